@@ -1,0 +1,145 @@
+#include "compile.h"
+
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <istream>
+#include <memory>
+#include <ostream>
+
+#include "../include/run.h"
+#include "../layout/firstpass.h"
+#include "../source/messages.h"
+#include "../source/store.h"
+#include "../writer/secondpass.h"
+
+namespace qtv {
+
+namespace {
+
+// Takes the job name from the arguments or the console and settles the "-o"
+// option, as the command-line table describes.
+void readjobname(Run& run, const std::vector<std::string>& args) {
+    Job& job = run.job;
+    std::size_t n = args.size();
+    if (n == 0) {
+        conmsg(run.io, "You could have entered a jobname on the command line,");
+        conmsg(run.io, "      but you may enter one now:");
+        std::string answer;
+        if (run.io.in) std::getline(*run.io.in, answer);
+        if (!answer.empty() && answer.back() == '\r') answer.pop_back();
+        job.jobname.assign(answer);
+        n = 1;
+    } else {
+        job.jobname.assign(args[0]);
+    }
+    for (;;) {
+        job.jobnamelen = trimlen(job.jobname.str(), 44);
+        if (job.jobnamelen == 0) {
+            conmsg(run.io, "No was jobname entered. Try again.");
+            abortrun();
+        }
+        if (n != 2) break;
+        if (job.jobnamelen == 2 && job.jobname.sub(1, 2) == "-o") {
+            job.optimflag = true;
+            job.jobname.assign(args[1]);
+            n = 1;
+            continue;
+        }
+        conmsg(run.io, "Illegal option on command line");
+        abortrun();
+    }
+}
+
+// Cuts the name at ".qtv" or ".QTV", whichever is found later.
+void removeextension(Job& job) {
+    std::string name = job.jobname.str();
+    auto at = [&](const char* ext) {
+        std::size_t p = name.find(ext);
+        return p == std::string::npos ? 0 : static_cast<int>(p) + 1;
+    };
+    int pos = std::max(at(".qtv"), at(".QTV"));
+    if (pos >= 1) {
+        job.jobname.assign(name.substr(0, static_cast<std::size_t>(pos - 1)));
+        job.jobnamelen = std::max(job.jobnamelen - 4, 0);
+    }
+}
+
+void findsource(Run& run) {
+    Job& job = run.job;
+    Text<47> lower(job.base() + ".qtv");
+    Text<47> upper(job.base() + ".QTV");
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(run.io.path(lower.trimmed()), ec)) {
+        job.srcfilename = lower;
+    } else if (std::filesystem::is_regular_file(run.io.path(upper.trimmed()), ec)) {
+        job.srcfilename = upper;
+    } else {
+        conmsg(run.io, "Cannot find file " + lower.str());
+        abortrun();
+    }
+}
+
+void openlog(Run& run) {
+    run.io.log.open(run.io.path(run.job.base() + ".qtl"), std::ios::trunc);
+    if (!run.io.log.is_open()) {
+        conmsg(run.io, "Cannot open the log file " + run.job.base() + ".qtl");
+        abortrun();
+    }
+    logmsg(run.io, std::string("This is QTV, Version ") + kVersion + ", " + kVersionDate);
+    logmsg(run.io, "Opening " + run.job.srcfilename.str());
+}
+
+void load(Run& run) {
+    std::ifstream file(run.io.path(run.job.srcfilename.trimmed()), std::ios::binary);
+    if (!file) {
+        logmsg(run.io, "Cannot read " + run.job.srcfilename.trimmed());
+        abortrun();
+    }
+    loadsource(run.io, run.src, file);
+}
+
+void runpasses(Run& run) {
+    bool firstcall = true;
+    firstpass(run, firstcall);
+    secondpass(run, true);
+}
+
+int compileonce(Run& run, const std::vector<std::string>& args) {
+    readjobname(run, args);
+    removeextension(run.job);
+    findsource(run);
+    openlog(run);
+    load(run);
+    runpasses(run);
+    return 0;
+}
+
+}  // namespace
+
+int compile(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+            const CompileOptions& options) {
+    auto run = std::make_unique<Run>();
+    run->io.in = &in;
+    run->io.out = &out;
+    run->io.workdir = options.workdir;
+    run->io.qtvmoddir = options.qtvmoddir;
+    int status = 0;
+    try {
+        status = compileonce(*run, args);
+    } catch (const RunStop& stop) {
+        if (!stop.message.empty()) conmsg(run->io, stop.message);
+        status = stop.status;
+    } catch (const std::bad_alloc&) {
+        conmsg(run->io, "Internal error: out of memory");
+        status = 1;
+    } catch (const std::exception& e) {
+        conmsg(run->io, std::string("Internal error: ") + e.what());
+        status = 1;
+    }
+    if (run->io.log.is_open()) run->io.log.close();
+    out.flush();
+    return status;
+}
+
+}  // namespace qtv

@@ -1,0 +1,84 @@
+// The job's files and console, and the in-memory source line store with its
+// macro tables, shared by both passes.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include "table.h"
+#include "text.h"
+
+namespace qtv {
+
+constexpr int kMaxSrcLines = 4000;
+constexpr int kMaxSrcChars = 65536;
+constexpr int kMaxMacros = 20;
+
+// Console streams, the log file and the directory that relative file names
+// are resolved in (the current directory of a normal run).
+struct Io {
+    std::istream* in = nullptr;
+    std::ostream* out = nullptr;
+    std::filesystem::path workdir;
+    std::ofstream log;
+    // The environment variable naming the include directory, looked up by the
+    // entry point so that a compile depends on nothing global.
+    std::string qtvmoddir;
+
+    std::filesystem::path path(const std::string& name) const {
+        std::filesystem::path p(name);
+        if (p.is_absolute() || workdir.empty()) return p;
+        return workdir / p;
+    }
+};
+
+// One pass's macro recordings (macros 1..20) and playback state.
+struct MacroTables {
+    std::uint32_t macrecorded = 0;
+    bool macrecording = false;
+    Table<int, kMaxMacros> macfirstline;
+    Table<int, kMaxMacros> macfirstpos;
+    Table<int, kMaxMacros> macfirstcol;
+    Table<int, kMaxMacros> maclastline;
+    Table<int, kMaxMacros> maclastpos;
+
+    bool macroplaying = false;
+    int macroid = 0;
+    int macroline = 0;
+    int macropos = 0;
+    bool linepending = false;
+    int savedcol = 0;
+    Line savedline;
+
+    // Called with each new line (and the column it will be read from) while
+    // a recording is under way; installed by the macro reader of the pass.
+    std::function<void(Line&, int)> recorder;
+};
+
+struct SourceStore {
+    std::string srctext;  // at most kMaxSrcChars characters
+    Table<int, kMaxSrcLines> srclinelen;
+    int nsrclines = 0;
+    int srcnext = 1;
+    int srcpos = 0;
+    int srctotal = 0;
+
+    // Lines read by the first-pass fetch outside macro playback: the line
+    // number of error reports.
+    int nlineread = 0;
+    // Include bookkeeping for error reports.
+    int ninclines = 0;
+    int incstartline = 0;
+
+    // End-of-store flags of the two character fetches.
+    bool endflag1 = false;
+    bool endflag2 = false;
+
+    MacroTables mac1;  // first pass
+    MacroTables mac2;  // second pass
+};
+
+}  // namespace qtv

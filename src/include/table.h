@@ -1,0 +1,62 @@
+// Fixed-capacity tables with the 1-based (or other fixed) index ranges of the
+// design. Every access is checked: an index out of range ends the run with an
+// internal-error message and never touches memory outside the table.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "runstop.h"
+
+namespace qtv {
+
+[[noreturn]] inline void tableindexstop(long i, long lo, long hi) {
+    internalstop("table index " + std::to_string(i) + " outside " + std::to_string(lo) + ".." +
+                 std::to_string(hi));
+}
+
+// One-dimensional table indexed lo..hi.
+template <typename T, long Lo, long Hi>
+class Range {
+   public:
+    static constexpr long lo = Lo;
+    static constexpr long hi = Hi;
+    static constexpr std::size_t size = static_cast<std::size_t>(Hi - Lo + 1);
+
+    T& operator()(long i) { return data_[slot(i)]; }
+    const T& operator()(long i) const { return data_[slot(i)]; }
+    void fill(const T& v) { data_.fill(v); }
+    static bool inrange(long i) { return i >= Lo && i <= Hi; }
+
+   private:
+    static std::size_t slot(long i) {
+        if (i < Lo || i > Hi) tableindexstop(i, Lo, Hi);
+        return static_cast<std::size_t>(i - Lo);
+    }
+    std::array<T, size> data_{};
+};
+
+// One-dimensional table indexed 1..N.
+template <typename T, long N>
+using Table = Range<T, 1, N>;
+
+// Two-dimensional table indexed (1..N1, 1..N2) unless other lower bounds are
+// given; the first index varies fastest in storage.
+template <typename T, long N1, long N2, long Lo1 = 1, long Lo2 = 1>
+class Table2 {
+   public:
+    T& operator()(long i, long j) { return data_[slot(i, j)]; }
+    const T& operator()(long i, long j) const { return data_[slot(i, j)]; }
+    void fill(const T& v) { data_.fill(v); }
+
+   private:
+    static std::size_t slot(long i, long j) {
+        if (i < Lo1 || i > N1) tableindexstop(i, Lo1, N1);
+        if (j < Lo2 || j > N2) tableindexstop(j, Lo2, N2);
+        return static_cast<std::size_t>((i - Lo1) + (j - Lo2) * (N1 - Lo1 + 1));
+    }
+    std::array<T, static_cast<std::size_t>((N1 - Lo1 + 1) * (N2 - Lo2 + 1))> data_{};
+};
+
+}  // namespace qtv

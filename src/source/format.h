@@ -1,0 +1,24 @@
+// Number formatting of every writer: right-aligned integer fields (Iw) and
+// real fields with d decimals (Fw.d), rounding halves away from zero, the
+// leading zero dropped when the field has no room for it, asterisks when the
+// value does not fit.
+#pragma once
+
+#include <string>
+
+namespace qtv {
+
+// Integer right-aligned in w characters; w = 0 gives the minimal width.
+std::string fmti(long v, int w);
+
+// Real rounded to d decimals, right-aligned in w characters; w = 0 gives the
+// minimal width (no leading zero is dropped then).
+std::string fmtf(double v, int w, int d);
+
+// Real rounded to d decimals in its shortest form ("0.5" kept, "-1.25").
+std::string fmtfmin(double v, int d);
+
+// Rounding to the nearest integer, halves away from zero.
+long nint(double v);
+
+}  // namespace qtv

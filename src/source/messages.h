@@ -1,0 +1,29 @@
+// Console and log output. Console lines are written in the free layout, which
+// starts every line with one blank; the log receives the text verbatim.
+#pragma once
+
+#include <string_view>
+
+#include "../include/source.h"
+
+namespace qtv {
+
+// One line to the console (free layout) and to the log (verbatim).
+void logmsg(Io& io, std::string_view text);
+// One line to the console alone, in the free layout.
+void conmsg(Io& io, std::string_view text);
+// One line to the console exactly as given (a formatted write).
+void conraw(Io& io, std::string_view text);
+// One line to the log alone, exactly as given.
+void lograw(Io& io, std::string_view text);
+// Text to the console without ending the line.
+void conpart(Io& io, std::string_view text);
+void logpart(Io& io, std::string_view text);
+
+// Ends the run with exit status 1.
+[[noreturn]] void abortrun();
+
+// Length of the first n characters of text without trailing blanks.
+int trimlen(std::string_view text, int n);
+
+}  // namespace qtv

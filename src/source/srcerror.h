@@ -1,0 +1,22 @@
+// The standard report of a source error: message, line, bar, the line with
+// markers at the column, on the console and in the log, and the line number
+// in the error file "qtvaerr.dat".
+#pragma once
+
+#include <string_view>
+
+#include "../include/source.h"
+
+namespace qtv {
+
+void srcerror(Io& io, const SourceStore& st, const Line& line, int column, int bar,
+              std::string_view message);
+
+// Writes the error file: the number right-justified in 6 characters.
+void writeerrfile(Io& io, int lineno);
+
+// srcerror followed by the error stop.
+[[noreturn]] void srcstop(Io& io, const SourceStore& st, const Line& line, int column, int bar,
+                          std::string_view message);
+
+}  // namespace qtv

@@ -1,0 +1,30 @@
+// The source line store: loading, line fetch with macro playback, and the
+// character fetches of the two passes.
+#pragma once
+
+#include <istream>
+
+#include "../include/source.h"
+
+namespace qtv {
+
+// Loads the source text into the store, at most 3999 lines of at most 128
+// characters each (trailing blanks dropped, an empty line kept as one blank).
+void loadsource(Io& io, SourceStore& st, std::istream& file);
+
+// Copies stored line srcnext into the buffer and advances to the next line.
+void readstoreline(SourceStore& st, Line& line);
+
+// Next line from macro playback or from the store; sets endflag when the
+// store is used up (the buffer is then left unchanged).
+void nextsrcline(SourceStore& st, MacroTables& mac, Line& line, bool& endflag);
+
+// Character fetch of the first pass (counts lines for error reports) and of
+// the second pass. A column of 128 means the line is used up.
+void nextchar1(SourceStore& st, Line& line, int& col, char& ch);
+void nextchar2(SourceStore& st, Line& line, int& col, char& ch);
+
+// Text of stored line k (1-based), without trailing blanks.
+std::string storedline(const SourceStore& st, int k);
+
+}  // namespace qtv

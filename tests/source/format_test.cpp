@@ -1,0 +1,38 @@
+// Number fields: Iw and Fw.d with rounding halves away from zero, the
+// dropped leading zero and asterisks for values that do not fit.
+#include "source/format.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Format, IntegerFields) {
+    struct Row {
+        long v;
+        int w;
+        const char* out;
+    } rows[] = {{0, 6, "     0"}, {40, 6, "    40"}, {-3, 3, " -3"}, {1234, 3, "***"}, {7, 0, "7"}, {-12, 0, "-12"}};
+    for (const auto& r : rows) EXPECT_EQ(qtv::fmti(r.v, r.w), r.out) << r.v;
+}
+
+TEST(Format, RealFields) {
+    struct Row {
+        double v;
+        int w, d;
+        const char* out;
+    } rows[] = {
+        {0.5, 2, 1, ".5"},     {0.5, 3, 1, "0.5"},   {0.25, 4, 1, " 0.3"}, {-0.25, 4, 1, "-0.3"},
+        {2.5, 0, 0, "3."},     {9.94, 4, 1, " 9.9"}, {9.95, 4, 1, "10.0"}, {123.4, 4, 1, "****"},
+        {-0.5, 3, 1, "-.5"},   {0.0, 3, 1, "0.0"},   {1.005, 5, 2, " 1.01"}, {-0.04, 4, 1, " 0.0"},
+        {20.5, 0, 1, "20.5"},
+    };
+    for (const auto& r : rows) EXPECT_EQ(qtv::fmtf(r.v, r.w, r.d), r.out) << r.v << " F" << r.w << "." << r.d;
+}
+
+TEST(Format, RoundingHalvesAwayFromZero) {
+    EXPECT_EQ(qtv::nint(2.5), 3);
+    EXPECT_EQ(qtv::nint(-2.5), -3);
+    EXPECT_EQ(qtv::nint(2.49), 2);
+}
+
+}  // namespace

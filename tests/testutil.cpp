@@ -1,0 +1,91 @@
+#include "testutil.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include "driver/compile.h"
+
+namespace qtvtest {
+
+TempDir::TempDir() {
+    std::random_device rd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto p = std::filesystem::temp_directory_path() /
+                 ("qtvtest-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+        if (std::filesystem::create_directory(p)) {
+            path_ = p;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a scratch folder");
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+void writefile(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f << text;
+}
+
+std::string readfile(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> splitlines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string cur;
+    for (char c : text) {
+        if (c == '\n') {
+            lines.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) lines.push_back(cur);
+    return lines;
+}
+
+Result runprogram(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                  const std::string& input) {
+    auto inpath = dir / ".stdin";
+    auto outpath = dir / ".stdout";
+    writefile(inpath, input);
+    std::string cmd = "cd '" + dir.string() + "' && '" QTV_BINARY "'";
+    for (const auto& a : args) cmd += " '" + a + "'";
+    cmd += " < .stdin > .stdout 2>&1";
+    int rc = std::system(cmd.c_str());
+    Result r;
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.out = readfile(outpath);
+    std::filesystem::remove(inpath);
+    std::filesystem::remove(outpath);
+    return r;
+}
+
+Result runinprocess(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                    const std::string& input, const std::string& qtvmoddir) {
+    std::istringstream in(input);
+    std::ostringstream out;
+    qtv::CompileOptions options;
+    options.workdir = dir;
+    options.qtvmoddir = qtvmoddir;
+    Result r;
+    r.status = qtv::compile(args, in, out, options);
+    r.out = out.str();
+    return r;
+}
+
+}  // namespace qtvtest

@@ -1,0 +1,42 @@
+// Helpers shared by the tests: scratch folders, files, and runs of the
+// built program and of the in-process compile.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qtvtest {
+
+// A fresh folder under the system's temporary directory, removed at the end.
+class TempDir {
+   public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+   private:
+    std::filesystem::path path_;
+};
+
+void writefile(const std::filesystem::path& p, const std::string& text);
+std::string readfile(const std::filesystem::path& p);
+std::vector<std::string> splitlines(const std::string& text);
+
+struct Result {
+    int status = -1;
+    std::string out;  // console output
+};
+
+// Runs the built qtv program in dir with the arguments and console input.
+Result runprogram(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                  const std::string& input = "");
+
+// Runs the compile in-process.
+Result runinprocess(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                    const std::string& input = "", const std::string& qtvmoddir = "");
+
+}  // namespace qtvtest
