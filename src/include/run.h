@@ -2,8 +2,16 @@
 // process can compile many times (tests, fuzzing) without leftovers.
 #pragma once
 
+#include "bar.h"
+#include "beams.h"
+#include "firstpass.h"
+#include "header.h"
 #include "job.h"
+#include "layout.h"
+#include "midi.h"
+#include "score.h"
 #include "source.h"
+#include "writer.h"
 
 namespace qtv {
 
@@ -11,6 +19,14 @@ struct Run {
     Io io;
     Job job;
     SourceStore src;
+    Header hdr;
+    FirstPassTables fp;
+    Layout lay;
+    ScoreModel sm;
+    WriterState ws;
+    BarState bs;
+    BeamState bm;
+    MidiState midi;
 };
 
 }  // namespace qtv
