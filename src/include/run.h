@@ -11,6 +11,7 @@
 #include "midi.h"
 #include "score.h"
 #include "source.h"
+#include "texout.h"
 #include "writer.h"
 
 namespace qtv {
@@ -27,6 +28,7 @@ struct Run {
     BarState bs;
     BeamState bm;
     MidiState midi;
+    TexOut tex;
 };
 
 }  // namespace qtv

@@ -1,0 +1,28 @@
+// The TeX body of the second pass: a temporary file kept in memory, one
+// record per line, and the TeX output line that the bar writers assemble.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "text.h"
+
+namespace qtv {
+
+struct TexOut {
+    // The TeX body, unit 11 of the design: assembled into <job>.tex at the
+    // end of the second pass. Written only while outputon is set (output
+    // mode); in measuring mode every computation runs but nothing is kept.
+    std::vector<std::string> body;
+    bool outputon = false;
+
+    // The TeX output line being assembled, 80 characters, ltexline used.
+    Text<80> texline;
+    int ltexline = 0;
+
+    void writeline(const std::string& s) {
+        if (outputon) body.push_back(s);
+    }
+};
+
+}  // namespace qtv
