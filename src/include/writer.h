@@ -151,6 +151,7 @@ struct WriterState {
 
     // Options that steer the frame.
     bool widespacing = true;   // flipped by "Av"
+    bool psslursheader = false; // "Aph": the psslurs header at every page
     double interfactor = -1.0; // one-time "Ai" factor, -1 when none
     double interdivisor = 1.0; // "AI"
     bool movementpending = false;
