@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "header.h"
 #include "runstop.h"
 #include "table.h"
 #include "text.h"
 
 namespace qtv {
 
-constexpr int kMaxStaves = 14;
+
 constexpr int kMaxSystems = 125;
 constexpr int kMaxPages = 125;
 constexpr int kMaxAsksPerSystem = 800;

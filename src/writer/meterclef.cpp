@@ -4,6 +4,7 @@
 #include <string>
 
 #include "../source/format.h"
+#include "../language/model.h"
 #include "../source/messages.h"
 
 namespace qtv {
@@ -29,14 +30,6 @@ int firststaffof(const WriterState& ws, int inst) {
 }
 
 }  // namespace
-
-int clefnum(char c) {
-    if (c >= '0' && c <= '6') return c - '0';
-    if (c == '7') return 9;
-    static constexpr std::string_view letters = "tsmanrbxxf";
-    std::size_t p = letters.find(c);
-    return p == std::string_view::npos ? 0 : static_cast<int>(p);
-}
 
 std::string meterline(int n, int d) {
     const std::string head = "\\generalmeter";
@@ -75,7 +68,7 @@ void wsclef(Run& run, int staff, int code) {
         line += '{';
         for (int s = first; s < first + ws.nsperi(inst); ++s) {
             char c = ws.clefs(s);
-            line += c == '9' ? '9' : digit(clefnum(c));
+            line += c == '9' ? '9' : digit(clefnumber(c));
         }
         line += '}';
     }

@@ -8,10 +8,6 @@
 
 namespace qtv {
 
-// The MusiXTeX clef number of a stored clef character: a digit 0-6 is
-// itself, "7" is 9, a letter counts by its place in "tsmanrbxxf".
-int clefnum(char c);
-
 // The "\generalmeter" line of numerator n and denominator d; empty when
 // nothing is to be written.
 std::string meterline(int n, int d);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "../language/model.h"
 #include "../source/format.h"
 #include "meterclef.h"
 
@@ -77,10 +78,10 @@ void putinstrument(Run& run, int i, int firststaff) {
     run.tex.writeline("\\setstaffs" + instarg(i) + std::string(1, digit(n)));
     std::string clef;
     if (n == 1) {
-        clef = std::string(1, digit(clefnum(ws.clefs(firststaff))));
+        clef = std::string(1, digit(clefnumber(ws.clefs(firststaff))));
     } else {
         clef = "{";
-        for (int s = firststaff; s < firststaff + n; ++s) clef += digit(clefnum(ws.clefs(s)));
+        for (int s = firststaff; s < firststaff + n; ++s) clef += digit(clefnumber(ws.clefs(s)));
         clef += "}";
     }
     run.tex.writeline("\\setclef" + instarg(i) + clef);

@@ -46,12 +46,6 @@ TEST(Clef, ChangeTextForEveryCode) {
     for (int c = 0; c <= 7; ++c) EXPECT_EQ(qtv::clefchange(c), texts[c]) << c;
 }
 
-TEST(Clef, NumbersOfStoredCharacters) {
-    std::string chars = "tsmanrbf01234567";
-    int numbers[] = {0, 1, 2, 3, 4, 5, 6, 9, 0, 1, 2, 3, 4, 5, 6, 9};
-    for (std::size_t i = 0; i < chars.size(); ++i) EXPECT_EQ(qtv::clefnum(chars[i]), numbers[i]) << chars[i];
-}
-
 TEST(Clef, SetclefLineOfTheOwningInstrument) {
     struct Row {
         qtvtest::Staffing staffing;
