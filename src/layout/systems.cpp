@@ -20,6 +20,20 @@ int systemsperpage(int nstaff) {
     return 1;
 }
 
+void resetlayout(Layout& lay) {
+    // The fresh state is built on the heap: the tables are large.
+    auto fresh = std::make_unique<Layout>();
+    fresh->nbarsys = lay.nbarsys;
+    lay = *fresh;
+    lay.barminspace.fill(-1.0);
+    lay.shortdur.fill(1000.0);
+    lay.ientry(1) = 1;
+    lay.lbsys(0) = 1;
+    lay.lbbar(0) = 1;
+    lay.pbpage(0) = 1;
+    lay.pbsys(0) = 1;
+}
+
 void completecounts(Io& io, Layout& lay) {
     if (lay.npages == 0) {
         if (lay.nsyst <= 0) {

@@ -7,6 +7,11 @@
 
 namespace qtv {
 
+// Start values of a first pass: no forced breaks (entry 0 of each list is
+// system, bar and page 1), no width requests or fixed spaces, no spacing
+// entries. nbarsys is kept: later runs take it as input.
+void resetlayout(Layout& lay);
+
 // Completes nsyst and npages after the last bar (npages 0 means that nsyst
 // gives the bars per system) and closes the break lists.
 void completecounts(Io& io, Layout& lay);

@@ -8,15 +8,14 @@
 
 #include "include/layout.h"
 #include "include/source.h"
+#include "layout/systems.h"
 
 namespace layouttest {
 
 // A layout with the first-pass start values (no requests, no fixed space).
 inline std::unique_ptr<qtv::Layout> freshlayout() {
     auto lay = std::make_unique<qtv::Layout>();
-    lay->barminspace.fill(-1.0);
-    lay->shortdur.fill(1000.0);
-    lay->ientry(1) = 1;
+    qtv::resetlayout(*lay);
     return lay;
 }
 
