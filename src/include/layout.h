@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "firstpass.h"
 #include "table.h"
 #include "text.h"
 
 namespace qtv {
 
-constexpr int kMaxBars = 4000;
+constexpr int kMaxBars = kMaxPieceBars;
 // Systems and pages never outnumber bars (fewer bars than systems is refused).
 constexpr int kMaxSystems = kMaxBars;
 constexpr int kMaxPages = kMaxBars;
@@ -22,7 +23,6 @@ constexpr int kMaxIncrements = 14 * 200;
 // Forced line breaks, forced page breaks, movement breaks and key changes of
 // the piece; every one of them lies at a different system or bar.
 constexpr int kMaxBreaks = kMaxBars;
-constexpr int kMaxKeyChanges = kMaxBars;
 
 // Title flags of the "T" symbols, added up.
 constexpr int kTitleInstrument = 1;
@@ -70,24 +70,14 @@ struct PageLayout {
 };
 
 struct Layout {
-    // Timing (a whole note is 64).
+    // Bar counting (the bar lengths in force live in the parser's tables,
+    // which share them with the driver).
     int ibarcnt = 0;
-    int nbarblock = 0;
     int ibarblock = 0;
-    int lenbar = 0;
-    int lenpickup = 0;
-    int lenbarsav = 0;
     int baroffset = 0;
-    bool firstblock = true;
-    // Set by the block parser: the block holds a meter change; the block bar
-    // (1-based, 0 = none) at which its multibar rest starts and its length;
-    // a multibar rest not given on every staff.
-    bool blockmeterchange = false;
-    int mbrblockbar = 0;
-    int mbrnbars = 0;
-    bool mbrincomplete = false;
 
-    // Per bar of the piece.
+    // Per bar of the piece. The width requests and fixed spaces, like the
+    // keys below, are taken over from the parser's tables at the end.
     Table<double, kMaxBars> barwidth;
     Table<bool, kMaxBars> mtrchgbar;
     Table<double, kMaxBars> barminspace;
