@@ -1,11 +1,100 @@
-// The first-pass block parser's note tables and working state.
+// The first-pass block parser's note tables and working state. The parser
+// fills them for one input block; the first-pass driver reads the bar counts
+// and the per-bar note durations from them to measure each bar.
 #pragma once
+
+#include <cstdint>
 
 #include "table.h"
 #include "text.h"
 
 namespace qtv {
 
-struct FirstPassTables {};
+constexpr int kFpVoices = 14;
+constexpr int kFpNotes = 201;  // 200 notes and one spare entry
+constexpr int kFpBars = 15;
+constexpr int kMaxPieceBars = 4000;
+constexpr int kMaxKeyChanges = 4000;
+
+// Bits of the first-pass flag word, the same as in the second pass's flgacc.
+constexpr int kFpXtupDFBit = 18;
+constexpr int kFpXtupDotBit = 27;
+
+struct FirstPassTables {
+    // Per-voice note tables of the block.
+    Table<int, kFpVoices> nnl;       // note entries read so far
+    Table<int, kFpVoices> itsofar;   // time since the block start
+    Table<int, kFpVoices> nbarv;     // bars completed in the voice
+    Table2<int, kFpVoices, kFpBars> nib;              // index of the last note of each bar
+    Table2<int, kFpVoices, kFpNotes> nodur;           // duration in time units
+    Table2<bool, kFpVoices, kFpNotes> isrest;         // the entry is a rest
+    Table2<std::uint32_t, kFpVoices, kFpNotes> fpflag;  // xtuplet form bits
+
+    // Voices of the block.
+    int ivx = 1;
+    int iv = 1;
+    int nv = 1;  // voice indices in use (staves plus second voices)
+    Table<int, kFpVoices> nvmx;
+    Table2<int, kFpVoices, 2> ivmx;
+
+    // Bars of the block and of the piece. The driver keeps ibarcnt (bars of
+    // the earlier blocks) here so the parser can name the current bar.
+    int nbarblock = 0;
+    int ibarcnt = 0;
+    bool firstblock = true;
+    bool mtrchg = false;  // the block holds a meter change
+
+    // Bar lengths in force; a pickup shortens the first bar of the first block.
+    int lenbar = 64;
+    int lenpickup = 0;
+    int lenbarsav = 64;
+
+    // Multibar rest: the count held between staves (0 = none), whether staff 1
+    // started one in this block, its bar within the block and its length.
+    int mbrest = 0;
+    bool mbrstaff1 = false;
+    int mbrbar = 0;
+    int mbrnbars = 0;
+
+    // Per bar of the piece: minimum space ("W", -1.0 = none) and fixed extra
+    // space in points ("X").
+    Table<double, kMaxPieceBars> barminspace;
+    Table<double, kMaxPieceBars> barfixspace;
+
+    // Key changes of the piece and the start key with its offset.
+    int nkeych = 0;
+    Table<int, kMaxKeyChanges> kchbar;
+    Table<bool, kMaxKeyChanges> kchinbar;
+    Table<int, kMaxKeyChanges> kchkey;
+    int startkey = 0;
+    int keyoffset = 0;
+
+    // Switches.
+    bool clefpending = false;
+    bool grpshift = false;
+    bool voltaseen = false;
+    bool keychseen = false;
+    bool ornrepeat = false;
+    bool stemsticky = false;
+    bool infbeam = false;
+
+    // State of the note symbol being read.
+    int idurcode = 4;  // duration digit in force
+    int pairstate = 0;
+    int ndigits = 0;
+    bool octshift = false;
+
+    // The parser's line buffer, column and current character.
+    Line line;
+    int col = 128;
+    char ch = ' ';
+    char lastnonblank = ' ';
+    bool endofsource = false;
+
+    FirstPassTables() {
+        barminspace.fill(-1.0);
+        barfixspace.fill(0.0);
+    }
+};
 
 }  // namespace qtv

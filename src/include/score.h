@@ -1,11 +1,254 @@
-// The score model of one input block, filled by the second-pass note reader.
+// The score model of one input block, filled by the second-pass note reader
+// voice by voice and read by the bar typesetter and the decoration writers.
 #pragma once
+
+#include <cstdint>
 
 #include "table.h"
 #include "text.h"
 
 namespace qtv {
 
-struct ScoreModel {};
+constexpr int kMaxVoices = 14;
+constexpr int kMaxNotes = 200;       // note entries per voice per block
+constexpr int kNoteSlots = 201;      // one spare entry for flags stored after the last note
+constexpr int kMaxBlockBars = 15;
+constexpr int kMaxChordNotes = 192;
+constexpr int kMaxSlurEntries = 202;
+constexpr int kMaxTrills = 18;
+constexpr int kMaxArpShifts = 20;
+constexpr int kMaxFigures = 74;
+constexpr int kMaxForcedBeams = 40;  // per voice
+constexpr int kMaxDotShifts = 20;    // per voice
+constexpr int kMaxClefChanges = 10;  // per staff, entry 1 = clef at the block start
+constexpr int kMaxVoltas = 6;
+constexpr int kVoltaTextLen = 20;
+// Capacities of lists whose size the design leaves open.
+constexpr int kMaxDynamics = 300;
+constexpr int kMaxDynTexts = 40;
+constexpr int kMaxOrnShifts = 200;
+constexpr int kMaxBreaths = 60;
+constexpr int kMaxGraceGroups = 100;
+constexpr int kMaxGraceNotes = 300;
+constexpr int kMaxUserShifts = 40;   // per voice
+constexpr int kMaxPointShifts = 100;
+
+// Bit numbers of the flag words that writers test often.
+// flgrest
+constexpr int kRestBit = 0;
+constexpr int kUShiftBit = 15;
+constexpr int kGrpShiftStartBit = 16;
+constexpr int kGrpShiftEndBit = 17;
+constexpr int kBarEndShiftBit = 18;
+constexpr int kDotShiftBit = 19;
+constexpr int kRightOffBit = 20;
+constexpr int kFbEndJBit = 23;
+constexpr int kFbStartJBit = 24;
+constexpr int kRestOBit = 25;
+constexpr int kDynBit = 26;
+constexpr int kLeftOffBit = 27;
+constexpr int kXtupStartBit = 28;
+constexpr int kOptCBit = 31;
+// flgbeam
+constexpr int kSlurBit = 0;
+constexpr int kTieBit = 1;
+constexpr int kDoubleDotBit = 3;
+constexpr int kGraceBit = 4;
+constexpr int kLeftRepeatBit = 5;
+constexpr int kRightRepeatBit = 6;
+constexpr int kVoltaStartBit = 7;
+constexpr int kDoubleBarBit = 8;
+constexpr int kVoltaEndBit = 9;
+constexpr int kVoltaBoxBit = 10;
+constexpr int kClefChangeBit = 11;  // bits 12-14: clef number
+constexpr int kClefAtTimeBit = 15;
+constexpr int kTexStringBit = 16;
+constexpr int kStemUpBit = 17;
+constexpr int kOptABit = 18;
+constexpr int kWholeBarRestBit = 19;
+constexpr int kBarOptBBit = 25;
+constexpr int kHeavyBarBit = 26;
+constexpr int kBlankRestBit = 29;
+constexpr int kStemForcedBit = 30;
+// flgacc
+constexpr int kAccOptIBit = 17;
+constexpr int kXtupDBit = 18;
+constexpr int kXtupFBit = 19;
+constexpr int kXtupDotBit = 27;
+constexpr int kAccAoBit = 28;
+constexpr int kAccAShiftBit = 29;
+// flgchd
+constexpr int kMainLeftBit = 8;
+constexpr int kMainRightBit = 9;
+constexpr int kChordBit = 10;
+constexpr int kKeyChangeBit = 28;
+constexpr int kAfterGraceABit = 29;
+constexpr int kInForcedBeamBit = 30;
+constexpr int kAfterGraceWBit = 31;
+// flgstem
+constexpr int kStemShortBit = 27;  // bits 28-30: shortening code
+// flgorn
+constexpr int kOrnamentedBit = 23;
+constexpr int kPendingPShiftBit = 26;
+constexpr int kLineEndBarBit = 29;
+constexpr int kRestLBit = 30;
+
+template <typename T>
+using VoiceNotes = Table2<T, kMaxVoices, kNoteSlots>;
+
+struct ScoreModel {
+    // The note reader's line buffer, column and current character.
+    Line line;
+    int col = 128;
+    char ch = ' ';
+
+    // Voices of the block.
+    int ivx = 1;
+    int iv = 1;
+    int nstaff = 1;
+    Table<int, kMaxVoices> nvmx;
+    Table2<int, kMaxVoices, 2> ivmx;  // (staff, voice number 1 or 2)
+
+    // Per-voice state.
+    Table<int, kMaxVoices> nn;
+    Table<int, kMaxVoices> ivtime;
+    Table<int, kMaxVoices> nfbeam;
+    Table<int, kMaxVoices> ndotsh;
+    Table<int, kMaxVoices> nushift;
+    Table<std::uint32_t, kMaxVoices> ornsticky;
+    Table<bool, kMaxVoices> staffsmall;
+
+    // Per-note tables.
+    VoiceNotes<int> notelev;
+    VoiceNotes<int> notedur;
+    VoiceNotes<std::uint32_t> flgrest;
+    VoiceNotes<std::uint32_t> flgbeam;
+    VoiceNotes<std::uint32_t> flgacc;
+    VoiceNotes<std::uint32_t> flgchd;
+    VoiceNotes<std::uint32_t> flgstem;
+    VoiceNotes<std::uint32_t> flgorn;
+    Table2<int, kMaxVoices, kMaxBlockBars> ipbarend;
+    Table<bool, kNoteSlots> figflag;  // voice 1 only
+
+    // Timing and meter.
+    int lenbar = 64;
+    int lenpickup = 0;
+    int lenbarsav = 64;
+    int nbarv = 0;
+    int mtrnum = 4;
+    int mtrden = 4;
+    int mtrnumpr = 4;
+    int mtrdenpr = 4;
+    bool firstblock = true;  // the block being read is the first of the piece
+
+    // Pitch and duration state of the reader.
+    int itransp = 0;
+    int levprev = 29;
+    Table2<int, kMaxVoices, 2> levlast;  // (staff, voice number)
+    Table<bool, kMaxVoices> hadvoice2;   // staff had a second voice in the previous block
+    int idurcode = 4;                    // duration digit in force
+    char dotq = 'x';                     // dot character of the note being read
+    bool stemsticky = false;             // sticky stem shortening is on
+    bool ornrepeat = false;              // repeated ornaments are on
+
+    // Key.
+    int keysig = 0;
+    int keysigold = 0;
+    int keyoffset = 0;
+
+    // Switches carried over from block to block.
+    bool grpshift = false;
+    bool midlinedown = false;
+    std::uint32_t hpcresc = 0;
+    std::uint32_t hpdecresc = 0;
+
+    // Multibar rest of the block (bar within the block, number of bars).
+    int mbrbar = 0;
+    int mbrnbars = 0;
+
+    // Bar-line symbols of the block.
+    char endsym = ' ';
+    bool endsympending = false;
+    int nvolta = 0;
+    Table<Text<kVoltaTextLen>, kMaxVoltas> voltatext;
+
+    // Clef changes per staff.
+    Table<int, kMaxVoices> nclefch;
+    Table2<double, kMaxVoices, kMaxClefChanges> clefchtime;
+    Table2<int, kMaxVoices, kMaxClefChanges> clefchmid;
+
+    // Chord notes.
+    int nchd = 0;
+    Table<std::uint32_t, kMaxChordNotes> crdnote;
+    Table<std::uint32_t, kMaxChordNotes> crdshift;
+    Table<std::uint32_t, kMaxChordNotes> crdorn;
+    int chdlowlev = 0;
+    int chdhighlev = 0;
+
+    // Slur and tie marks.
+    int nslurent = 0;
+    Table<std::uint32_t, kMaxSlurEntries> slurent;
+    Table<std::uint32_t, kMaxSlurEntries> slurpos;
+    Table<std::uint32_t, kMaxSlurEntries> slurshape;
+    Table<std::uint32_t, kMaxSlurEntries> slurtie;
+
+    // Dynamics and their texts.
+    int ndynm = 0;
+    Table<std::uint32_t, kMaxDynamics> dynw;
+    Table<std::uint32_t, kMaxDynamics> dynw2;
+    int ndyntxt = 0;
+    Table<std::uint32_t, kMaxDynTexts> dyntxtw;
+    Table<Text<128>, kMaxDynTexts> dyntxt;
+
+    // Ornament lists.
+    int nornsh = 0;
+    Table<std::uint32_t, kMaxOrnShifts> ornshw;
+    Table<double, kMaxOrnShifts> ornshx;
+    int ntrl = 0;
+    Table<int, kMaxTrills> trillv;
+    Table<int, kMaxTrills> trillip;
+    Table<double, kMaxTrills> trilllen;
+    int nbrcs = 0;
+    Table<std::uint32_t, kMaxBreaths> brcsw;
+    int narpsh = 0;
+    Table<int, kMaxArpShifts> arpshv;
+    Table<int, kMaxArpShifts> arpship;
+    Table<double, kMaxArpShifts> arpshift;
+    double segnoshift = 0.0;
+
+    // Figures (voice 1).
+    int nfigr = 0;
+    Table<double, kMaxFigures> figtime;
+    Table<Text<10>, kMaxFigures> figtext;
+    Table<double, kMaxFigures> figvoff;
+    Table<double, kMaxFigures> figoff;
+
+    // Grace groups and grace notes.
+    int ngracegrp = 0;
+    Table<int, kMaxGraceGroups> gracev;
+    Table<int, kMaxGraceGroups> graceip;
+    Table<int, kMaxGraceGroups> gracefirst;
+    Table<int, kMaxGraceGroups> gracen;
+    Table<int, kMaxGraceGroups> gracemult;
+    Table<bool, kMaxGraceGroups> graceup;
+    Table<bool, kMaxGraceGroups> graceslur;
+    Table<bool, kMaxGraceGroups> gracex;
+    Table<double, kMaxGraceGroups> gracesp;
+    int ngracenotes = 0;
+    Table<int, kMaxGraceNotes> gracelev;
+    Table<int, kMaxGraceNotes> graceacc;
+
+    // Forced beams, shifted dots, user and point shifts.
+    Table2<double, kMaxVoices, kMaxForcedBeams> fbstart;
+    Table2<double, kMaxVoices, kMaxForcedBeams> fbend;
+    Table2<char, kMaxVoices, kMaxForcedBeams> fbkind;
+    bool infbeam = false;  // a forced beam is open in the current voice
+    Table2<double, kMaxVoices, kMaxDotShifts> dotshx;
+    Table2<double, kMaxVoices, kMaxDotShifts> dotshy;
+    Table2<double, kMaxVoices, kMaxUserShifts> ushift;
+    int npshift = 0;
+    Table<double, kMaxPointShifts> pshift;
+    Table<double, kMaxPointShifts> pshifttime;
+};
 
 }  // namespace qtv

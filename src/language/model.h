@@ -1,0 +1,63 @@
+// Operations on the score model shared by the note reader and the writers:
+// packed bit fields, durations, pitch levels, clefs, and the per-block resets.
+#pragma once
+
+#include <cstdint>
+
+#include "../include/header.h"
+#include "../include/score.h"
+#include "../include/source.h"
+
+namespace qtv {
+
+// Stores v in bits s .. s+n-1 of word. A value too wide for the field warns
+// and stores only its low n bits, so the neighbouring fields stay intact.
+void setbits(Io& io, std::uint32_t& word, int n, int s, long v);
+// Bits s .. s+n-1 of word as an unsigned value.
+std::uint32_t readbits(std::uint32_t word, int n, int s);
+inline bool bittest(std::uint32_t word, int s) { return ((word >> s) & 1u) != 0; }
+inline void bitset(std::uint32_t& word, int s) { word |= (1u << s); }
+inline void bitclear(std::uint32_t& word, int s) { word &= ~(1u << s); }
+
+// Time units of a duration digit (16 counts as 1), or 0 when the digit is not
+// in the table.
+int durtable(int digit);
+// The first pass's value of a duration digit: stops the run with
+// "You entered an invalid note-length value:" when it is unknown.
+int durvalue1(Io& io, int digit);
+// The second pass's value, dotted when dot is 'd'; an unknown digit stops the
+// run with "You entered an invalid note value".
+int durvalue(Io& io, int digit, char dot);
+// The duration digit drawn for a whole-bar rest of lenbar units.
+int wholebardigit(int lenbar);
+
+// Pitch level of a note letter in an octave, with the transposition.
+int levelof(char letter, int octave, int itransp);
+// Level by the octave rule: the nearest level to levprev (within three
+// steps) when no octave digit is given.
+int nearestlevel(char letter, int levprev, int itransp);
+
+// Clef number written to the TeX output, and the level of the middle line.
+int clefnumber(char c);
+int clefmidlevel(char c);
+// Middle-line level of staff iv at a note starting at time t of the bar.
+int ncmid(Io& io, const ScoreModel& sm, int iv, double t);
+
+// Per-staff reset at the start of a block: one voice, empty tables, and the
+// clef list holding the clef in force (midlevel).
+void resetstaff(ScoreModel& sm, int iv, int midlevel);
+// Resets of a voice index: counts and the six flag words of all entries.
+void resetvoice(ScoreModel& sm, int ivx);
+// Empties the block-wide lists.
+void resetblocklists(ScoreModel& sm);
+// Values the second pass sets once before its first block.
+void startscore(ScoreModel& sm, const Header& hdr);
+
+// Octave rule at the end of a voice: updates levlast of staff iv.
+void endvoiceoctave(ScoreModel& sm, int iv, bool secondvoice);
+
+// Bar accounting after a note (or a whole xtuplet) of duration dur of voice
+// ivx whose last entry is nn.
+void baraccount(ScoreModel& sm, int ivx);
+
+}  // namespace qtv
