@@ -44,8 +44,9 @@ int clefmidlevel(char c);
 int ncmid(Io& io, const ScoreModel& sm, int iv, double t);
 
 // Per-staff reset at the start of a block: one voice, empty tables, and the
-// clef list holding the clef in force (midlevel).
-void resetstaff(ScoreModel& sm, int iv, int midlevel);
+// clef list holding the clef in force (the header's clef in the first block,
+// otherwise the staff's last clef of the block before).
+void resetstaff(ScoreModel& sm, const Header& hdr, int iv);
 // Resets of a voice index: counts and the six flag words of all entries.
 void resetvoice(ScoreModel& sm, int ivx);
 // Empties the block-wide lists.
@@ -57,7 +58,7 @@ void startscore(ScoreModel& sm, const Header& hdr);
 void endvoiceoctave(ScoreModel& sm, int iv, bool secondvoice);
 
 // Bar accounting after a note (or a whole xtuplet) of duration dur of voice
-// ivx whose last entry is nn.
-void baraccount(ScoreModel& sm, int ivx);
+// ivx whose last entry is nn(ivx).
+void baraccount(ScoreModel& sm, int ivx, int dur);
 
 }  // namespace qtv

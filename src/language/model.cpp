@@ -1,0 +1,197 @@
+#include "model.h"
+
+#include <cmath>
+#include <string>
+
+#include "../include/runstop.h"
+#include "../source/messages.h"
+
+namespace qtv {
+
+void setbits(Io& io, std::uint32_t& word, int n, int s, long v) {
+    const std::uint64_t mask = (std::uint64_t{1} << n) - 1;
+    if (v < 0 || static_cast<std::uint64_t>(v) > mask) {
+        conraw(io, "");
+        logmsg(io, "WARNING in setbits: ivalue > ibase");
+    }
+    const std::uint32_t field = static_cast<std::uint32_t>(static_cast<std::uint64_t>(v) & mask);
+    const std::uint32_t place = static_cast<std::uint32_t>(mask << s);
+    word = (word & ~place) | (field << s);
+}
+
+std::uint32_t readbits(std::uint32_t word, int n, int s) {
+    const std::uint64_t mask = (std::uint64_t{1} << n) - 1;
+    return static_cast<std::uint32_t>((word >> s) & mask);
+}
+
+int durtable(int digit) {
+    switch (digit) {
+        case 9: return 128;
+        case 0: return 64;
+        case 2: return 32;
+        case 4: return 16;
+        case 8: return 8;
+        case 1:
+        case 16: return 4;
+        case 3: return 2;
+        case 6: return 1;
+        default: return 0;
+    }
+}
+
+int durvalue1(Io& io, int digit) {
+    int v = durtable(digit);
+    if (v == 0) {
+        conraw(io, "");
+        conmsg(io, "You entered an invalid note-length value: " + std::to_string(digit));
+        abortrun();
+    }
+    return v;
+}
+
+int durvalue(Io& io, int digit, char dot) {
+    int v = durtable(digit);
+    if (v == 0) {
+        conmsg(io, "You entered an invalid note value");
+        abortrun();
+    }
+    return dot == 'd' ? (3 * v) >> 1 : v;
+}
+
+int wholebardigit(int lenbar) {
+    // The digit of the largest power of two that fits the bar.
+    int k = static_cast<int>(std::log2(lenbar + 0.1));
+    static constexpr int digits[] = {6, 3, 1, 8, 4, 2, 0, 9};
+    if (k < 0) k = 0;
+    if (k > 7) k = 7;
+    return digits[k];
+}
+
+int levelof(char letter, int octave, int itransp) {
+    int step = ((letter - 92) % 7) + 1;
+    return step + 7 * octave + itransp;
+}
+
+int nearestlevel(char letter, int levprev, int itransp) {
+    int d = levelof(letter, 10, itransp) - levprev;
+    return levprev + d - 7 * ((d + 3) / 7);
+}
+
+int clefnumber(char c) {
+    if (c <= '7') return c == '7' ? 9 : c - '0';
+    static constexpr std::string_view letters = "tsmanrbxxf";
+    std::size_t p = letters.find(c);
+    return p == std::string_view::npos ? 0 : static_cast<int>(p);
+}
+
+int clefmidlevel(char c) {
+    static constexpr std::string_view order = " b6r5n4a3m2s1t0f7";
+    std::size_t p = order.find(c);
+    int pos = p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
+    return 2 * (pos / 2) + 21;
+}
+
+int ncmid(Io& io, const ScoreModel& sm, int iv, double t) {
+    int n = sm.nclefch(iv);
+    if (n == 1) return sm.clefchmid(iv, 1);
+    for (int i = n; i >= 1; --i)
+        if (sm.clefchtime(iv, i) - 0.001 < t) return sm.clefchmid(iv, i);
+    conmsg(io, "Problem in ncmid()");
+    throw RunStop{0, {}};
+}
+
+void resetvoice(ScoreModel& sm, int ivx) {
+    sm.ivtime(ivx) = 0;
+    sm.nn(ivx) = 0;
+    sm.nfbeam(ivx) = 0;
+    sm.nushift(ivx) = 0;
+    sm.ndotsh(ivx) = 0;
+    for (int ip = 1; ip <= kNoteSlots; ++ip) {
+        sm.notelev(ivx, ip) = 0;
+        sm.notedur(ivx, ip) = 0;
+        sm.flgrest(ivx, ip) = 0;
+        sm.flgbeam(ivx, ip) = 0;
+        sm.flgacc(ivx, ip) = 0;
+        sm.flgchd(ivx, ip) = 0;
+        sm.flgstem(ivx, ip) = 0;
+        sm.flgorn(ivx, ip) = 0;
+    }
+    for (int k = 1; k <= kMaxBlockBars; ++k) sm.ipbarend(ivx, k) = 0;
+}
+
+void resetstaff(ScoreModel& sm, const Header& hdr, int iv) {
+    sm.nvmx(iv) = 1;
+    sm.ivmx(iv, 1) = iv;
+    resetvoice(sm, iv);
+    int mid = sm.nclefch(iv) == 0 ? clefmidlevel(hdr.cleflet(iv)) : sm.clefchmid(iv, sm.nclefch(iv));
+    sm.nclefch(iv) = 1;
+    sm.clefchtime(iv, 1) = 0.0;
+    sm.clefchmid(iv, 1) = mid;
+    if (iv == 1) sm.figflag.fill(false);
+}
+
+void resetblocklists(ScoreModel& sm) {
+    sm.nchd = 0;
+    sm.nslurent = 0;
+    sm.ndynm = 0;
+    sm.ndyntxt = 0;
+    sm.nornsh = 0;
+    sm.ntrl = 0;
+    sm.nbrcs = 0;
+    sm.narpsh = 0;
+    sm.nfigr = 0;
+    sm.ngracegrp = 0;
+    sm.ngracenotes = 0;
+    sm.npshift = 0;
+    sm.nvolta = 0;
+    sm.endsym = ' ';
+    sm.endsympending = false;
+    sm.mbrbar = 0;
+    sm.mbrnbars = 0;
+    sm.nbarv = 0;
+    sm.iv = 1;
+    sm.ivx = 1;
+}
+
+void startscore(ScoreModel& sm, const Header& hdr) {
+    sm.nstaff = hdr.nstaff;
+    sm.mtrnum = hdr.mtrnum;
+    sm.mtrden = hdr.mtrden;
+    sm.mtrnumpr = hdr.mtrnumpr;
+    sm.mtrdenpr = hdr.mtrdenpr;
+    sm.lenbarsav = hdr.lenbar;
+    sm.lenpickup = hdr.lenpickup;
+    sm.lenbar = hdr.lenpickup != 0 ? hdr.lenpickup : hdr.lenbar;
+    sm.keysig = hdr.keysig;
+    sm.keysigold = hdr.keysig;
+    sm.firstblock = true;
+    sm.levlast.fill(29);
+    sm.hadvoice2.fill(false);
+    sm.staffsmall.fill(true);
+    sm.nclefch.fill(0);
+}
+
+void endvoiceoctave(ScoreModel& sm, int iv, bool secondvoice) {
+    if (secondvoice) {
+        sm.levlast(iv, 2) = sm.levprev;
+        sm.hadvoice2(iv) = true;
+        return;
+    }
+    if (!sm.hadvoice2(iv)) sm.levlast(iv, 2) = sm.levlast(iv, 1);
+    sm.levlast(iv, 1) = sm.levprev;
+    sm.hadvoice2(iv) = false;
+}
+
+void baraccount(ScoreModel& sm, int ivx, int dur) {
+    sm.ivtime(ivx) += dur;
+    if (dur == 0) return;
+    // Only the first block starts with the pickup bar.
+    int offset = sm.firstblock ? sm.lenpickup : 0;
+    if ((sm.ivtime(ivx) - offset) % sm.lenbar != 0) return;
+    if (sm.nbarv >= kMaxBlockBars) internalstop("more than 15 bars in an input block");
+    ++sm.nbarv;
+    sm.ipbarend(ivx, sm.nbarv) = sm.nn(ivx);
+    if (sm.firstblock && sm.lenpickup != 0 && sm.nbarv == 1) sm.lenbar = sm.lenbarsav;
+}
+
+}  // namespace qtv
