@@ -1,10 +1,12 @@
 #include "beams.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "../language/model.h"
 #include "../source/messages.h"
+#include "notes.h"
 
 namespace qtv {
 
@@ -333,8 +335,6 @@ int beamslotsofcode(int groupcode) {
     if (groupcode == 3) return 12;
     return 16;
 }
-
-int log2int(double n) { return static_cast<int>(std::log2(n) + 0.0001); }
 
 int staffofvoice(const ScoreModel& sm, int ivx) {
     if (ivx <= sm.nstaff) return ivx;

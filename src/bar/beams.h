@@ -24,9 +24,6 @@ class BarClock {
 // 3 a dotted quarter); one slot is a 32nd.
 int beamslotsofcode(int groupcode);
 
-// Integer part of log2(n), safe against rounding.
-int log2int(double n);
-
 // Staff of a voice index.
 int staffofvoice(const ScoreModel& sm, int ivx);
 
