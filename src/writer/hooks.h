@@ -21,10 +21,6 @@ void typesetbar(Run& run, int barlength);
 // a line break, and inverts the phase.
 void pslinebreak(Run& run, bool& phase);
 
-}  // namespace qtv
-
-namespace qtv {
-
 struct BarView;
 
 // What the bar typesetter left from the previous bar for the bar-start
