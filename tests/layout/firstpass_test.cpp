@@ -129,18 +129,11 @@ TEST(FirstPass, LayoutFileOfATwoBlockScore) {
               "    2   1.600E+01   1.125E+00   0.000E+00   0.000E+00   1.000E+00\n");
     EXPECT_EQ(p.run->lay.flagfile, "    0\n");
     // The second pass finds system 2 and then the end of the file.
-    qtv::Layout& lay = p.run->lay;
-    qtv::readlayouthead(lay);
-    auto pages = std::make_unique<qtv::LayoutPages>();
-    qtv::readlayoutpages(lay, *pages);
-    qtv::readsystemppu(lay);
-    qtv::readsystemrecord(lay);
-    int bar = 0;
-    EXPECT_TRUE(qtv::readnextfirstbar(lay, bar));
-    EXPECT_EQ(bar, 3);
-    qtv::readsystemppu(lay);
-    qtv::readsystemrecord(lay);
-    EXPECT_FALSE(qtv::readnextfirstbar(lay, bar));
+    qtv::LayoutRecords rec;
+    qtv::readallrecords(p.run->lay, rec);
+    ASSERT_EQ(rec.systems.size(), 2u);
+    EXPECT_EQ(rec.systems[1].firstbar, 3);
+    EXPECT_EQ(rec.systems[1].nbars, 2);
 }
 
 // A pickup of one beat is bar 0 (field 1), measured as 16 units; a multibar
