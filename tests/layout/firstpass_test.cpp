@@ -188,6 +188,47 @@ TEST(FirstPass, DriverStops) {
     }
 }
 
+// Later runs (optimisation) need a page count and no global include file;
+// each run starts from the source as loaded, so include lines are never
+// inserted twice.
+TEST(FirstPass, LaterRunsOfThePass) {
+    qtvtest::TempDir dir;
+    std::filesystem::create_directory(dir / "mods");
+    qtvtest::writefile(dir / "mods" / "qtv.mod", "Aa2\n");
+    struct Row {
+        std::string numbers, moddir, console;
+    } rows[] = {
+        {"1 1 4 4 4 4 0 0 0 1 20 0.0", "", " Sorry, must have npages>0 for optimization.\n"},
+        {"1 1 4 4 4 4 0 0 1 1 20 0.0", (dir / "mods").string() + "/",
+         " Opening global include file " + (dir / "mods").string() +
+             "/qtv.mod\n Adding include data\n Aa2\n Closing " + (dir / "mods").string() +
+             "/qtv.mod\n Sorry, cannot optimize if there is a qtv.mod file\n"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.console);
+        auto run = std::make_unique<qtv::Run>();
+        std::ostringstream out;
+        run->io.out = &out;
+        run->io.workdir = dir.path();
+        run->io.qtvmoddir = r.moddir;
+        run->job.optimflag = true;
+        std::istringstream src(r.numbers + "\nPiano\nt\n./\n");
+        qtv::loadsource(run->io, run->src, src);
+        bool firstcall = true;
+        qtv::firstpasswith(*run, firstcall, fakeparser({{{kQuarters}}}));
+        int lines = run->src.nsrclines;
+        out.str("");
+        try {
+            qtv::firstpasswith(*run, firstcall, fakeparser({{{kQuarters}}}));
+            FAIL() << "no stop";
+        } catch (const qtv::RunStop& stop) {
+            EXPECT_EQ(stop.status, 1);
+        }
+        EXPECT_EQ(out.str(), r.console);
+        EXPECT_EQ(run->src.nsrclines, lines);
+    }
+}
+
 TEST(Progress, BarNumbersWrapBefore80Columns) {
     std::ostringstream out;
     qtv::Io io;
