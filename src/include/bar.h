@@ -28,7 +28,7 @@ struct BarSetup {
     bool pickupbar = false;  // this bar is the pickup bar
     bool lastinblock = false;
     int beamgroups = 2;      // beam groups of the meter
-    int beamslots = 16;      // slots per beam group
+    int beamgroupcode = 1;   // their length: 1 a half, 2 a dotted half, 3 a dotted quarter
     // Spacing of the current system.
     double flatexp = 0.0;
     double flatscale = 1.0;
@@ -85,9 +85,7 @@ struct BarState {
     Table<double, kMaxTimed> xtupstart;
 
     // Per voice state of the bar writer.
-    Table<int, kBarVoices> curbeam;
-    Table<bool, kBarVoices> inbeam;
-    Table<bool, kBarVoices> xtupflag;
+    Table<bool, kBarVoices> inbeam;  // a beam is being written
     Table<bool, kBarVoices> wholerest;
     Table<std::string, kBarVoices> wholerestmacro;
     Table<bool, kBarVoices> wholerestfermata;
