@@ -170,7 +170,9 @@ void beamstartstep(Run& run, const Pos& p) {
     const ScoreModel& sm = run.sm;
     if (!opensbeam(run, p.ivx, p.ip)) return;
     if (bit(sm.flgrest(p.ivx, p.ip), kFbStartJBit)) {
-        // A beam carried over from the previous bar goes on: nothing opens.
+        // A beam carried over from the previous bar goes on: nothing opens,
+        // and this voice continues it.
+        run.bm.jbeamvoice = p.ivx;
         if (bit(sm.flgrest(p.ivx, p.ip), kXtupStartBit) && run.bm.xtupstate(p.ivx) != 2) run.bm.xtupflag(p.ivx) = true;
         run.bs.inbeam(p.ivx) = true;
         return;
@@ -212,7 +214,7 @@ void notestep(Run& run, const Pos& p, double& t) {
     int last = hasbeam ? beamlastof(run, p.ivx, cb) : 0;
     if (hasbeam && p.ip == first && last > first) {
         writebeamfirst(run, p.ivx, p.ip);
-    } else if (hasbeam && bs.inbeam(p.ivx) && (p.ip == last || bit(sm.flgacc(p.ivx, p.ip), kBeamGoesOnBit))) {
+    } else if (hasbeam && (p.ip == last || bit(sm.flgacc(p.ivx, p.ip), kBeamGoesOnBit))) {
         writebeamend(run, p.ivx, p.ip);
         if (!bit(sm.flgacc(p.ivx, p.ip), kBeamGoesOnBit)) {
             ++run.bm.curbeam(p.ivx);
