@@ -9,15 +9,13 @@
 #include <vector>
 
 #include "header.h"
+#include "layout.h"
 #include "runstop.h"
 #include "table.h"
 #include "text.h"
 
 namespace qtv {
 
-
-constexpr int kMaxSystems = 125;
-constexpr int kMaxPages = 125;
 constexpr int kMaxAsksPerSystem = 800;
 constexpr int kMaxHardPerSystem = 23;
 constexpr int kMaxHardInPiece = 176;
