@@ -61,7 +61,6 @@ void startbar(Run& run) {
     bs.rightover.fill(0.0);
     bs.nextraskip = 0;
     bs.askpointer.fill(1);
-    bs.nwrittenskip = 0;
     bs.overhangflag = false;
 }
 
@@ -149,14 +148,8 @@ void writeextraskips(Run& run, int ivx, double t, double secstart) {
         ++bs.askpointer(ivx);
         if (e.time < secstart - kTol) continue;
         addtexstr(run.tex, "\\ask     ");
-        if (bs.nwrittenskip >= kMaxWrittenSkips) {
-            conmsg(run.io, "More than " + std::to_string(kMaxWrittenSkips) + " extra skips in one bar");
-            abortrun();
-        }
-        ExtraSkip& w = bs.writtenskip(++bs.nwrittenskip);
-        w.width = e.width;
-        w.space = e.width > 0 ? std::fabs(e.space) : -std::fabs(e.space);
-        w.time = e.time;
+        // The placeholder's width is settled when the system is complete.
+        run.ws.addask(e.width, e.space);
     }
 }
 

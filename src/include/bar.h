@@ -16,7 +16,6 @@ constexpr int kMaxTimed = 255;
 constexpr int kBarVoices = 14;
 constexpr int kBarNoteSlots = 201;
 constexpr int kMaxExtraSkips = 200;
-constexpr int kMaxWrittenSkips = 800;
 
 // What the second-pass driver tells the bar writer about the bar it is
 // about to write. It fills this before calling the timeline and makeabar.
@@ -99,13 +98,10 @@ struct BarState {
     Table<double, kBarVoices> graceshortpt;
     Table<double, kBarVoices> graceshortunits;
 
-    // Extra skips of the bar, by time, each voice's next one to write, and
-    // the "\ask" placeholders written (for the system's extra space).
+    // Extra skips of the bar, by time, and each voice's next one to write.
     int nextraskip = 0;
     Table<ExtraSkip, kMaxExtraSkips> extraskip;
     Table<int, kBarVoices> askpointer;
-    int nwrittenskip = 0;
-    Table<ExtraSkip, kMaxWrittenSkips> writtenskip;
 
     // Automatic height of rests in two-voice staves (toggled by "AK").
     bool autorest = false;
