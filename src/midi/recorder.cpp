@@ -390,6 +390,16 @@ void midibarstart(MidiState& m, int t) {
 
 void midibarend(MidiState& m, int lenbar) { m.miditime += kMidiTicksPerUnit * lenbar; }
 
+void midiendpickup(Io& io, MidiState& m, int mtrnum, int mtrden) { midievent(io, m, 'm', mtrnum, mtrden); }
+
+void midisecondvoice(MidiState& m, int iv) {
+    if (m.midion) m.twovoice(iv) = true;
+}
+
+void midisilentvoice(Io& io, MidiState& m, int iv, double dur) {
+    if (m.twovoice(iv)) midinote(io, m, m.staftrk(iv, 2), 0, 0, 0, dur, true, false);
+}
+
 void midichordbegin(MidiState& m) {
     m.nchordmid = 0;
     m.chordcollect = true;

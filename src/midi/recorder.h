@@ -53,6 +53,17 @@ void midibarstart(MidiState& m, int t);
 // At each bar end: the conductor clock moves on by the bar.
 void midibarend(MidiState& m, int lenbar);
 
+// After the pickup bar (and its midibarend) the meter of the full bars.
+void midiendpickup(Io& io, MidiState& m, int mtrnum, int mtrden);
+
+// First pass: staff iv has a second voice; with MIDI on it gets a track of
+// its own.
+void midisecondvoice(MidiState& m, int iv);
+
+// A block in which a staff with a second-voice track has one voice only:
+// that track rests for the block's duration (time units).
+void midisilentvoice(Io& io, MidiState& m, int iv, double dur);
+
 // Chord notes are collected before their main note is recorded.
 void midichordbegin(MidiState& m);
 void midichordnote(Io& io, MidiState& m, int t, int L, int a, int k);
