@@ -208,6 +208,7 @@ TEST(MidiCommand, EveryErrorAtItsColumn) {
         {"Itx ", 1, "Expected a number here for the midi tempo!", 3},
         {"It0 ", 1, "Midi tempo must be at least 4!", 3},
         {"Ipx ", 1, "Expected a number here for the pause!", 3},
+        {"Ip256 ", 1, "Midi pause cannot exceed 255 sixteenths!", 5},
         {"Iixx ", 1, "Unrecognized 2-letter midi instrument name!", 4},
         {"Ii0 ", 1, "Expected a midi instrument number here!", 3},
         {"Ii41 ", 2, "Expected a midi instrument number here!", 5},

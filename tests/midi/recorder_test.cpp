@@ -78,6 +78,15 @@ TEST(MidiNotes, VelocityChannelAndTranspositionOfTheTrack) {
     qtv::assignchan(r.io, r.m, 2);  // staff 1 is track 1 (channel 1)
     note(r, 29, 8, 0, 0, 1);
     EXPECT_EQ(recorded(r.m, 1), hex("00 91 30 63  6E 81 30 00"));
+
+    // A transposition beyond the MIDI range is folded back by octaves.
+    for (auto [trans, n] : {std::pair{120, 120}, std::pair{-120, 0}, std::pair{60, 120}}) {
+        SCOPED_TRACE(trans);
+        Recorder t;
+        t.m.trktrans(0) = trans;
+        note(t, 29, 16);
+        EXPECT_EQ(t.m.imidi(0, 3), n);
+    }
 }
 
 // Note number of a level in a key with an accidental code, on a fresh track.
