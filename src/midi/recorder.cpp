@@ -359,7 +359,10 @@ void assignchan(Io& io, MidiState& m, int nstaff) {
     }
 }
 
-int miditrack(const MidiState& m, int iv, int slot) { return m.staftrk(iv, slot); }
+int miditrack(const MidiState& m, int iv, int slot) {
+    if (slot == 2 && !m.twovoice(iv)) return -1;
+    return m.staftrk(iv, slot);
+}
 
 void midistart(Io& io, MidiState& m, int key, int mtrnum, int mtrden, double pickupbeats) {
     midievent(io, m, 'k', key, 0);

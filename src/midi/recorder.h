@@ -39,7 +39,9 @@ void assignchan(Io& io, MidiState& m, int nstaff);
 
 // --- Calls of the second-pass writers ---
 
-// Track of a staff's voice (slot 1 the first voice, 2 the second).
+// Track of a staff's voice (slot 1 the first voice, 2 the second); -1 for a
+// second voice that has no track (it appeared before MIDI was turned on),
+// whose notes are then not recorded.
 int miditrack(const MidiState& m, int iv, int slot);
 
 // Key and meter at the start of the piece; with a pickup (its length in

@@ -297,6 +297,7 @@ TEST(MidiTracks, LastStaffFirstAndSecondVoiceBeforeFirst) {
     EXPECT_EQ(qtv::miditrack(r.m, 2, 2), 1);
     EXPECT_EQ(qtv::miditrack(r.m, 2, 1), 2);
     EXPECT_EQ(qtv::miditrack(r.m, 1, 1), 3);
+    EXPECT_EQ(qtv::miditrack(r.m, 1, 2), -1);
     EXPECT_EQ(r.m.trkbal(0), 5);
     EXPECT_EQ(r.m.trkvel(1), 50);
     EXPECT_EQ(r.m.trkvel(2), 50);
