@@ -3,15 +3,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "../include/score.h"
 #include "texline.h"
 
 namespace qtv {
 
 namespace {
 
-constexpr int kDoubleDotBit = 3;     // flgbeam
-constexpr int kWholeBarRestBit = 19; // flgbeam
-constexpr int kBlankRestBit = 29;    // flgbeam
 constexpr int kShowLowerBit = 30;    // flgacc
 constexpr int kShowHigherBit = 31;   // flgacc
 constexpr int kDotFormMBit = 13;     // flgorn
