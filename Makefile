@@ -3,7 +3,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build demo check test asan clean deps
+.PHONY: all build demo check test asan clean deps fuzz
 
 all: build
 
@@ -32,5 +32,17 @@ asan: deps
 # Every test, then every test again under the sanitizers.
 check: test asan
 
+# Fuzzes the whole compile for FUZZ_SECONDS (default 300), seeded with the
+# example and test scores; findings land in build-fuzz/findings/.
+FUZZ_SECONDS ?= 300
+fuzz:
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQTV_FUZZ=ON -DQTV_TESTS=OFF >/dev/null
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_compile
+	mkdir -p build-fuzz/corpus build-fuzz/findings
+	cp examples/*.qtv build-fuzz/corpus/ 2>/dev/null || true
+	find tests -name '*.qtv' -exec cp {} build-fuzz/corpus/ \; 2>/dev/null || true
+	cd build-fuzz && ./fuzz_compile -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
+	    -max_len=8192 -artifact_prefix=findings/ corpus
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) examples/out
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz examples/out

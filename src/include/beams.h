@@ -1,11 +1,105 @@
-// Beam grouping and beam output state of the bar being written.
+// Beam grouping and beam output state of the bar being written, and the
+// reading state of the forced-beam symbols in both passes.
 #pragma once
 
+#include <cstdint>
+
+#include "score.h"
 #include "table.h"
-#include "text.h"
 
 namespace qtv {
 
-struct BeamState {};
+constexpr int kBeamVoices = kMaxVoices;
+constexpr int kMaxBeamsPerBar = 9;  // beams of one voice in one bar
+constexpr int kBeamNotes = kMaxNotes;  // notes of one voice in one bar
+constexpr int kMaxBeamClear = kMaxNotes;  // clearance entries of one voice in one bar
+
+// Stem lengths in levels used to place a beam.
+constexpr double kBeamStem = 6.0;     // normal stem
+constexpr double kBeamMinStem = 3.9;  // shortest stem allowed
+constexpr double kBeamFitStem = 8.2;  // mean stem above which a beam is refitted
+
+// Forced-beam symbols while the second pass reads a block (whether a beam
+// is open is the score model's infbeam).
+struct ForcedBeamReader {
+    Table<bool, kBeamVoices> jstart;  // the open beam started with "[j"
+    // Repetition of a forced beam ("[:"): origin and period in block time;
+    // the period is negative until the first beam of the repetition ends.
+    Table<bool, kBeamVoices> fbrepeat;
+    Table<double, kBeamVoices> fbreporigin;
+    Table<double, kBeamVoices> fbrepperiod;
+};
+
+// The non-rest notes of the beam being placed.
+struct BeamNoteList {
+    int n = 0;
+    Table<int, kBeamNotes> ip;
+    Table<double, kBeamNotes> x;  // xpos relative to the beam's first note
+    Table<double, kBeamNotes> y;  // pitch level
+    double sumx = 0.0;
+    double sumy = 0.0;
+};
+
+struct BeamState {
+    // Per-voice beams of the bar, ordered by first note.
+    Table<int, kBeamVoices> nbeams;
+    Table2<int, kBeamVoices, kMaxBeamsPerBar> beamfirst;
+    Table2<int, kBeamVoices, kMaxBeamsPerBar> beamlast;
+    Table2<char, kBeamVoices, kMaxBeamsPerBar> beamdir;
+
+    // The forced beams of the voice being grouped that lie in this bar, as
+    // bar-relative start and end times: their slots are kept out of the
+    // automatic beams.
+    int nfbused = 0;
+    Table<int, kMaxForcedBeams> fbusedstart;
+    Table<int, kMaxForcedBeams> fbusedend;
+
+    // The beam being written in each voice.
+    Table<int, kBeamVoices> curbeam;
+
+    // Factor turning a slope in levels per xpos unit into twice the slope
+    // argument of the beam macros; set by the second-pass driver per system.
+    double slopescale = 1.0;
+
+    // Placement results per voice.
+    Table<int, kBeamVoices> beamheight;
+    Table<int, kBeamVoices> beamslope;
+    Table<double, kBeamVoices> beamfitslope;  // least-squares slope before rounding
+    BeamNoteList list;
+
+    // Resumption points of a beam interrupted by "]-[".
+    Table<int, kBeamVoices> nresume;
+    Table<int, kBeamVoices> nresumeused;
+    Table2<int, kBeamVoices, kBeamNotes> resumeheight;
+    Table2<double, kBeamVoices, kBeamNotes> resumex;  // xpos from the beam's first note
+
+    Table<bool, kBeamVoices> beamdrawn;
+    Table<bool, kBeamVoices> flipend;
+    int lastmult = 0;
+
+    // Xtuplet flag and state of the voice (0 normal, 1 beam starts on a rest,
+    // 2 that rest is written, 4 the group has shrunk to one note).
+    Table<bool, kBeamVoices> xtupflag;
+    Table<int, kBeamVoices> xtupstate;
+
+    // A beam left open at a bar line by "]j" and continued by "[j".
+    bool jbeamopen = false;
+    int jbeamref = 0;
+    int jbeamvoice = 0;
+
+    // Clearance levels for the marks on beamed notes, in note order.
+    Table<int, kBeamVoices> nbeamclear;
+    Table2<int, kBeamVoices, kMaxBeamClear> beamclear;
+    Table<bool, kBeamVoices> hasbeamclear;
+
+    // A beam macro with five or more beams was written.
+    bool manybeams = false;
+
+    // The figure drop that beams over figured notes of staff 1 need on the
+    // current system (the largest so far; 0 none).
+    int figdrop = 0;
+
+    ForcedBeamReader reader;
+};
 
 }  // namespace qtv

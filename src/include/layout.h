@@ -1,11 +1,165 @@
 // First-pass timing, spacing, systems and pages, and the records handed to the second pass.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "firstpass.h"
+#include "source.h"
 #include "table.h"
 #include "text.h"
 
 namespace qtv {
 
-struct Layout {};
+constexpr int kMaxBars = kMaxPieceBars;
+// Systems and pages never outnumber bars (fewer bars than systems is refused).
+constexpr int kMaxSystems = kMaxBars;
+constexpr int kMaxPages = kMaxBars;
+// Spacing entries of the whole piece: every bar adds one per distinct
+// (increment duration, factor) pair of its runs.
+constexpr int kMaxSpEntries = 32000;
+// Increments of one bar: every note of every voice may start one.
+constexpr int kMaxIncrements = 14 * 200;
+// Forced line breaks, forced page breaks, movement breaks and key changes of
+// the piece; every one of them lies at a different system or bar.
+constexpr int kMaxBreaks = kMaxBars;
+
+// Title flags of the "T" symbols, added up.
+constexpr int kTitleInstrument = 1;
+constexpr int kTitleTitle = 2;
+constexpr int kTitleComposer = 4;
+
+// The notes of one bar as the spacing model reads them: for each voice that
+// takes part (staves in order, voices of a staff in order) its notes of the
+// bar at indices 1..nnotes, with the duration in time units and the flag word
+// of the first-pass note tables (bit 18 a doubled xtuplet note, bit 27 a
+// dotted one).
+struct BarNotes {
+    int nvoices = 0;
+    Table<int, 14> nnotes;
+    Table2<int, 14, 200> dur;
+    Table2<std::uint32_t, 14, 200> flags;
+};
+
+// The time-ordered increments of the bar being measured.
+struct Increments {
+    int ninc = 0;
+    Table<int, kMaxIncrements> voice;
+    Table<int, kMaxIncrements> note;
+    Table<double, kMaxIncrements> time;
+    Table<double, kMaxIncrements> fdur;  // the note's spacing duration
+    Table<double, kMaxIncrements> dur;   // time to the next increment
+};
+
+// What the justification of one system found.
+struct SystemLayout {
+    int firstbar = 0;
+    int nbars = 0;
+    double ppu = 0.0;       // points per spacing unit
+    double unittotal = 0.0; // W
+    double fixspace = 0.0;  // F, in units of the music size
+    double indent = 0.0;    // movement indentation (0 when none)
+    double flatexp = 0.0;
+    double flatscale = 1.0;
+};
+
+struct PageLayout {
+    int nsys = 0;
+    double glue = 0.0;       // between systems, interlines
+    double staffdist = 0.0;  // staff distance including the staff itself
+};
+
+// The line store as loading left it, so that a later run of the first pass
+// (optimisation) starts from the same source and does not insert its include
+// files a second time.
+struct LoadedSource {
+    bool saved = false;
+    std::string srctext;
+    Table<int, kMaxSrcLines> srclinelen;
+    int nsrclines = 0;
+};
+
+struct Layout {
+    // Bar counting (the bar lengths in force live in the parser's tables,
+    // which share them with the driver).
+    int ibarcnt = 0;
+    int ibarblock = 0;
+    int baroffset = 0;
+
+    // Per bar of the piece. The width requests and fixed spaces, like the
+    // keys below, are taken over from the parser's tables at the end.
+    Table<double, kMaxBars> barwidth;
+    Table<bool, kMaxBars> mtrchgbar;
+    Table<double, kMaxBars> barminspace;
+    Table<double, kMaxBars> barfixspace;
+    Table<double, kMaxBars> shortdur;
+    // Spacing entries of bar k run from ientry(k) to ientry(k+1) - 1.
+    Table<int, kMaxBars + 1> ientry;
+    int nspentry = 0;
+    Table<int, kMaxSpEntries> spcount;
+    Table<double, kMaxSpEntries> spdur;
+    Table<double, kMaxSpEntries> spfac;
+    Increments inc;
+
+    // Spacing and page values.
+    double barallow = 1.0;
+    double interfac = 1.0;
+    double firstinterfac = -1.0;
+    double linewidthpt = 524.0;
+    double pageheightpt = 740.0;
+    int musicsize = 20;
+    double indentfrac = 0.0;
+    int nstaff = 1;
+
+    // Keys: the key in force at the start of the piece, a transposition's key
+    // offset, and the key changes (the bar at whose end or inside which the
+    // change falls, whether it is inside the bar, the new key).
+    int startkey = 0;
+    int keyoffset = 0;
+    int nkeychange = 0;
+    Table<int, kMaxKeyChanges> keychbar;
+    Table<bool, kMaxKeyChanges> keychinbar;
+    Table<int, kMaxKeyChanges> keychkey;
+
+    // Systems and pages.
+    int nsyst = 0;
+    int npages = 0;
+    Table<int, kMaxSystems> nbarsys;
+    Table<int, kMaxSystems> sysendbar;
+    Table<SystemLayout, kMaxSystems> sys;
+    Table<PageLayout, kMaxPages> page;
+
+    // Forced line breaks (entry 0 is system 1, bar 1), the staff gaps of each
+    // line-break section, forced page breaks (entry 0 is page 1, system 1),
+    // and movement breaks with their resolved indentation.
+    int nlbreak = 0;
+    Range<int, 0, kMaxBreaks + 1> lbsys;
+    Range<int, 0, kMaxBreaks + 1> lbbar;
+    Range<int, 0, kMaxBreaks + 1> sectgaps;
+    int npbreak = 0;
+    Range<int, 0, kMaxBreaks + 1> pbpage;
+    Range<int, 0, kMaxBreaks + 1> pbsys;
+    int nmovement = 0;
+    Table<int, kMaxBreaks> movsys;
+    Table<double, kMaxBreaks> movindent;
+
+    int titleflags = 0;
+    bool headingflag = false;
+    bool figureflag = false;
+    bool firstclefflag = false;
+
+    // Progress display column of the bar numbers.
+    int displaycol = 0;
+
+    // The two temporary files handed to the second pass, kept in memory:
+    // their record text and the reading position of the second pass.
+    std::string layoutfile;
+    std::string flagfile;
+    std::size_t layoutpos = 0;
+    std::size_t flagpos = 0;
+
+    LoadedSource loaded;
+};
 
 }  // namespace qtv

@@ -1,11 +1,206 @@
-// Second-pass driver state: output mode, the TeX body, systems and pages being written.
+// Second-pass driver state: the second pass's copies of the header values,
+// the preamble's decisions, the per-system extra space and its pending
+// placeholder lists, the piece-wide placeholder values for the assembly, and
+// the system and page position.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "header.h"
+#include "layout.h"
+#include "runstop.h"
 #include "table.h"
 #include "text.h"
 
 namespace qtv {
 
-struct WriterState {};
+constexpr int kMaxAsksPerSystem = 800;
+constexpr int kMaxHardPerSystem = 23;
+constexpr int kMaxHardInPiece = 176;
+constexpr int kMaxVoltaText = 20;
+
+// One page record of the layout: systems on the page, the glue between its
+// systems, and its staff distance.
+struct PageRecord {
+    int nsys = 0;
+    double glue = 0.0;
+    double staffdist = 0.0;
+};
+
+// One system's records: 7b and 7c of the layout.
+struct SystemRecord {
+    int firstbar = 0;
+    double unitpt = 0.0;
+    int nbars = 0;
+    double wtotal = 0.0;
+    double fixspace = 0.0;
+    double indent = 0.0;
+    double flatexp = 0.0;
+    double flatscale = 1.0;
+};
+
+// What the second pass needs from the first pass's layout: the head records
+// and one record per page and system.
+struct LayoutRecords {
+    std::string jobname;
+    double barallow = 0.0;
+    double headwidthpt = 0.0;
+    double instweight = 0.4;
+    double titleweight = 0.4;
+    double compweight = 0.2;
+    double pageweight = 0.5;
+    double pageweight2 = 0.25;
+    int titlepos = 16;
+    int titlepos2 = 16;
+    int startkey = 0;
+    int npages = 0;
+    double linewidthpt = 0.0;
+    double pageheightpt = 0.0;
+    int nsyst = 0;
+    std::vector<PageRecord> pages;      // pages[0] is page 1
+    std::vector<SystemRecord> systems;  // systems[0] is system 1
+    bool figures = false;
+};
+
+// A written "\ask" placeholder: the width a (points) and the space b (units)
+// it was measured against, b carrying the sign of a.
+struct AskEntry {
+    double a = 0.0;
+    double b = 0.0;
+};
+
+// A written "\xardspace" placeholder: its width p (points) and space u (units).
+struct HardEntry {
+    double p = 0.0;
+    double u = 0.0;
+};
+
+struct WriterState {
+    bool outputmode = false;
+    int ncalls = 0;
+
+    // Second-pass copies of the header values.
+    int nstaff = 0;
+    int noinst = 0;
+    Table<int, kMaxStaves> nsperi;
+    Table<char, kMaxStaves> clefs;  // stored clef of each staff: letter or digit
+    Table<Text<79>, kMaxStaves> instname;
+    Table<char, kMaxStaves> staffsep;
+    int musicsize = 20;
+    double indentfrac = 0.0;
+    int keysig = 0;
+    int mtrnum = 0, mtrden = 0, mtrnumpr = 0, mtrdenpr = 0;
+    double mtrnum0 = 0.0;
+    std::string outpath;  // the header's path, where the .tex goes
+
+    // Decided by the preamble.
+    double effinterstaff = 0.0;
+    bool wideinterstaff = false;
+    Table<int, kMaxStaves> instnamelen;
+
+    // The layout of the piece, as the first pass recorded it.
+    LayoutRecords lay;
+
+    // Bar lengths and the default beam grouping of the meter.
+    int lenbar = 0;
+    int lenpickup = 0;
+    int beamgroupcode = 1;
+    int beamgroupcount = 1;
+
+    // Current system and page.
+    int isyst = 0;      // systems begun so far
+    int ipage = 1;      // page of the current system
+    int pagepos = 0;    // place of the current system on its page
+    int nextsysbar = 1; // first bar of the next system, 0 when none follows
+    double unitpt = 0.0;
+    int sysnbars = 0;
+    double syswtotal = 0.0;
+    double sysfix = 0.0;
+    double sysindent = 0.0;
+    double flatexp = 0.0;
+    double flatscale = 1.0;
+    double slopescale = 0.0;
+    int figdrop = 4;
+    bool fillpage = false;  // the current page uses filling glue
+
+    // Extra space of the current system and its pending placeholder lists.
+    double asksum = 0.0;
+    double askspace = 0.0;
+    int nask = 0;
+    Table<AskEntry, kMaxAsksPerSystem> asklist;
+    int nhard = 0;
+    Table<HardEntry, kMaxHardPerSystem> hardlist;
+
+    // Piece-wide placeholder values, in the order of the placeholders.
+    std::vector<double> askwidths;
+    std::vector<double> hardamounts;  // at most kMaxHardInPiece
+
+    // Points per spacing unit that each system really gets.
+    Table<double, kMaxSystems> sysppu;
+
+    // Bar numbering and the bar-line state between bars.
+    int ibarcnt = 0;      // bars written so far
+    int barnooffset = 0;  // grows after multibar rests
+    char endsym = 'E';    // the previous block's end symbol, "E" when none
+    bool voltaopen = false;
+    int nvoltas = 0;
+    double mbrextra = 0.0;
+
+    // A meter change read in the block is still to be written.
+    bool meterpending = false;
+    int prevbarlen = 0;
+    // The top-slur level of the slur writers, cleared at each system start,
+    // and whether any TeX slur number is in use.
+    int topslurlev = 0;
+    bool slursopen = false;
+    // Collected by the writers of the bars, for the assembly.
+    std::vector<std::string> type2lines;
+    bool type2open = false;
+    bool extramacros = false;
+    bool manybeams = false;
+
+    // Progress display column on the console.
+    int dispcol = 0;
+    // Per voice, the next user shift value to use at a bar end.
+    Table<int, kMaxStaves> ushiftnext;
+    // The block's multibar rest ended with the previous bar.
+    bool aftermbr = false;
+
+    // Options that steer the frame.
+    bool verticalfill = false;  // "Ae": mark each page's first and last system
+    bool psslurs = false;       // "Ap": postscript slurs
+    bool linebreakslurs = false; // "Apl": close and reopen slurs at line breaks
+    bool tuplets = false;       // "AT"
+    bool widespacing = true;   // flipped by "Av"
+    bool psslursheader = false; // "Aph": the psslurs header at every page
+    double interfactor = -1.0; // one-time "Ai" factor, -1 when none
+    double interdivisor = 1.0; // "AI"
+    bool movementpending = false;
+    int movementnum = 0;
+    double movementindent = -1.0;
+    bool movementcflag = false;
+
+    // The bar writer calls this each time it writes an "\ask" placeholder:
+    // a is the skip's width in points, b the space in units it was measured
+    // against; b is kept with the sign of a.
+    void addask(double a, double b) {
+        if (nask >= kMaxAsksPerSystem)
+            throw RunStop{1, "More than " + std::to_string(kMaxAsksPerSystem) + " extra skips in one system"};
+        asklist(++nask) = AskEntry{a, a > 0.0 ? b : -b};
+    }
+    // A "\xardspace" placeholder of width p points against u units.
+    void addhard(double p, double u) {
+        if (nhard >= kMaxHardPerSystem)
+            throw RunStop{1, "More than " + std::to_string(kMaxHardPerSystem) + " hard spaces in one system"};
+        hardlist(++nhard) = HardEntry{p, u};
+    }
+
+    // Figure-drop macro body, one line per record.
+    std::vector<std::string> figdroplines;
+    // The header's literal TeX block.
+    std::vector<std::string> literalblock;
+};
 
 }  // namespace qtv

@@ -1,0 +1,110 @@
+#include "barnotes.h"
+
+#include <cmath>
+#include <string>
+
+#include "../language/model.h"
+#include "../source/messages.h"
+#include "beamcalls.h"
+#include "notes.h"
+#include "timeline.h"
+
+namespace qtv {
+
+namespace {
+
+constexpr double kTol = 0.001;
+
+bool isrest(const ScoreModel& sm, int ivx, int ip) { return bittest(sm.flgrest(ivx, ip), kRestBit); }
+
+// Duration a rest is drawn with: a whole-bar rest counts as a whole note.
+int restdur(const ScoreModel& sm, int ivx, int ip) {
+    return bittest(sm.flgbeam(ivx, ip), kWholeBarRestBit) ? 64 : sm.notedur(ivx, ip);
+}
+
+// The other voice's note sounding at time t of the bar, 0 when none.
+int soundingat(Run& run, int ovx, double t) {
+    double t0 = 0.0;
+    for (int q = 1; q <= run.bs.nnotesbar(ovx); ++q) {
+        double d = fnote(run, ovx, q);
+        if (t > t0 - kTol && t < t0 + d - kTol) return q;
+        t0 += d;
+    }
+    return 0;
+}
+
+// Position of the voice's next non-rest note in the bar, else its nearest
+// earlier one; false when the voice has no note in the bar.
+bool ownposition(Run& run, int iv, int ivx, int ip, int& r) {
+    for (int q = ip + 1; q <= run.bs.nnotesbar(ivx); ++q)
+        if (!isrest(run.sm, ivx, q)) return r = staffpos(run, iv, ivx, q), true;
+    for (int q = ip - 1; q >= 1; --q)
+        if (!isrest(run.sm, ivx, q)) return r = staffpos(run, iv, ivx, q), true;
+    return false;
+}
+
+}  // namespace
+
+int notemid(Run& run, int iv, int ivx, int ip) {
+    int k = static_cast<int>(readbits(run.sm.flgchd(ivx, ip), 8, 0));
+    double t = k >= 1 && k <= run.bs.ntimed ? run.bs.ttime(k) : 0.0;
+    return ncmid(run.io, run.sm, iv, t);
+}
+
+int staffof(Run& run, int ivx) {
+    const ScoreModel& sm = run.sm;
+    if (ivx >= 1 && ivx <= sm.nstaff) return ivx;
+    for (int iv = 1; iv <= sm.nstaff; ++iv)
+        if (sm.nvmx(iv) == 2 && sm.ivmx(iv, 2) == ivx) return iv;
+    std::string tables;
+    for (int iv = 1; iv <= sm.nstaff; ++iv)
+        tables += " " + std::to_string(sm.nvmx(iv)) + " " + std::to_string(sm.ivmx(iv, 1)) + " " +
+                  std::to_string(sm.ivmx(iv, 2));
+    conmsg(run.io, "Trouble finding iv!, ivx,nvmx,ivmx:");
+    conmsg(run.io, std::to_string(ivx) + tables);
+    throw RunStop{1, ""};
+}
+
+int staffpos(Run& run, int iv, int ivx, int ip) { return run.sm.notelev(ivx, ip) - notemid(run, iv, ivx, ip) + 4; }
+
+void writesinglenote(Run& run, int iv, int ivx, int ip) {
+    const ScoreModel& sm = run.sm;
+    if (isrest(sm, ivx, ip)) {
+        run.bs.notestr = restmacro(sm.notedur(ivx, ip), sm.notelev(ivx, ip), sm.flgbeam(ivx, ip));
+        return;
+    }
+    NoteInput n;
+    n.dur = sm.notedur(ivx, ip);
+    n.level = sm.notelev(ivx, ip);
+    n.mid = notemid(run, iv, ivx, ip);
+    n.stem = stemdirof(run, iv, ivx, ip);
+    n.flgbeam = sm.flgbeam(ivx, ip);
+    n.flgacc = sm.flgacc(ivx, ip);
+    n.flgorn = sm.flgorn(ivx, ip);
+    run.bs.notestr = notemacro(run.bs.lastoct, n);
+}
+
+void autoresthgt(Run& run, int iv, int ivx, int ip) {
+    ScoreModel& sm = run.sm;
+    if (!run.bs.autorest || sm.nvmx(iv) != 2 || bittest(sm.flgbeam(ivx, ip), kBlankRestBit) ||
+        sm.notelev(ivx, ip) >= 51 || run.bm.xtupflag(ivx))
+        return;
+    int r = 0;
+    if (!ownposition(run, iv, ivx, ip, r)) return;
+    bool upper = ivx > sm.nstaff;
+    int dir = upper ? 1 : -1;
+    int ovx = upper ? sm.ivmx(iv, 1) : sm.ivmx(iv, 2);
+    int k = static_cast<int>(readbits(sm.flgchd(ivx, ip), 8, 0));
+    double t = k >= 1 && k <= run.bs.ntimed ? run.bs.ttime(k) : 0.0;
+    int q = soundingat(run, ovx, t);
+    int o = -50 * dir;
+    if (q > 0 && !isrest(sm, ovx, q)) {
+        o = staffpos(run, iv, ovx, q);
+    } else if (q > 0 && std::fabs(fnote(run, ovx, q) - fnote(run, ivx, ip)) < kTol) {
+        return;  // rests of one length sound together: both keep their places
+    }
+    int pos = autorestpos(upper, r, o, log2int(restdur(sm, ivx, ip)) + 1);
+    sm.notelev(ivx, ip) = pos + 100;
+}
+
+}  // namespace qtv

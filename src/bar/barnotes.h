@@ -1,0 +1,28 @@
+// The single-note and rest writer on the score model: the note or rest of
+// the current list entry into run.bs.notestr, and the automatic rest
+// height of two-voice staves.
+#pragma once
+
+#include "../include/run.h"
+
+namespace qtv {
+
+// Middle-line level of staff iv at note ip of voice ivx (by its time in
+// the bar's list).
+int notemid(Run& run, int iv, int ivx, int ip);
+
+// Staff that holds voice ivx; an internal stop when none does.
+int staffof(Run& run, int ivx);
+
+// Position of a note in half-spaces above the bottom staff line.
+int staffpos(Run& run, int iv, int ivx, int ip);
+
+// Writes the macro of the single note or rest ip of voice ivx (staff iv)
+// into run.bs.notestr.
+void writesinglenote(Run& run, int iv, int ivx, int ip);
+
+// Moves a rest of a two-voice staff clear of the other voice, when the
+// automatic rest height is on; changes the rest's level code.
+void autoresthgt(Run& run, int iv, int ivx, int ip);
+
+}  // namespace qtv

@@ -1,0 +1,441 @@
+#include "beams.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "../language/model.h"
+#include "../source/messages.h"
+#include "notes.h"
+
+namespace qtv {
+
+namespace {
+
+// One run of consecutive slots of a beat pattern; a starred pattern joins
+// only eighths (or a quarter's worth of shorter notes).
+struct Pattern {
+    int a;
+    int b;
+    bool star;
+};
+
+constexpr Pattern kPatterns16[] = {
+    {0, 15, true}, {0, 11, true}, {4, 15, true}, {0, 7, false},  {8, 15, false},  {0, 5, false},
+    {2, 7, false}, {8, 13, false}, {10, 15, false}, {0, 3, false},  {4, 7, false},  {8, 11, false},
+    {12, 15, false}, {0, 2, false}, {1, 3, false},  {4, 6, false},  {5, 7, false},  {8, 10, false},
+    {9, 11, false}, {12, 14, false}, {13, 15, false}, {0, 1, false}, {2, 3, false}, {4, 5, false},
+    {6, 7, false}, {8, 9, false},  {10, 11, false}, {12, 13, false}, {14, 15, false}};
+
+constexpr Pattern kPatterns24[] = {
+    {0, 23, true},   {0, 15, true},   {8, 23, true},   {0, 11, true},   {4, 15, true},
+    {8, 19, true},   {12, 23, true},  {0, 7, false},   {8, 15, false},  {16, 23, false},
+    {0, 5, false},   {2, 7, false},   {8, 13, false},  {10, 15, false}, {16, 21, false},
+    {18, 23, false}, {0, 3, false},   {2, 5, false},   {4, 7, false},   {8, 11, false},
+    {10, 13, false}, {12, 15, false}, {16, 19, false}, {18, 21, false}, {20, 23, false},
+    {0, 2, false},   {1, 3, false},   {4, 6, false},   {5, 7, false},   {8, 10, false},
+    {9, 11, false},  {12, 14, false}, {13, 15, false}, {16, 18, false}, {17, 19, false},
+    {20, 22, false}, {21, 23, false}, {0, 1, false},   {2, 3, false},   {4, 5, false},
+    {6, 7, false},   {8, 9, false},   {10, 11, false}, {12, 13, false}, {14, 15, false},
+    {16, 17, false}, {18, 19, false}, {20, 21, false}, {22, 23, false}};
+
+constexpr Pattern kPatterns12[] = {{0, 11, false}, {0, 7, false}, {4, 11, false}, {0, 3, false},
+                                   {4, 7, false},  {8, 11, false}, {0, 1, false}, {2, 3, false},
+                                   {4, 5, false},  {6, 7, false},  {8, 9, false}, {10, 11, false}};
+
+struct PatternTable {
+    const Pattern* p;
+    int n;
+};
+
+PatternTable patternsfor(int beamslots) {
+    if (beamslots == 24) return {kPatterns24, static_cast<int>(std::size(kPatterns24))};
+    if (beamslots == 12) return {kPatterns12, static_cast<int>(std::size(kPatterns12))};
+    return {kPatterns16, static_cast<int>(std::size(kPatterns16))};
+}
+
+constexpr int kSlots = 48;        // slots 0..47 of one group
+constexpr int kGroupEntries = 48;  // entries one group may hold
+
+bool isrest(const ScoreModel& sm, int ivx, int ip) { return bittest(sm.flgrest(ivx, ip), kRestBit); }
+
+// Mean level of the non-rest notes against the middle line at the first note.
+char autodir(Run& run, const BarClock& clk, int ivx, int first, int nlev, double sumlev) {
+    if (nlev == 0) return 'l';
+    int iv = staffofvoice(run.sm, ivx);
+    int mid = ncmid(run.io, run.sm, iv, clk.start(ivx, first));
+    return stemdirlev(sumlev / nlev, mid, run.sm.midlinedown);
+}
+
+char flipped(char dir) { return dir == 'u' ? 'l' : 'u'; }
+
+// Multiplicity shared by the notes of an xtuplet of n notes (nd doubled)
+// lasting d time units.
+int xtupmult(int n, int nd, int d) {
+    return static_cast<int>(0.952 * std::log2(n + nd) - std::log2(d / 2.0) + 13.429) - 10;
+}
+
+// Beam fields of the notes of the xtuplet ipx..ip that lasts d units.
+void xtupfields(Run& run, int ivx, int ipx, int ip, int d) {
+    ScoreModel& sm = run.sm;
+    int nd = 0;
+    for (int k = ipx; k <= ip; ++k)
+        if (bittest(sm.flgacc(ivx, k), kXtupDBit)) ++nd;
+    int m = xtupmult(ip - ipx + 1, nd, d);
+    for (int k = ipx; k <= ip; ++k) {
+        int field = m + 8;
+        if (bittest(sm.flgacc(ivx, k), kXtupDBit)) --field;
+        if (bittest(sm.flgacc(ivx, k), kXtupFBit) ||
+            (k > 1 && bittest(sm.flgacc(ivx, k - 1), kXtupFBit)))
+            ++field;
+        setbits(run.io, sm.flgstem(ivx, k), 4, 0, field);
+    }
+}
+
+// Sets the beam fields of notes first..last: by duration, shared within an
+// xtuplet, or as forced by "[m".
+void setbeamfields(Run& run, int ivx, int first, int last) {
+    ScoreModel& sm = run.sm;
+    int ipx = 0;  // note that opened the xtuplet being walked, 0 outside
+    for (int ip = first; ip <= last; ++ip) {
+        int d = sm.notedur(ivx, ip);
+        if (ipx == 0 && d > 0) {
+            setbits(run.io, sm.flgstem(ivx, ip), 4, 0, 12 - log2int(d));
+        } else if (ipx == 0) {
+            ipx = ip;
+        } else if (d > 0) {
+            xtupfields(run, ivx, ipx, ip, d);
+            ipx = 0;
+        }
+    }
+    for (int ip = first; ip <= last; ++ip) {
+        std::uint32_t fb = sm.flgbeam(ivx, ip);
+        if (bittest(fb, 21)) setbits(run.io, sm.flgstem(ivx, ip), 4, 0, readbits(fb, 3, 22) + 8);
+    }
+}
+
+// Puts beam ib into its place among the voice's beams by first note and
+// returns that place.
+int insertbeam(BeamState& bm, int ivx, int ib, int first, int last) {
+    int j = ib;
+    while (j > 1 && bm.beamfirst(ivx, j - 1) >= first) {
+        bm.beamfirst(ivx, j) = bm.beamfirst(ivx, j - 1);
+        bm.beamlast(ivx, j) = bm.beamlast(ivx, j - 1);
+        bm.beamdir(ivx, j) = bm.beamdir(ivx, j - 1);
+        --j;
+    }
+    bm.beamfirst(ivx, j) = first;
+    bm.beamlast(ivx, j) = last;
+    return j;
+}
+
+// Raises the voice's beam count, refusing a bar with more beams than the
+// beam tables hold.
+int newbeam(Run& run, int ivx) {
+    int& nb = run.bm.nbeams(ivx);
+    if (nb >= kMaxBeamsPerBar) {
+        logmsg(run.io, "");
+        logmsg(run.io, "Cannot have more than 9 beams in one bar of a voice!");
+        abortrun();
+    }
+    return ++nb;
+}
+
+// The note of the voice that starts at bar time s, from note from on; 0 if none.
+int notestartingat(const BarClock& clk, int ivx, int from, double s) {
+    for (int ip = from; ip <= clk.nnotes(ivx); ++ip)
+        if (std::fabs(clk.start(ivx, ip) - s) < 0.001) return ip;
+    return 0;
+}
+
+int noteendingat(const BarClock& clk, int ivx, int from, double e) {
+    for (int ip = from; ip <= clk.nnotes(ivx); ++ip)
+        if (std::fabs(clk.start(ivx, ip) + clk.sound(ivx, ip) - e) < 0.001) return ip;
+    return 0;
+}
+
+// A forced beam that starts on a rest hands its height and slope numbers to
+// every note of the beam.
+void copyforcednumbers(ScoreModel& sm, int ivx, int first, int last) {
+    constexpr std::uint32_t chdmask = 0xFFFu << 11;
+    constexpr std::uint32_t beammask = 0x3u << 27;
+    for (int ip = first + 1; ip <= last; ++ip) {
+        sm.flgchd(ivx, ip) = (sm.flgchd(ivx, ip) & ~chdmask) | (sm.flgchd(ivx, first) & chdmask);
+        sm.flgbeam(ivx, ip) = (sm.flgbeam(ivx, ip) & ~beammask) | (sm.flgbeam(ivx, first) & beammask);
+    }
+}
+
+// Drops the voice's first nused forced beams; the later ones move down.
+void dropforcedbeams(ScoreModel& sm, int ivx, int nused) {
+    int n = sm.nfbeam(ivx);
+    for (int k = nused + 1; k <= n; ++k) {
+        sm.fbstart(ivx, k - nused) = sm.fbstart(ivx, k);
+        sm.fbend(ivx, k - nused) = sm.fbend(ivx, k);
+        sm.fbkind(ivx, k - nused) = sm.fbkind(ivx, k);
+    }
+    sm.nfbeam(ivx) = n - nused;
+}
+
+// One group's worth of automatic-beam marks: which slots are covered by
+// beamable notes, and which slots start and end a note (its index, 0 none).
+struct SlotMarks {
+    Range<bool, 0, kSlots - 1> covered;
+    Range<int, 0, kSlots - 1> startip;
+    Range<int, 0, kSlots - 1> endip;
+
+    bool any() const {
+        for (int k = 0; k < kSlots; ++k)
+            if (covered(k)) return true;
+        return false;
+    }
+    void clear(int a, int b) {
+        for (int k = a; k <= b; ++k) {
+            covered(k) = false;
+            startip(k) = 0;
+            endip(k) = 0;
+        }
+    }
+};
+
+// The voice's notes as beam entries: an xtuplet is one entry under its last
+// note, and a 64th is paired with a neighbour so that entries start on even
+// times.
+struct EntryList {
+    int n = 0;
+    Table<int, kBeamNotes> u;   // duration
+    Table<int, kBeamNotes> t;   // start time in the bar
+    Table<int, kBeamNotes> ip;  // first note of the entry
+    Table<bool, kBeamNotes> beamable;
+    Table<int, kBeamNotes> notestart;  // start time of each note, by note index
+};
+
+bool beamablenote(const ScoreModel& sm, int ivx, int ip) {
+    return !isrest(sm, ivx, ip) && !bittest(sm.flgbeam(ivx, ip), kOptABit);
+}
+
+void addentry(EntryList& el, const ScoreModel& sm, int ivx, int ip, int t, int u) {
+    ++el.n;
+    el.u(el.n) = u;
+    el.t(el.n) = t;
+    el.ip(el.n) = ip;
+    el.beamable(el.n) = u < 16 && beamablenote(sm, ivx, ip);
+}
+
+void buildentries(const ScoreModel& sm, const BarClock& clk, int ivx, EntryList& el) {
+    int t = 0;
+    int pending64 = 0;  // a 64th at an even time waiting for its partner
+    for (int ip = 1; ip <= clk.nnotes(ivx); ++ip) {
+        el.notestart(ip) = t;
+        int d = sm.notedur(ivx, ip);
+        if (d == 0) continue;
+        if (d == 1 && pending64 == 0 && t % 2 == 0) {
+            pending64 = ip;
+        } else if (d == 1 && t % 2 != 0 && pending64 == 0 && el.n > 0) {
+            el.u(el.n) += 1;
+        } else if (pending64 != 0) {
+            addentry(el, sm, ivx, pending64, t - 1, d + 1);
+            pending64 = 0;
+        } else {
+            addentry(el, sm, ivx, ip, t, d);
+        }
+        t += d;
+    }
+    if (pending64 != 0) addentry(el, sm, ivx, pending64, t - 1, 1);
+}
+
+// Marks the slots of the group G0..G1 covered by beamable entries from entry
+// k on; returns the first entry left for the next group, or -1 when the
+// marks would leave the group's slot tables.
+int markgroup(const EntryList& el, int k, int g0, int g1, SlotMarks& marks) {
+    int taken = 0;
+    for (; k <= el.n; ++k) {
+        int t = el.t(k);
+        int u = el.u(k);
+        if (t + u - 2 >= g1) break;
+        if (++taken > kGroupEntries) return -1;
+        bool prev = k > 1 && el.beamable(k - 1);
+        bool next = k < el.n && el.beamable(k + 1);
+        if (!el.beamable(k) || !(prev || next)) continue;
+        int a = (t - g0) / 2;
+        int b = (t + u - 2 - g0) / 2;
+        if (a < 0 || b > kSlots - 1) return -1;
+        marks.startip(a) = el.ip(k);
+        marks.endip(b) = el.ip(k);
+        for (int s = a; s <= b; ++s) marks.covered(s) = true;
+    }
+    return k;
+}
+
+void clearforcedslots(const BeamState& bm, int g, int beamslots, SlotMarks& marks) {
+    int off = (g - 1) * beamslots;
+    for (int k = 1; k <= bm.nfbused; ++k) {
+        int a = std::max(bm.fbusedstart(k) / 2 - off, 0);
+        int b = std::min(bm.fbusedend(k) / 2 - 1 - off, beamslots - 1);
+        if (a <= b) marks.clear(a, b);
+    }
+}
+
+// The eighths-only rule of a starred pattern over notes first..last. Returns
+// the last note of the beam, or 0 when the pattern is rejected; cut is set
+// when the beam is cut back to the pattern's first quarter.
+int starredlast(Run& run, int ivx, int first, int last, int span, bool& cut) {
+    const ScoreModel& sm = run.sm;
+    cut = false;
+    bool alleighths = true;
+    for (int ip = first; ip <= last; ++ip)
+        if (sm.notedur(ivx, ip) != 8) alleighths = false;
+    if (alleighths) return last;
+    if (span != 16) return 0;
+    int sum = 0;
+    for (int ip = first; ip <= last; ++ip) {
+        sum += sm.notedur(ivx, ip);
+        if (sum == 16) {
+            cut = true;
+            return ip;
+        }
+        if (sum > 16) return 0;
+    }
+    logmsg(run.io, "Problem in findbeam, please call Dr. Rix");
+    return 0;
+}
+
+// Tries the meter's patterns on one group's marks, recording each beam found.
+void matchgroup(Run& run, const BarClock& clk, int ivx, const EntryList& el, int beamslots,
+                SlotMarks& marks) {
+    PatternTable pt = patternsfor(beamslots);
+    for (int i = 0; i < pt.n; ++i) {
+        const Pattern& p = pt.p[i];
+        bool all = true;
+        for (int s = p.a; s <= p.b; ++s)
+            if (!marks.covered(s)) all = false;
+        if (!all) continue;
+        int first = marks.startip(p.a);
+        int last = marks.endip(p.b);
+        if (first == 0 || last == 0 || first == last) continue;
+        int b = p.b;
+        if (p.star) {
+            bool cut = false;
+            last = starredlast(run, ivx, first, last, p.b - p.a + 1, cut);
+            if (last == 0) continue;
+            if (cut) b = p.a + 7;
+        }
+        if ((el.notestart(last) + run.sm.notedur(ivx, last)) % 2 != 0 && last < clk.nnotes(ivx))
+            ++last;
+        int ib = newbeam(run, ivx);
+        beamplan(run, clk, ivx, ib, first, last, 0);
+        marks.clear(p.a, b);
+        if (!marks.any()) return;
+    }
+}
+
+}  // namespace
+
+int beamslotsofcode(int groupcode) {
+    if (groupcode == 2) return 24;
+    if (groupcode == 3) return 12;
+    return 16;
+}
+
+int staffofvoice(const ScoreModel& sm, int ivx) {
+    if (ivx <= sm.nstaff) return ivx;
+    for (int iv = 1; iv <= sm.nstaff; ++iv)
+        if (sm.nvmx(iv) == 2 && sm.ivmx(iv, 2) == ivx) return iv;
+    internalstop("no staff holds voice " + std::to_string(ivx));
+}
+
+char stemdirlev(double level, int mid, bool midlinedown) {
+    double d = level - mid;
+    if (d < -0.001) return 'u';
+    if (d > 0.001) return 'l';
+    return (mid == 23 && midlinedown) ? 'u' : 'l';
+}
+
+char stemdir(Run& run, const BarClock& clk, int ivx, int ip) {
+    const ScoreModel& sm = run.sm;
+    std::uint32_t fb = sm.flgbeam(ivx, ip);
+    if (bittest(fb, kStemForcedBit)) return bittest(fb, kStemUpBit) ? 'u' : 'l';
+    int iv = staffofvoice(sm, ivx);
+    if (sm.nvmx(iv) == 2) return ivx > sm.nstaff ? 'u' : 'l';
+    int mid = ncmid(run.io, sm, iv, clk.start(ivx, ip));
+    return stemdirlev(sm.notelev(ivx, ip), mid, sm.midlinedown);
+}
+
+int beamfield(const ScoreModel& sm, int ivx, int ip) {
+    return static_cast<int>(readbits(sm.flgstem(ivx, ip), 4, 0));
+}
+
+void beamplan(Run& run, const BarClock& clk, int ivx, int ib, int first, int last, int ifb) {
+    ScoreModel& sm = run.sm;
+    int j = insertbeam(run.bm, ivx, ib, first, last);
+    setbeamfields(run, ivx, first, last);
+    int nlev = 0;
+    double sumlev = 0.0;
+    for (int ip = first; ip <= last; ++ip) {
+        if (isrest(sm, ivx, ip)) continue;
+        ++nlev;
+        sumlev += sm.notelev(ivx, ip);
+    }
+    char dir;
+    char kind = ifb > 0 ? sm.fbkind(ivx, ifb) : 'x';
+    int iv = staffofvoice(sm, ivx);
+    if (kind == 'f')
+        dir = flipped(autodir(run, clk, ivx, first, nlev, sumlev));
+    else if (kind != 'x')
+        dir = kind;
+    else if (sm.nvmx(iv) == 2)
+        dir = ivx > sm.nstaff ? 'u' : 'l';
+    else
+        dir = autodir(run, clk, ivx, first, nlev, sumlev);
+    run.bm.beamdir(ivx, j) = dir;
+}
+
+void forcedbeams(Run& run, const BarClock& clk, int ivx, double barstart) {
+    ScoreModel& sm = run.sm;
+    BeamState& bm = run.bm;
+    double barend = barstart + sm.lenbar;
+    int nused = 0;
+    while (nused < sm.nfbeam(ivx) && sm.fbstart(ivx, nused + 1) < barend - 0.001) {
+        int ifb = ++nused;
+        int s = static_cast<int>(sm.fbstart(ivx, ifb) - barstart + 0.001);
+        int e = static_cast<int>(sm.fbend(ivx, ifb) - barstart + 0.001);
+        int first = notestartingat(clk, ivx, 1, s);
+        int last = first > 0 ? noteendingat(clk, ivx, first, e) : 0;
+        if (first == 0 || last == 0) {
+            conmsg(run.io, "");
+            logmsg(run.io, "Timing problem w/ forced beams");
+            continue;
+        }
+        beamplan(run, clk, ivx, newbeam(run, ivx), first, last, ifb);
+        ++bm.nfbused;
+        bm.fbusedstart(bm.nfbused) = s;
+        bm.fbusedend(bm.nfbused) = e;
+        if (isrest(sm, ivx, first)) copyforcednumbers(sm, ivx, first, last);
+    }
+    dropforcedbeams(sm, ivx, nused);
+}
+
+void findbeam(Run& run, const BarClock& clk, int ivx, int beamgroups, int beamslots) {
+    EntryList el;
+    buildentries(run.sm, clk, ivx, el);
+    int len = run.sm.lenbar / beamgroups;
+    int k = 1;
+    for (int g = 1; g <= beamgroups; ++g) {
+        SlotMarks marks;
+        k = markgroup(el, k, (g - 1) * len, g * len, marks);
+        if (k < 0) return;
+        if (!marks.any()) continue;
+        clearforcedslots(run.bm, g, beamslots, marks);
+        matchgroup(run, clk, ivx, el, beamslots, marks);
+    }
+}
+
+void beamvoice(Run& run, const BarClock& clk, int ivx, double barstart, int beamgroups,
+               int groupcode) {
+    int beamslots = beamslotsofcode(groupcode);
+    run.bm.nbeams(ivx) = 0;
+    run.bm.nfbused = 0;
+    forcedbeams(run, clk, ivx, barstart);
+    findbeam(run, clk, ivx, std::max(beamgroups, 1), beamslots);
+}
+
+}  // namespace qtv

@@ -1,0 +1,511 @@
+#include "makeabar.h"
+
+#include <cmath>
+#include <string>
+
+#include "../language/model.h"
+#include "../layout/spacing.h"
+#include "../source/format.h"
+#include "../source/messages.h"
+#include "barnotes.h"
+#include "beamcalls.h"
+#include "decorcalls.h"
+#include "notes.h"
+#include "texline.h"
+#include "timeline.h"
+
+namespace qtv {
+
+namespace {
+
+constexpr double kTol = 0.001;
+// Bits the bar writer tests that have no shared name.
+constexpr int kSegnoBit = 4;           // flgorn
+constexpr int kFermataBit = 10;        // flgorn
+constexpr int kDotFormMBit = 13;       // flgorn
+constexpr int kGraceSlurBit = 24;      // flgorn
+constexpr int kArpeggioBit = 27;       // flgorn
+constexpr int kBcMarkBit = 28;         // flgorn
+constexpr int kBeamResumeBit = 21;     // flgacc: a beam resumes at this note
+constexpr int kBeamGoesOnBit = 20;     // flgacc: a beam is interrupted after this note
+constexpr std::uint32_t kOrnamentMask = 0x003FFFEFu;  // flgorn bits 0-3 and 5-21
+
+struct Pos {
+    int iv = 0;
+    int ivx = 0;
+    int ip = 0;
+    int k = 0;  // list entry
+};
+
+bool bit(std::uint32_t w, int b) { return bittest(w, b); }
+
+// Runs f for every staff and voice of the bar, in order.
+template <typename F>
+void eachvoice(const ScoreModel& sm, F f) {
+    for (int iv = 1; iv <= sm.nstaff; ++iv)
+        for (int j = 1; j <= sm.nvmx(iv); ++j) f(iv, sm.ivmx(iv, j));
+}
+
+std::string sepof(const BarSetup& su, int iv) { return std::string(1, su.staffsep(iv)); }
+
+// ----- start of the bar -----
+
+void startbar(Run& run) {
+    BarState& bs = run.bs;
+    run.bm.curbeam.fill(1);
+    bs.inbeam.fill(false);
+    run.bm.xtupflag.fill(false);
+    bs.wholerestfermata.fill(false);
+    bs.graceshortpt.fill(0.0);
+    bs.graceshortunits.fill(0.0);
+    bs.rightover.fill(0.0);
+    bs.nextraskip = 0;
+    bs.askpointer.fill(1);
+    bs.overhangflag = false;
+}
+
+// ----- lines written at a section's start -----
+
+std::string segnoarg(int n) {
+    if (n < 0 || n >= 10) return "{" + std::to_string(n) + "}";
+    return std::to_string(n);
+}
+
+void segnoline(Run& run, int ib) {
+    const ScoreModel& sm = run.sm;
+    int k = run.bs.secfirst(ib);
+    int ivx = run.bs.tvoice(k), ip = run.bs.tnote(k);
+    if (ivx != 1 || !bit(sm.flgorn(ivx, ip), kSegnoBit)) return;
+    std::string mark = "\\segnoo" + segnoarg(static_cast<int>(nint(sm.segnoshift))) + "9";
+    std::string line = "\\znotes" + mark;
+    for (int iv = 2; iv <= sm.nstaff; ++iv) line += sepof(run.bs.setup, iv - 1) + mark;
+    run.tex.writeline(line + "\\en");
+}
+
+// Clef changes that start the section; returns whether there are any.
+bool sectionclefs(Run& run, int ib) {
+    const BarState& bs = run.bs;
+    int k = bs.secfirst(ib);
+    if (!bit(run.sm.flgbeam(bs.tvoice(k), bs.tnote(k)), kClefAtTimeBit)) return false;
+    for (int j = bs.secfirst(ib); j <= bs.seclast(ib); ++j)
+        if (bit(run.sm.flgbeam(bs.tvoice(j), bs.tnote(j)), kClefChangeBit)) writeclefchange(run, bs.tvoice(j), bs.tnote(j));
+    run.tex.writeline("\\qtvnewclefs");
+    return true;
+}
+
+void midbarmarks(Run& run, int ib) {
+    int k = run.bs.secfirst(ib);
+    int ivx = run.bs.tvoice(k), ip = run.bs.tnote(k);
+    if (ib < 2 || ivx != 1) return;
+    std::uint32_t fb = run.sm.flgbeam(ivx, ip);
+    bool left = bit(fb, kLeftRepeatBit), right = bit(fb, kRightRepeatBit);
+    if (!left && !right && !bit(fb, kDoubleBarBit) && !bit(fb, kHeavyBarBit)) return;
+    run.tex.writeline("\\advance\\barno-1%");
+    if (left && right)
+        run.tex.writeline("\\leftrightrepeat");
+    else if (left)
+        run.tex.writeline("\\leftrepeat");
+    else if (right)
+        run.tex.writeline("\\rightrepeat");
+    else if (bit(fb, kDoubleBarBit))
+        run.tex.writeline("\\doublebar");
+    else {
+        conmsg(run.io, "Unexpected mid-bar repeat command R*");
+        throw RunStop{1, ""};
+    }
+}
+
+void midbarkey(Run& run, int ib) {
+    int k = run.bs.secfirst(ib);
+    if (!bit(run.sm.flgchd(run.bs.tvoice(k), run.bs.tnote(k)), kKeyChangeBit)) return;
+    int key = run.sm.keysig;
+    run.tex.writeline("\\generalsignature{" + std::string(key < 0 ? "-" : "") + std::to_string(std::abs(key)) + "}%");
+    run.tex.writeline("\\zchangecontext\\addspace{-.5\\afterruleskip}%");
+}
+
+// ----- the note sequence of one voice in a section -----
+
+struct SectionCtx {
+    int ib = 0;
+    bool clefs = false;
+    bool lastsection = false;
+};
+
+// Appends notestr, shifted left or right with the chord's note heads.
+void appendshifted(Run& run, const std::string& text, std::uint32_t chd) {
+    if (bit(chd, kMainLeftBit))
+        addtexstr(run.tex, "\\loff{" + text + "}");
+    else if (bit(chd, kMainRightBit))
+        addtexstr(run.tex, "\\roff{" + text + "}");
+    else
+        addtexstr(run.tex, text);
+}
+
+void writeextraskips(Run& run, int ivx, double t, double secstart) {
+    BarState& bs = run.bs;
+    while (bs.askpointer(ivx) <= bs.nextraskip && bs.extraskip(bs.askpointer(ivx)).time < t + kTol) {
+        const ExtraSkip& e = bs.extraskip(bs.askpointer(ivx));
+        ++bs.askpointer(ivx);
+        if (e.time < secstart - kTol) continue;
+        addtexstr(run.tex, "\\ask     ");
+        // The placeholder's width is settled when the system is complete.
+        run.ws.addask(e.width, e.space);
+    }
+}
+
+bool opensbeam(const Run& run, int ivx, int ip) {
+    int cb = run.bm.curbeam(ivx);
+    bool next = cb <= nbeamsof(run, ivx) && ip == beamfirstof(run, ivx, cb);
+    return next || bit(run.sm.flgacc(ivx, ip), kBeamResumeBit);
+}
+
+void beamstartstep(Run& run, const Pos& p) {
+    const ScoreModel& sm = run.sm;
+    if (!opensbeam(run, p.ivx, p.ip)) return;
+    if (bit(sm.flgrest(p.ivx, p.ip), kFbStartJBit)) {
+        // A beam carried over from the previous bar goes on: nothing opens,
+        // and this voice continues it.
+        run.bm.jbeamvoice = p.ivx;
+        if (bit(sm.flgrest(p.ivx, p.ip), kXtupStartBit) && run.bm.xtupstate(p.ivx) != 2) run.bm.xtupflag(p.ivx) = true;
+        run.bs.inbeam(p.ivx) = true;
+        return;
+    }
+    run.bs.notestr.clear();
+    writebeamstart(run, p.ivx, p.ip);
+    if (!run.bs.notestr.empty()) appendshifted(run, run.bs.notestr, sm.flgchd(p.ivx, p.ip));
+    run.bs.inbeam(p.ivx) = true;
+}
+
+void stemlengthstep(Run& run, const Pos& p) {
+    std::uint32_t st = run.sm.flgstem(p.ivx, p.ip);
+    if (bit(st, kStemShortBit)) {
+        addtexstr(run.tex, "\\stemlength{" + stemlengthtext(static_cast<int>(readbits(st, 3, 28))) + "}");
+        run.bs.stemlenset(p.ivx) = true;
+    } else if (run.bs.stemlenset(p.ivx)) {
+        addtexstr(run.tex, "\\stemlength{4.66}");
+        run.bs.stemlenset(p.ivx) = false;
+    }
+}
+
+// A rest that fills the whole bar is kept for centring at the bar's end.
+bool iswholebarrest(const Run& run, const Pos& p) {
+    const ScoreModel& sm = run.sm;
+    const BarSetup& su = run.bs.setup;
+    if (!bit(sm.flgrest(p.ivx, p.ip), kRestBit) || sm.notedur(p.ivx, p.ip) != su.lenbar) return false;
+    if (bit(sm.flgrest(p.ivx, p.ip), kRestOBit)) return false;
+    return !(su.pickupbar && bit(sm.flgbeam(p.ivx, p.ip), kWholeBarRestBit));
+}
+
+// The note, rest or beamed note itself, into notestr.
+void notestep(Run& run, const Pos& p, double& t) {
+    BarState& bs = run.bs;
+    const ScoreModel& sm = run.sm;
+    bs.notestr.clear();
+    int cb = run.bm.curbeam(p.ivx);
+    bool hasbeam = cb <= nbeamsof(run, p.ivx);
+    int first = hasbeam ? beamfirstof(run, p.ivx, cb) : 0;
+    int last = hasbeam ? beamlastof(run, p.ivx, cb) : 0;
+    if (hasbeam && p.ip == first && last > first) {
+        writebeamfirst(run, p.ivx, p.ip);
+    } else if (hasbeam && (p.ip == last || bit(sm.flgacc(p.ivx, p.ip), kBeamGoesOnBit))) {
+        writebeamend(run, p.ivx, p.ip);
+        if (!bit(sm.flgacc(p.ivx, p.ip), kBeamGoesOnBit)) {
+            ++run.bm.curbeam(p.ivx);
+            bs.inbeam(p.ivx) = false;
+            run.bm.xtupflag(p.ivx) = false;
+        }
+    } else if (hasbeam && bs.inbeam(p.ivx)) {
+        writebeammiddle(run, p.ivx, p.ip);
+    } else if (iswholebarrest(run, p)) {
+        bs.wholerest(p.ivx) = true;
+        bs.wholerestmacro(p.ivx) = restmacro(sm.notedur(p.ivx, p.ip), sm.notelev(p.ivx, p.ip), sm.flgbeam(p.ivx, p.ip));
+        bs.wholerestfermata(p.ivx) = bit(sm.flgorn(p.ivx, p.ip), kFermataBit);
+        t += bs.setup.lenbar;
+    } else {
+        if (bit(sm.flgrest(p.ivx, p.ip), kRestBit)) autoresthgt(run, p.iv, p.ivx, p.ip);
+        writesinglenote(run, p.iv, p.ivx, p.ip);
+    }
+}
+
+// Decorations written in front of the note, in their fixed order.
+void decorbefore(Run& run, const Pos& p) {
+    const ScoreModel& sm = run.sm;
+    std::uint32_t fr = sm.flgrest(p.ivx, p.ip), fb = sm.flgbeam(p.ivx, p.ip), fc = sm.flgchd(p.ivx, p.ip);
+    std::uint32_t fo = sm.flgorn(p.ivx, p.ip), fa = sm.flgacc(p.ivx, p.ip);
+    if (bit(fc, kChordBit)) preparechordaccidentals(run, p.ivx, p.ip);
+    if (bit(fb, kSlurBit)) writeslurs(run, p.ivx, p.ip);
+    bool prevafter = p.ip > 1 && bit(sm.flgchd(p.ivx, p.ip - 1), kAfterGraceWBit);
+    if (bit(fb, kGraceBit) || prevafter) writegracebefore(run, p.ivx, p.ip);
+    if (bit(fo, kGraceSlurBit)) writegraceslurstart(run, p.ivx, p.ip);
+    if (bit(fr, kDynBit)) writedynamics(run, p.ivx, p.ip);
+    if (bit(fc, kChordBit)) {
+        int d = sm.notedur(p.ivx, p.ip);
+        if (bit(fr, kXtupStartBit) || run.bm.xtupflag(p.ivx)) d = bit(sm.flgstem(p.ivx, p.ip), 3) ? 16 : 32;
+        writechordnotes(run, p.ivx, p.ip, d);
+    }
+    if (run.bs.setup.midion) midinotecall(run, p.ivx, p.ip);
+    if (bit(fo, kBcMarkBit)) writebcmark(run, p.ivx, p.ip);
+    if ((fo & kOrnamentMask) != 0) writeornaments(run, p.ivx, p.ip);
+    if (readbits(fa, 2, 0) != 0 && !bit(fa, kAccOptIBit)) writeaccidentaloffset(run, p.ivx, p.ip);
+    if (run.sm.nvmx(p.iv) == 2) writedotshifts(run, p.ivx, p.ip);
+}
+
+int findgracegroup(Run& run, int ivx, int ip, const char* message) {
+    const ScoreModel& sm = run.sm;
+    for (int g = 1; g <= sm.ngracegrp; ++g)
+        if (sm.gracev(g) == ivx && sm.graceip(g) == ip) return g;
+    conmsg(run.io, message);
+    throw RunStop{1, ""};
+}
+
+// Space in units from the note of entry k to the bar's end, at the step of
+// the note's own section.
+double spacetobarend(const Run& run, int ib, int k) {
+    const BarState& bs = run.bs;
+    double step = bs.secstep(ib);
+    double s = 0.0;
+    for (int j = ib; j <= bs.nsect; ++j) {
+        double sj = static_cast<double>(nint(j == ib ? bs.ttime(k) : bs.secstart(j)));
+        double ej = j < bs.nsect ? static_cast<double>(nint(bs.secstart(j + 1))) : bs.setup.lenbar;
+        s += (ej - sj) * flatspace(step, bs.setup.flatexp, bs.setup.flatscale) / step;
+    }
+    return s;
+}
+
+// An after-grace group on the voice's last note: when it does not fit
+// before the bar line, its shortfall is kept for the next bar's start and
+// a group meant for the bar's end is written right after its note.
+void aftergracefit(Run& run, const SectionCtx& sc, const Pos& p) {
+    ScoreModel& sm = run.sm;
+    BarState& bs = run.bs;
+    std::uint32_t& fc = sm.flgchd(p.ivx, p.ip);
+    if (!bit(fc, kAfterGraceABit) && !bit(fc, kAfterGraceWBit)) return;
+    int g = findgracegroup(run, p.ivx, p.ip, "Problem finding grace index in makeabar");
+    double space = spacetobarend(run, sc.ib, p.k);
+    double avail = space * bs.setup.unitpt - bs.setup.headwidthpt;
+    int n = sm.gracen(g);
+    double w = 1.3333;
+    if (n > 1) {
+        w = n;
+        for (int i = sm.gracefirst(g); i < sm.gracefirst(g) + n; ++i)
+            if ((sm.graceacc(i) & 3) != 0) w += 0.4;
+    }
+    bs.graceshortpt(p.ivx) = 0.0;
+    double need = (w + 0.5) * bs.setup.headwidthpt;
+    if (avail < need) {
+        bs.graceshortpt(p.ivx) = need;
+        bs.graceshortunits(p.ivx) = space;
+        if (bit(fc, kAfterGraceWBit)) {
+            bitclear(fc, kAfterGraceWBit);
+            bitset(fc, kAfterGraceABit);
+        }
+    }
+}
+
+void notesequence(Run& run, const SectionCtx& sc, const Pos& p, double& t, bool firstinsection) {
+    BarState& bs = run.bs;
+    const ScoreModel& sm = run.sm;
+    if (firstinsection) bs.lastoct = startoct(notemid(run, p.iv, p.ivx, p.ip));
+    writefigures(run, p.ivx, bs.ttime(p.k) - kTol);
+    while (t + kTol < bs.ttime(p.k)) {
+        addtexstr(run.tex, "\\sk");
+        t += bs.secstep(sc.ib);
+    }
+    std::uint32_t fr = sm.flgrest(p.ivx, p.ip);
+    if (bit(fr, kUShiftBit) || bit(fr, kGrpShiftStartBit)) writeuserspace(run, p.ivx, p.ip, true);
+    writeextraskips(run, p.ivx, t, bs.secstart(sc.ib));
+    writefigures(run, p.ivx, bs.ttime(p.k) + kTol);
+    if (sc.clefs && bit(sm.flgbeam(p.ivx, p.ip), kClefChangeBit)) writeclefchange(run, p.ivx, p.ip);
+    if (bit(sm.flgbeam(p.ivx, p.ip), kTexStringBit)) writeliteral(run, p.ivx, p.ip);
+    if (bit(sm.flgorn(p.ivx, p.ip), kArpeggioBit)) writemark(run, p.ivx, p.ip);
+    beamstartstep(run, p);
+    decorbefore(run, p);
+    stemlengthstep(run, p);
+    notestep(run, p, t);
+    if (!bs.notestr.empty()) appendshifted(run, bs.notestr, sm.flgchd(p.ivx, p.ip));
+    if (bit(fr, kUShiftBit) || bit(fr, kGrpShiftEndBit)) writeuserspace(run, p.ivx, p.ip, false);
+    if (p.ip == bs.nnotesbar(p.ivx)) aftergracefit(run, sc, p);
+    if (bit(sm.flgchd(p.ivx, p.ip), kAfterGraceABit)) writegraceafter(run, p.ivx, p.ip);
+    t += bs.secstep(sc.ib);
+}
+
+// How far the voice's last note sticks out to the right of its column,
+// in note-head widths, for the space check at the next bar line.
+void rightoverhang(Run& run, const SectionCtx& sc, int iv, int ivx) {
+    BarState& bs = run.bs;
+    const ScoreModel& sm = run.sm;
+    int ip = bs.nnotesbar(ivx);
+    bs.rightover(ivx) = 0.0;
+    if (ip < 1) return;
+    int k = static_cast<int>(readbits(sm.flgchd(ivx, ip), 8, 0));
+    double d = k >= 1 && k <= bs.ntimed ? bs.tdur(k) : sm.notedur(ivx, ip);
+    double s = bs.secstep(sc.ib);
+    int nd = sm.notedur(ivx, ip);
+    bool dotted = nd > 0 && hasdots(nd);
+    if (std::fabs(d - s) < kTol) {
+        bool up = stemdirof(run, iv, ivx, ip) == 'u';
+        if (s < 16 - kTol) {
+            if ((!bit(sm.flgrest(ivx, ip), kRestBit) && up) || dotted) {
+                int nb = nbeamsof(run, ivx);
+                bool beamend = nb > 0 && ip == beamlastof(run, ivx, nb);
+                bs.rightover(ivx) = beamend && !dotted ? 0.5 : 0.7;
+            }
+        } else if (dotted) {
+            bs.rightover(ivx) = 0.7;
+        } else if (d < 64 && up) {
+            bs.rightover(ivx) = 0.5;
+        }
+    }
+    if (bit(sm.flgrest(ivx, ip), kRightOffBit)) bs.rightover(ivx) = 1.0;
+    if (bs.rightover(ivx) > 0) bs.overhangflag = true;
+}
+
+// The heading and text line pending for the top staff.
+void writetoptexts(Run&) {}
+
+void writevoice(Run& run, const SectionCtx& sc, int iv, int ivx) {
+    BarState& bs = run.bs;
+    if (ivx >= 2) addtexstr(run.tex, ivx > run.sm.nstaff ? "\\nextvoice" : sepof(bs.setup, iv - 1));
+    if (ivx == run.sm.nstaff) writetoptexts(run);
+    double t = bs.secstart(sc.ib);
+    bool first = true;
+    for (int k = bs.secfirst(sc.ib); k <= bs.seclast(sc.ib); ++k) {
+        if (bs.tvoice(k) != ivx) continue;
+        notesequence(run, sc, Pos{iv, ivx, bs.tnote(k), k}, t, first);
+        first = false;
+    }
+    if (ivx == 1) writefigures(run, ivx, sc.ib < bs.nsect ? bs.secstart(sc.ib + 1) - kTol : 1000.0);
+    if (sc.lastsection) rightoverhang(run, sc, iv, ivx);
+}
+
+void writesection(Run& run, int ib) {
+    BarState& bs = run.bs;
+    SectionCtx sc;
+    sc.ib = ib;
+    sc.lastsection = ib == bs.nsect;
+    segnoline(run, ib);
+    sc.clefs = sectionclefs(run, ib);
+    double v = columnwidth(bs.setup, bs.secstep(ib), bs.secratio(ib));
+    flushtexline(run.tex);
+    addtexstr(run.tex, "\\pnotes{" + pnotesvalue(v) + "}");
+    prescansection(run, ib);
+    midbarmarks(run, ib);
+    midbarkey(run, ib);
+    bs.overhangflag = false;
+    eachvoice(run.sm, [&](int iv, int ivx) { writevoice(run, sc, iv, ivx); });
+    addtexstr(run.tex, "\\en");
+    flushtexline(run.tex);
+}
+
+// ----- end of the bar -----
+
+void aftergracerecord(Run& run) {
+    BarState& bs = run.bs;
+    eachvoice(run.sm, [&](int, int ivx) {
+        bs.gracetailpt = 0.0;
+        int ip = bs.nnotesbar(ivx);
+        if (ip < 1 || bs.graceshortpt(ivx) <= 0) return;
+        std::uint32_t fc = run.sm.flgchd(ivx, ip);
+        if (!bit(fc, kAfterGraceABit) && !bit(fc, kAfterGraceWBit)) return;
+        bs.overhangflag = true;
+        bs.gracetailpt = bs.graceshortpt(ivx);
+        bs.gracetailunits = bs.graceshortunits(ivx);
+    });
+}
+
+void trailinggraces(Run& run) {
+    BarState& bs = run.bs;
+    int lastiv = 0;
+    eachvoice(run.sm, [&](int iv, int ivx) {
+        int ip = bs.nnotesbar(ivx);
+        if (ip < 1 || !bit(run.sm.flgchd(ivx, ip), kAfterGraceWBit)) return;
+        if (lastiv == 0) {
+            flushtexline(run.tex);
+            addtexstr(run.tex, "\\znotes");
+            lastiv = 1;
+        }
+        for (int s = lastiv; s < iv; ++s) addtexstr(run.tex, sepof(bs.setup, s));
+        lastiv = iv;
+        writegraceafter(run, ivx, ip);
+    });
+    if (lastiv == 0) return;
+    addtexstr(run.tex, "\\en");
+    flushtexline(run.tex);
+}
+
+void multibarrest(Run& run) {
+    BarSetup& su = run.bs.setup;
+    int n = su.mbrnbars;
+    flushtexline(run.tex);
+    addtexstr(run.tex, "\\def\\atnextbar{\\znotes");
+    for (int iv = 1; iv <= run.sm.nstaff; ++iv) {
+        if (iv > 1) addtexstr(run.tex, sepof(su, iv - 1));
+        addtexstr(run.tex, "\\mbrest" + numarg(n) + numarg(static_cast<int>(su.mbrextra + 0.5)) + "0");
+    }
+    su.mbrextra = 0.0;
+    addtexstr(run.tex, "\\en}");
+    flushtexline(run.tex);
+    if (n >= 2) run.tex.writeline("\\advance\\barno" + std::to_string(n - 1) + "%");
+}
+
+void centredrests(Run& run) {
+    BarState& bs = run.bs;
+    ScoreModel& sm = run.sm;
+    flushtexline(run.tex);
+    addtexstr(run.tex, "\\def\\atnextbar{\\znotes");
+    for (int iv = 1; iv <= sm.nstaff; ++iv) {
+        if (iv > 1) addtexstr(run.tex, sepof(bs.setup, iv - 1));
+        std::string rests;
+        for (int j = 1; j <= sm.nvmx(iv); ++j) {
+            int ivx = sm.ivmx(iv, j);
+            if (!bs.wholerest(ivx)) continue;
+            if (bs.wholerestfermata(ivx)) {
+                rests += "\\loffset{.39}{\\fermataup7}";
+                bitclear(sm.flgorn(ivx, bs.nnotesbar(ivx)), kFermataBit);
+            }
+            rests += centredrest(bs.wholerestmacro(ivx));
+        }
+        if (!rests.empty()) addtexstr(run.tex, "\\centerbar{" + rests + "}");
+    }
+    addtexstr(run.tex, "\\en}");
+    flushtexline(run.tex);
+}
+
+void endbar(Run& run) {
+    BarState& bs = run.bs;
+    aftergracerecord(run);
+    trailinggraces(run);
+    bool anywhole = false;
+    eachvoice(run.sm, [&](int, int ivx) { anywhole = anywhole || bs.wholerest(ivx); });
+    if (run.tex.outputon && bs.setup.mbrnbars > 0)
+        multibarrest(run);
+    else if (anywhole)
+        centredrests(run);
+    if (bs.setup.midion) midibarend(run);
+}
+
+}  // namespace
+
+std::string pnotesvalue(double v) {
+    if (v > 9.995) return fmtf(v, 4, 1);
+    if (v > 0.995) return fmtf(v, 4, 2);
+    long c = nint(100.0 * v);
+    if (v > 0.095) return "0." + fmti(c, 2);
+    return "0.0" + std::to_string(c);
+}
+
+std::string stemlengthtext(int code) { return fmtf(4.66 - (code + 1) * 0.667 * 0.5, 4, 2); }
+
+std::string centredrest(std::string macro) {
+    bool lifted = macro.rfind("\\liftpause", 0) == 0 || macro.rfind("\\liftPAuse", 0) == 0;
+    if (lifted && macro.size() >= 11 && macro[10] != 'p') macro[9] = 'c';
+    return macro;
+}
+
+void makeabar(Run& run) {
+    startbar(run);
+    for (int ib = 1; ib <= run.bs.nsect; ++ib) writesection(run, ib);
+    endbar(run);
+}
+
+}  // namespace qtv

@@ -1,0 +1,146 @@
+#include "notes.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "../include/score.h"
+#include "texline.h"
+
+namespace qtv {
+
+namespace {
+
+constexpr int kShowLowerBit = 30;    // flgacc
+constexpr int kShowHigherBit = 31;   // flgacc
+constexpr int kDotFormMBit = 13;     // flgorn
+
+bool bit(std::uint32_t word, int b) { return ((word >> b) & 1u) != 0; }
+
+// The dot part of a dotted note or beamed note: "m", "pp" or "p".
+std::string dottext(std::uint32_t flgbeam, std::uint32_t flgorn) {
+    if (bit(flgorn, kDotFormMBit)) return "m";
+    if (bit(flgbeam, kDoubleDotBit)) return "pp";
+    return "p";
+}
+
+std::string plainnote(int d, char s, const std::string& p) {
+    std::string st(1, s);
+    switch (d) {
+        case 1: return "\\cccc" + st + p;
+        case 2: return "\\ccc" + st + p;
+        case 4: return "\\cc" + st + p;
+        case 8: return "\\c" + st + p;
+        case 16: return "\\q" + st + p;
+        case 32: return "\\h" + st + p;
+        case 64: return "\\wh" + p;
+        case 128: return "\\breve" + p;
+        default: return {};
+    }
+}
+
+std::string dottednote(int d, char s, const std::string& t, const std::string& p) {
+    std::string st(1, s);
+    if (d >= 192) return "\\breve" + t + p;
+    if (d >= 96) return "\\wh" + t + p;
+    if (d >= 48) return "\\h" + st + t + p;
+    if (d >= 24) return "\\q" + st + t + p;
+    if (d >= 12) return "\\c" + st + t + p;
+    if (d >= 6) return "\\cc" + st + t + p;
+    return "\\ccc" + st + t + p;
+}
+
+// "p" for a dotted rest, "pp" when the duration passes 1.5 times its
+// power of two.
+std::string restdots(int d) {
+    if (!hasdots(d)) return {};
+    std::string s = "p";
+    if (d > 1.5 * std::pow(2.0, log2int(d))) s += "p";
+    return s;
+}
+
+std::string shortrest(int d, int q) {
+    std::string r = d > 14 ? "\\qp" : d > 7 ? "\\ds" : d > 3 ? "\\qs" : d > 1 ? "\\hs" : "\\qqs";
+    r += restdots(d);
+    if (q == 0) return r;
+    if (hasdots(d)) r = "\\hbox{" + r + "}";
+    return std::string(q > 0 ? "\\raise" : "\\lower") + std::to_string(std::abs(q)) + "\\internote" + r;
+}
+
+std::string liftedlongrest(int d) {
+    switch (d) {
+        case 32: return "\\lifthpause";
+        case 48: return "\\lifthpausep";
+        case 56: return "\\lifthpausepp";
+        case 64: return "\\liftpause";
+        case 96: return "\\liftpausep";
+        case 112: return "\\liftpausepp";
+        case 128: return "\\liftPAuse";
+        default: return "\\liftPAusep";
+    }
+}
+
+std::string longrest(int d, int q, bool wholebar) {
+    if (q == 0) {
+        std::string r = d <= 56 ? "\\hpause" : d <= 112 ? (d == 64 && wholebar ? "\\pausc" : "\\pause") : "\\PAuse";
+        return r + restdots(d);
+    }
+    // The lift is given in whole spaces, truncated toward zero.
+    int s = q / 2;
+    return liftedlongrest(d) + (s >= 0 && s <= 9 ? std::to_string(s) : "{" + std::to_string(s) + "}");
+}
+
+}  // namespace
+
+int log2int(double n) { return static_cast<int>(std::log2(n) + 0.0001); }
+
+bool hasdots(int dur) { return dur <= 0 || (dur & (dur - 1)) != 0; }
+
+std::string notemacro(int& lastoct, const NoteInput& n) {
+    int level = n.level;
+    if (bit(n.flgacc, kShowLowerBit))
+        --level;
+    else if (bit(n.flgacc, kShowHigherBit))
+        ++level;
+    std::string p = paddednote(lastoct, level, n.mid);
+    if (!hasdots(n.dur)) {
+        std::string plain = plainnote(n.dur, n.stem, p);
+        if (!plain.empty()) return plain;
+    }
+    std::string t = dottext(n.flgbeam, n.flgorn);
+    std::string macro = dottednote(n.dur, n.stem, t, p);
+    // The "m" dot form names the pitch a second time.
+    if (t == "m") macro += p.size() == 2 && p[0] == ' ' ? "{" + p.substr(1) + "}" : p;
+    return macro;
+}
+
+int restoffset(int code) { return (((code + 20) % 100) + 100) % 100 - 20; }
+
+std::string restmacro(int dur, int code, std::uint32_t flgbeam) {
+    if (bit(flgbeam, kBlankRestBit)) return "\\sk";
+    bool wholebar = bit(flgbeam, kWholeBarRestBit);
+    int d = wholebar ? 64 : dur;
+    int q = restoffset(code);
+    return d <= 28 ? shortrest(d, q) : longrest(d, q, wholebar);
+}
+
+int autorestpos(bool uppervoice, int r, int o, int k) {
+    static constexpr int upperdepth[8] = {0, 0, 0, 2, 1, 4, 5, 4};
+    static constexpr int lowerheight[8] = {9, 7, 5, 5, 7, 5, 6, 6};
+    int ki = k < 1 ? 1 : k > 8 ? 8 : k;
+    if (uppervoice) {
+        int d = upperdepth[ki - 1];
+        int pos = r - d;
+        if (ki == 5 && r >= 9) --pos;
+        if (pos < o - d + 3) pos = o - d + 3;
+        if (pos + d < 10 && pos % 2 != 0) --pos;
+        return pos;
+    }
+    int d = lowerheight[ki - 1];
+    int pos = r - d;
+    if (ki == 5 && r < 1) pos += 2;
+    if (pos > o - d - 3) pos = o - d - 3;
+    if (pos + d >= 0 && pos % 2 != 0) --pos;
+    return pos;
+}
+
+}  // namespace qtv

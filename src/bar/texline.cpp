@@ -1,0 +1,66 @@
+#include "texline.h"
+
+#include <cstdlib>
+
+namespace qtv {
+
+void addtexstr(TexOut& tex, std::string_view text) {
+    int n = static_cast<int>(text.size());
+    if (tex.ltexline + n > kTexLineLimit) flushtexline(tex);
+    // A single piece longer than the whole line buffer (a long heading
+    // text, say) cannot be held; it gets a line of its own instead.
+    if (n > Text<80>::length) {
+        tex.writeline(std::string(text) + "%");
+        return;
+    }
+    for (int i = 0; i < n; ++i) tex.texline(tex.ltexline + 1 + i) = text[static_cast<std::size_t>(i)];
+    for (int col = tex.ltexline + n + 1; col <= Text<80>::length; ++col) tex.texline(col) = ' ';
+    tex.ltexline += n;
+}
+
+void flushtexline(TexOut& tex) {
+    if (tex.ltexline > 0) tex.writeline(tex.texline.sub(1, tex.ltexline) + "%");
+    tex.ltexline = 0;
+    tex.texline.assign("");
+}
+
+std::string numarg(int n) {
+    if (n >= 0 && n <= 9) return std::string(1, static_cast<char>('0' + n));
+    return "{" + std::to_string(n) + "}";
+}
+
+namespace {
+
+// Integer division rounding toward minus infinity, so that levels below
+// the lowest octave still get a letter and an octave.
+int floordiv(int a, int b) {
+    int q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+}  // namespace
+
+std::string notename(int& lastoct, int level, int mid) {
+    int m = ((level + 1) % 7 + 7) % 7;
+    char letter = static_cast<char>('a' + m);
+    int octave = floordiv(level + 1, 7) - 4;
+    if (mid == 23) letter = static_cast<char>(letter - 'a' + 'A');
+    if (octave == lastoct) return std::string(1, letter);
+    char mark = octave > lastoct ? '\'' : '`';
+    std::string code = "{" + std::string(static_cast<std::size_t>(std::abs(octave - lastoct)), mark) + letter + "}";
+    lastoct = octave;
+    return code;
+}
+
+void padnote(std::string& code) {
+    if (code.size() == 1) code.insert(code.begin(), ' ');
+}
+
+std::string paddednote(int& lastoct, int level, int mid) {
+    std::string code = notename(lastoct, level, mid);
+    padnote(code);
+    return code;
+}
+
+}  // namespace qtv

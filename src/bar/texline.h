@@ -1,0 +1,44 @@
+// The helpers every TeX writer of a bar shares: the output line with its
+// break rule, integer macro arguments, and the pitch codes of notes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "../include/texout.h"
+
+namespace qtv {
+
+// Lines of the TeX body are broken before they would pass this many
+// characters; every broken line then ends in "%".
+constexpr int kTexLineLimit = 72;
+
+// Appends text to the output line. A piece that would take the line past
+// 72 characters first flushes the line (with a trailing "%") and starts a
+// new one, so a note group is only ever broken between macros.
+void addtexstr(TexOut& tex, std::string_view text);
+
+// Writes the output line followed by "%" when it holds anything, and
+// empties it.
+void flushtexline(TexOut& tex);
+
+// An integer macro argument: a bare digit for 0..9, else in braces.
+std::string numarg(int n);
+
+// The pitch code of a level against the staff's middle line: the note
+// letter, preceded by octave marks in braces when the octave differs from
+// the last one written (lastoct, which is updated). Bass staves (middle
+// line 23) use upper-case letters.
+std::string notename(int& lastoct, int level, int mid);
+
+// A one-letter pitch code gets a leading blank, so that it does not fuse
+// with the macro name it follows ("\qu c", not "\quc").
+void padnote(std::string& code);
+
+// notename followed by padnote.
+std::string paddednote(int& lastoct, int level, int mid);
+
+// The octave a voice starts from at each note group: -2 on a bass staff.
+inline int startoct(int mid) { return mid == 23 ? -2 : 0; }
+
+}  // namespace qtv

@@ -1,0 +1,302 @@
+#include "timeline.h"
+
+#include <cmath>
+
+#include "../language/model.h"
+#include "../layout/spacing.h"
+#include "../source/messages.h"
+#include "beamcalls.h"
+#include "decorcalls.h"
+
+namespace qtv {
+
+namespace {
+
+constexpr double kTol = 0.001;
+constexpr double kNever = 1000.0;
+// flgrest working bit: a continued forced beam starts at this column.
+constexpr int kContinuedBeamMark = 29;
+constexpr int kBeamCarryBit = 30;  // flgrest: note after a "[j" beam's end
+
+[[noreturn]] void fnotestop(Io& io) {
+    conmsg(io, "Program error in fnote, send source to Dr. Rix");
+    throw RunStop{1, ""};
+}
+
+bool doubled(const ScoreModel& sm, int ivx, int ip) { return bittest(sm.flgacc(ivx, ip), kXtupDBit); }
+
+// Visits the bar's voices in staff order, the voices of a staff in order.
+template <typename F>
+void eachvoice(const ScoreModel& sm, F f) {
+    for (int iv = 1; iv <= sm.nstaff; ++iv)
+        for (int j = 1; j <= sm.nvmx(iv); ++j) f(iv, sm.ivmx(iv, j));
+}
+
+}  // namespace
+
+int TimelineClock::nnotes(int ivx) const { return run_.bs.nnotesbar(ivx); }
+
+int TimelineClock::entry(int ivx, int ip) const {
+    int k = static_cast<int>(readbits(run_.sm.flgchd(ivx, ip), 8, 0));
+    if (k < 1 || k > run_.bs.ntimed) internalstop("note " + std::to_string(ip) + " of voice " + std::to_string(ivx) +
+                                                  " is not in the bar's timeline");
+    return k;
+}
+
+double TimelineClock::start(int ivx, int ip) const { return run_.bs.ttime(entry(ivx, ip)); }
+double TimelineClock::sound(int ivx, int ip) const { return run_.bs.tdur(entry(ivx, ip)); }
+double TimelineClock::xpos(int ivx, int ip) const { return run_.bs.xpos(ip, ivx); }
+
+double fnote(Run& run, int ivx, int ip) {
+    const ScoreModel& sm = run.sm;
+    if (sm.notedur(ivx, ip) > 0 && (ip == 1 || sm.notedur(ivx, ip - 1) != 0)) return sm.notedur(ivx, ip);
+    // An xtuplet: its last note holds the total, the others hold 0. The
+    // total is shared over the notes since the last note with a duration
+    // of its own, a doubled note counting twice.
+    int a = ip - 1;
+    while (a >= 1 && sm.notedur(ivx, a) == 0) --a;
+    int ndoubled = 0;
+    for (int i = a + 1; i < ip; ++i)
+        if (doubled(sm, ivx, i)) ++ndoubled;
+    int b = ip;
+    for (;; ++b) {
+        if (b > kNoteSlots) fnotestop(run.io);
+        if (doubled(sm, ivx, b)) ++ndoubled;
+        if (sm.notedur(ivx, b) > 0) break;
+    }
+    double share = static_cast<double>(sm.notedur(ivx, b)) / ((b - a) + ndoubled);
+    if (doubled(sm, ivx, ip)) return 2.0 * share;
+    if (bittest(sm.flgacc(ivx, ip), kXtupDotBit)) return 1.5 * share;
+    if (ip > 1 && bittest(sm.flgacc(ivx, ip - 1), kXtupDotBit)) return 0.5 * share;
+    return share;
+}
+
+double spaceratio(const BarState& bs, int k, double step) {
+    double shortest = kNever;
+    for (int i = 1; i <= bs.ntimed && bs.ttime(i) <= bs.ttime(k) + kTol; ++i)
+        if (bs.ttime(i) + bs.tdur(i) > bs.ttime(k) + step - kTol && bs.tdur(i) < shortest) shortest = bs.tdur(i);
+    return step / shortest;
+}
+
+double columnwidth(const BarSetup& setup, double step, double ratio) {
+    // The system's flattened square-root spacing, taken at the shortest
+    // sounding duration and scaled back to the column step.
+    return flatspace(step / ratio, setup.flatexp, setup.flatscale) * ratio;
+}
+
+namespace {
+
+struct VoiceCursor {
+    int next = 1;          // index of the voice's next note
+    double time = kNever;  // its start time
+    bool xtupopen = false;
+    int autofb = 0;        // automatic forced beam made for the open xtuplet
+    double xtupat = 0.0;   // the open xtuplet's start, block time
+};
+
+void addentry(Run& run, int ivx, int ip, double t) {
+    BarState& bs = run.bs;
+    if (bs.ntimed >= kMaxTimed) {
+        conmsg(run.io, "More than " + std::to_string(kMaxTimed) + " notes in one bar, counting all voices");
+        abortrun();
+    }
+    ++bs.ntimed;
+    bs.tvoice(bs.ntimed) = ivx;
+    bs.tnote(bs.ntimed) = ip;
+    bs.ttime(bs.ntimed) = t;
+    bs.tdur(bs.ntimed) = fnote(run, ivx, ip);
+}
+
+// True when block time t lies inside one of the voice's forced beams.
+bool inforcedbeam(const ScoreModel& sm, int ivx, double t) {
+    for (int i = 1; i <= sm.nfbeam(ivx); ++i)
+        if (t > sm.fbstart(ivx, i) - kTol && t < sm.fbend(ivx, i) - kTol) return true;
+    return false;
+}
+
+// Inserts a forced beam of automatic direction starting at block time t,
+// keeping the voice's list sorted by start; returns its index.
+int insertautobeam(Run& run, int ivx, double t) {
+    ScoreModel& sm = run.sm;
+    if (sm.nfbeam(ivx) >= kMaxForcedBeams) {
+        conmsg(run.io, "More than " + std::to_string(kMaxForcedBeams) +
+                           " beams and xtuplets in one voice of an input block. Use smaller blocks!");
+        abortrun();
+    }
+    int at = sm.nfbeam(ivx) + 1;
+    while (at > 1 && sm.fbstart(ivx, at - 1) > t) {
+        sm.fbstart(ivx, at) = sm.fbstart(ivx, at - 1);
+        sm.fbend(ivx, at) = sm.fbend(ivx, at - 1);
+        sm.fbkind(ivx, at) = sm.fbkind(ivx, at - 1);
+        --at;
+    }
+    sm.fbstart(ivx, at) = t;
+    sm.fbend(ivx, at) = t;
+    sm.fbkind(ivx, at) = 'x';
+    ++sm.nfbeam(ivx);
+    return at;
+}
+
+// Opens or closes the voice's xtuplet at the note just listed.
+void trackxtuplet(Run& run, VoiceCursor& vc, int ivx, int ip, double t) {
+    ScoreModel& sm = run.sm;
+    BarState& bs = run.bs;
+    if (sm.notedur(ivx, ip) == 0 && !vc.xtupopen) {
+        vc.xtupopen = true;
+        vc.xtupat = bs.barstart + t;
+        vc.autofb = 0;
+        if (bs.nxtup < kMaxTimed) bs.xtupstart(++bs.nxtup) = t;
+        if (!inforcedbeam(sm, ivx, vc.xtupat)) vc.autofb = insertautobeam(run, ivx, vc.xtupat);
+    } else if (sm.notedur(ivx, ip) != 0 && vc.xtupopen) {
+        vc.xtupopen = false;
+        if (vc.autofb > 0) sm.fbend(ivx, vc.autofb) = vc.xtupat + sm.notedur(ivx, ip);
+    }
+}
+
+// A continued forced beam forces a section break at its column.
+void markcontinuedbeams(Run& run) {
+    BarState& bs = run.bs;
+    ScoreModel& sm = run.sm;
+    for (int k = 1; k <= bs.ntimed; ++k) {
+        std::uint32_t w = sm.flgrest(bs.tvoice(k), bs.tnote(k));
+        if (!bittest(w, kFbStartJBit) && !bittest(w, kBeamCarryBit)) continue;
+        int first = k;
+        while (first > 1 && std::fabs(bs.ttime(first - 1) - bs.ttime(k)) < kTol) --first;
+        bitset(sm.flgrest(bs.tvoice(first), bs.tnote(first)), kContinuedBeamMark);
+    }
+}
+
+}  // namespace
+
+void buildtimelist(Run& run) {
+    BarState& bs = run.bs;
+    ScoreModel& sm = run.sm;
+    const BarSetup& su = bs.setup;
+    bs.ntimed = 0;
+    bs.nxtup = 0;
+    bs.barstart = static_cast<double>(su.lenregular) * su.ibar + su.lenpickup -
+                  (su.lenpickup > 0 ? su.lenregular : 0) - su.lenbar;
+    Table<VoiceCursor, kBarVoices> cur;
+    eachvoice(sm, [&](int, int ivx) {
+        int before = bs.setup.ibar > 1 ? sm.ipbarend(ivx, bs.setup.ibar - 1) : 0;
+        bs.nnotesbar(ivx) = sm.ipbarend(ivx, bs.setup.ibar) - before;
+        if (bs.nnotesbar(ivx) < 1) return;
+        addentry(run, ivx, 1, 0.0);
+        trackxtuplet(run, cur(ivx), ivx, 1, 0.0);
+        double d = bs.tdur(bs.ntimed);
+        bool fills = std::fabs(d - su.lenbar) < kTol || bs.nnotesbar(ivx) == 1;
+        cur(ivx).next = 2;
+        cur(ivx).time = fills ? kNever : d;
+    });
+    for (;;) {
+        int best = 0;
+        double besttime = kNever;
+        eachvoice(sm, [&](int, int ivx) {
+            if (bs.nnotesbar(ivx) >= 1 && cur(ivx).time < besttime - kTol) {
+                best = ivx;
+                besttime = cur(ivx).time;
+            }
+        });
+        if (best == 0) break;
+        VoiceCursor& vc = cur(best);
+        int ip = vc.next;
+        addentry(run, best, ip, besttime);
+        trackxtuplet(run, vc, best, ip, besttime);
+        ++vc.next;
+        vc.time = ip >= bs.nnotesbar(best) ? kNever : vc.time + bs.tdur(bs.ntimed);
+    }
+    markcontinuedbeams(run);
+    for (int k = 1; k <= bs.ntimed; ++k) {
+        bs.dtcol(k) = k < bs.ntimed ? bs.ttime(k + 1) - bs.ttime(k) : bs.tdur(k);
+        setbits(run.io, sm.flgchd(bs.tvoice(k), bs.tnote(k)), 8, 0, k);
+    }
+}
+
+namespace {
+
+// Whether entry j's note forces a new section to start at its column.
+bool forcesbreak(const Run& run, int j, bool& clef) {
+    const ScoreModel& sm = run.sm;
+    int ivx = run.bs.tvoice(j), ip = run.bs.tnote(j);
+    clef = bittest(sm.flgbeam(ivx, ip), kClefAtTimeBit);
+    if (clef || bittest(sm.flgrest(ivx, ip), kContinuedBeamMark)) return true;
+    if (ivx != 1) return false;
+    std::uint32_t fb = sm.flgbeam(ivx, ip);
+    return bittest(sm.flgorn(ivx, ip), 4) || bittest(fb, kLeftRepeatBit) || bittest(fb, kRightRepeatBit) ||
+           bittest(fb, kDoubleBarBit) || bittest(fb, kHeavyBarBit) || bittest(sm.flgchd(ivx, ip), kKeyChangeBit);
+}
+
+// Checks the entries of the column first..last for a forced break. A clef
+// change found inside the column is moved to the column's first note, so
+// that the clef starts the new section.
+bool columnbreaks(Run& run, int first, int last) {
+    bool brk = false;
+    for (int j = first; j <= last; ++j) {
+        bool clef = false;
+        if (!forcesbreak(run, j, clef)) continue;
+        brk = true;
+        if (clef && j != first) {
+            bitclear(run.sm.flgbeam(run.bs.tvoice(j), run.bs.tnote(j)), kClefAtTimeBit);
+            bitset(run.sm.flgbeam(run.bs.tvoice(first), run.bs.tnote(first)), kClefAtTimeBit);
+        }
+    }
+    return brk;
+}
+
+}  // namespace
+
+void cutsections(Run& run) {
+    BarState& bs = run.bs;
+    bs.nsect = 0;
+    int first = 1;
+    while (first <= bs.ntimed) {
+        // The column: entries that start together end where dtcol > 0.
+        int last = first;
+        while (last < bs.ntimed && bs.dtcol(last) < kTol) ++last;
+        double step = bs.dtcol(last);
+        double ratio = step >= kTol ? spaceratio(bs, first, step) : 1.0;
+        bool brk = first > 1 && columnbreaks(run, first, last);
+        bool joins = bs.nsect > 0 && !brk && std::fabs(step - bs.secstep(bs.nsect)) < kTol &&
+                     std::fabs(ratio - bs.secratio(bs.nsect)) < kTol;
+        if (joins) {
+            bs.seclast(bs.nsect) = last;
+        } else {
+            ++bs.nsect;
+            bs.secfirst(bs.nsect) = first;
+            bs.seclast(bs.nsect) = last;
+            bs.secstart(bs.nsect) = bs.ttime(first);
+            bs.secstep(bs.nsect) = step;
+            bs.secratio(bs.nsect) = ratio;
+        }
+        first = last + 1;
+    }
+}
+
+void placecolumns(Run& run) {
+    BarState& bs = run.bs;
+    double x = 0.0;
+    double w = 0.0;
+    int i = 1;
+    for (int k = 1; k <= bs.ntimed; ++k) {
+        if (k == bs.secfirst(i))
+            w = columnwidth(bs.setup, bs.secstep(i), bs.secratio(i));
+        else if (bs.dtcol(k - 1) > kTol)
+            x += w;
+        bs.xpos(bs.tnote(k), bs.tvoice(k)) = x;
+        if (k == bs.seclast(i)) {
+            x += w;
+            ++i;
+        }
+    }
+}
+
+void bartimeline(Run& run) {
+    if (run.bs.setup.midion) midibarstart(run);
+    run.bs.wholerest.fill(false);
+    buildtimelist(run);
+    cutsections(run);
+    placecolumns(run);
+    eachvoice(run.sm, [&](int, int ivx) { groupbeams(run, ivx); });
+}
+
+}  // namespace qtv

@@ -1,0 +1,48 @@
+// The note timeline of a bar: all voices' notes merged in time order, each
+// with its sounding duration, cut into spacing sections (runs of columns
+// with one step and one spacing ratio), and each note's horizontal place.
+#pragma once
+
+#include "../include/run.h"
+#include "beams.h"
+
+namespace qtv {
+
+// The bar's timeline as the beam grouping and the beam writers read it:
+// each note's start, sounding duration and place, found through the list
+// index kept in its flag word.
+class TimelineClock : public BarClock {
+   public:
+    explicit TimelineClock(const Run& run) : run_(run) {}
+    int nnotes(int ivx) const override;
+    double start(int ivx, int ip) const override;
+    double sound(int ivx, int ip) const override;
+    double xpos(int ivx, int ip) const override;
+
+   private:
+    int entry(int ivx, int ip) const;
+    const Run& run_;
+};
+
+// Sounding duration of note ip of voice ivx in the bar: its own duration,
+// or its share of the xtuplet it belongs to.
+double fnote(Run& run, int ivx, int ip);
+
+// Step over the shortest note still sounding at the end of a step that
+// starts at entry k's time.
+double spaceratio(const BarState& bs, int k, double step);
+
+// Width of one column of a section in spacing units on the current system.
+double columnwidth(const BarSetup& setup, double step, double ratio);
+
+// Builds the list, the sections and the positions for the bar described
+// by run.bs.setup, gives xtuplets their automatic beams and groups the
+// voices' beams.
+void bartimeline(Run& run);
+
+// The steps of bartimeline, in order.
+void buildtimelist(Run& run);
+void cutsections(Run& run);
+void placecolumns(Run& run);
+
+}  // namespace qtv

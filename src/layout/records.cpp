@@ -1,0 +1,223 @@
+#include "records.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "../include/runstop.h"
+#include "../source/format.h"
+
+namespace qtv {
+
+std::string fmte1(double v, int w, int d) {
+    if (!std::isfinite(v)) return std::string(static_cast<std::size_t>(w), '*');
+    int exp10 = 0;
+    double a = std::fabs(v);
+    if (a > 0.0) exp10 = static_cast<int>(std::floor(std::log10(a)));
+    std::string mant = fmtf(a / std::pow(10.0, exp10), 0, d);
+    // Keep one digit before the point when rounding or the logarithm is off.
+    if (mant.rfind("10.", 0) == 0) {
+        ++exp10;
+        mant = fmtf(a / std::pow(10.0, exp10), 0, d);
+    } else if (a > 0.0 && mant.rfind("0.", 0) == 0) {
+        --exp10;
+        mant = fmtf(a / std::pow(10.0, exp10), 0, d);
+    }
+    if (a == 0.0) exp10 = 0;
+    int ae = std::abs(exp10);
+    std::string expo = ae <= 99 ? std::string("E") + (exp10 < 0 ? "-" : "+") + (ae < 10 ? "0" : "") +
+                                      std::to_string(ae)
+                                : std::string(exp10 < 0 ? "-" : "+") + std::to_string(ae);
+    std::string s = (std::signbit(v) && a > 0.0 ? "-" : "") + mant + expo;
+    if (static_cast<int>(s.size()) > w || ae > 999) return std::string(static_cast<std::size_t>(w), '*');
+    return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
+}
+
+namespace {
+
+// Free-format values: each one follows a blank.
+std::string freeint(long v) { return " " + fmti(v, 0); }
+std::string freereal(double v) { return " " + fmtf(v, 0, 6); }
+
+void line(std::string& file, const std::string& text) {
+    file += text;
+    file += '\n';
+}
+
+void writehead(const Job& job, const Layout& lay, std::string& f) {
+    line(f, job.base());
+    line(f, freeint(job.jobnamelen));
+    line(f, fmtf(lay.barallow, 10, 5) + fmtf(lay.musicsize * 0.3, 10, 5) + fmtf(0.4, 10, 5) +
+                fmtf(0.4, 10, 5) + fmtf(0.2, 10, 5) + fmtf(0.5, 10, 5));
+    line(f, fmtf(0.25, 10, 5) + fmti(16, 5) + fmti(16, 5) + fmti(lay.startkey, 5));
+    line(f, freeint(lay.npages) + freereal(lay.linewidthpt) + freereal(lay.pageheightpt) + freeint(lay.nsyst));
+    for (int p = 1; p <= lay.npages; ++p)
+        line(f, freeint(lay.page(p).nsys) + freereal(lay.page(p).glue) + freereal(lay.page(p).staffdist));
+}
+
+void writesystem(const SystemLayout& s, std::string& f) {
+    line(f, fmti(s.firstbar, 5));
+    line(f, fmte1(s.ppu, 12, 5));
+    line(f, fmti(s.nbars, 5) + fmte1(s.unittotal, 12, 3) + fmte1(s.fixspace, 12, 3) + fmte1(s.indent, 12, 3) +
+                fmte1(s.flatexp, 12, 3) + fmte1(s.flatscale, 12, 3));
+}
+
+}  // namespace
+
+void writerecords(const Job& job, Layout& lay) {
+    lay.layoutfile.clear();
+    writehead(job, lay, lay.layoutfile);
+    for (int s = 1; s <= lay.nsyst; ++s) writesystem(lay.sys(s), lay.layoutfile);
+    lay.flagfile.clear();
+    line(lay.flagfile, fmti(lay.figureflag ? 1 : 0, 5));
+    rewindrecords(lay);
+}
+
+void rewindrecords(Layout& lay) {
+    lay.layoutpos = 0;
+    lay.flagpos = 0;
+}
+
+void closerecords(Layout& lay) {
+    lay.layoutfile.clear();
+    lay.flagfile.clear();
+    rewindrecords(lay);
+}
+
+namespace {
+
+// Sequential reading of a record file: a text record, or a free-format read
+// that starts at the next record, takes values over as many records as it
+// needs and drops the rest of its last record.
+class RecordReader {
+   public:
+    RecordReader(const std::string& text, std::size_t& pos) : text_(text), pos_(pos) {}
+
+    bool atend() const { return pos_ >= text_.size(); }
+
+    std::string record() {
+        if (atend()) internalstop("layout record read past the end");
+        std::size_t e = text_.find('\n', pos_);
+        if (e == std::string::npos) e = text_.size();
+        std::string r = text_.substr(pos_, e - pos_);
+        pos_ = e < text_.size() ? e + 1 : e;
+        return r;
+    }
+
+    std::vector<std::string> values(std::size_t n) {
+        std::vector<std::string> out;
+        while (out.size() < n) {
+            std::string r = record();
+            std::size_t i = 0;
+            while (out.size() < n) {
+                i = r.find_first_not_of(" ,", i);
+                if (i == std::string::npos) break;
+                std::size_t e = r.find_first_of(" ,", i);
+                if (e == std::string::npos) e = r.size();
+                out.push_back(r.substr(i, e - i));
+                i = e;
+            }
+        }
+        return out;
+    }
+
+   private:
+    const std::string& text_;
+    std::size_t& pos_;
+};
+
+double toreal(const std::string& token) {
+    // An exponent of three digits is written without its "E".
+    std::string t = token;
+    std::size_t sign = t.find_last_of("+-");
+    if (sign != std::string::npos && sign > 0 && t.find_first_of("Ee") == std::string::npos) t.insert(sign, "E");
+    char* end = nullptr;
+    double v = std::strtod(t.c_str(), &end);
+    if (end == t.c_str() || *end != '\0') internalstop("bad number \"" + token + "\" in layout records");
+    return v;
+}
+
+int toint(const std::string& token) { return static_cast<int>(nint(toreal(token))); }
+
+}  // namespace
+
+void readlayouthead(Layout& lay, LayoutRecords& rec) {
+    RecordReader rd(lay.layoutfile, lay.layoutpos);
+    rec.jobname = rd.record();
+    rd.values(1);  // the name's length: the record holds exactly the name
+    auto r3 = rd.values(6);
+    rec.barallow = toreal(r3[0]);
+    rec.headwidthpt = toreal(r3[1]);
+    rec.instweight = toreal(r3[2]);
+    rec.titleweight = toreal(r3[3]);
+    rec.compweight = toreal(r3[4]);
+    rec.pageweight = toreal(r3[5]);
+    auto r4 = rd.values(4);
+    rec.pageweight2 = toreal(r4[0]);
+    rec.titlepos = toint(r4[1]);
+    rec.titlepos2 = toint(r4[2]);
+    rec.startkey = toint(r4[3]);
+}
+
+void readlayoutpages(Layout& lay, LayoutRecords& rec, int& firstbar) {
+    RecordReader rd(lay.layoutfile, lay.layoutpos);
+    auto r5 = rd.values(4);
+    rec.npages = toint(r5[0]);
+    rec.linewidthpt = toreal(r5[1]);
+    rec.pageheightpt = toreal(r5[2]);
+    rec.nsyst = toint(r5[3]);
+    if (rec.npages < 1 || rec.npages > kMaxPages) internalstop("page count in the layout records");
+    auto v = rd.values(static_cast<std::size_t>(3 * rec.npages + 1));
+    rec.pages.clear();
+    for (std::size_t i = 0; i + 1 < v.size(); i += 3)
+        rec.pages.push_back(PageRecord{toint(v[i]), toreal(v[i + 1]), toreal(v[i + 2])});
+    firstbar = toint(v.back());
+}
+
+bool readfigureflag(Layout& lay) {
+    RecordReader rd(lay.flagfile, lay.flagpos);
+    return toint(rd.values(1)[0]) != 0;
+}
+
+double readsystemppu(Layout& lay) {
+    RecordReader rd(lay.layoutfile, lay.layoutpos);
+    return toreal(rd.values(1)[0]);
+}
+
+void readsystemrecord(Layout& lay, SystemRecord& sys) {
+    RecordReader rd(lay.layoutfile, lay.layoutpos);
+    auto v = rd.values(6);
+    sys.nbars = toint(v[0]);
+    sys.wtotal = toreal(v[1]);
+    sys.fixspace = toreal(v[2]);
+    sys.indent = toreal(v[3]);
+    sys.flatexp = toreal(v[4]);
+    sys.flatscale = toreal(v[5]);
+}
+
+bool readnextfirstbar(Layout& lay, int& firstbar) {
+    RecordReader rd(lay.layoutfile, lay.layoutpos);
+    if (rd.atend()) return false;
+    firstbar = toint(rd.values(1)[0]);
+    return true;
+}
+
+void readallrecords(Layout& lay, LayoutRecords& rec) {
+    rewindrecords(lay);
+    readlayouthead(lay, rec);
+    int firstbar = 0;
+    readlayoutpages(lay, rec, firstbar);
+    rec.figures = readfigureflag(lay);
+    rec.systems.clear();
+    bool more = true;
+    while (more) {
+        SystemRecord sys;
+        sys.firstbar = firstbar;
+        sys.unitpt = readsystemppu(lay);
+        readsystemrecord(lay, sys);
+        rec.systems.push_back(sys);
+        more = readnextfirstbar(lay, firstbar);
+    }
+}
+
+}  // namespace qtv

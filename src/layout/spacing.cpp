@@ -1,0 +1,345 @@
+#include "spacing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "../include/runstop.h"
+#include "../source/messages.h"
+#include "../source/format.h"
+
+namespace qtv {
+
+namespace {
+
+constexpr double kTol = 0.001;
+constexpr double kNever = 1000.0;
+constexpr int kDoubledBit = 18;
+constexpr int kDottedBit = 27;
+
+bool hasbit(std::uint32_t word, int bit) { return ((word >> bit) & 1u) != 0; }
+
+bool near(double x, double y) { return std::fabs(x - y) < kTol; }
+
+[[noreturn]] void fnotestop(Io& io) {
+    conmsg(io, "Program error in fnote, send source to Dr. Rix");
+    abortrun();
+}
+
+}  // namespace
+
+double unitspace(double d) { return std::sqrt(0.5 * d); }
+
+double flatspace(double d, double flatexp, double flatscale) {
+    return flatscale * std::pow(unitspace(d), 1.0 - flatexp);
+}
+
+// An xtuplet's notes carry duration 0 except the last, which holds the
+// total; the total is shared out over the notes, a doubled note counting
+// twice, and a dotted note takes half as much again from the note after it.
+double fnote1(const BarNotes& bar, int j, int ip) {
+    int n = bar.nnotes(j);
+    auto dur = [&](int i) { return bar.dur(j, i); };
+    auto doubled = [&](int i) { return hasbit(bar.flags(j, i), kDoubledBit); };
+    if (dur(ip) > 0 && (ip == 1 || dur(ip - 1) != 0)) return dur(ip);
+
+    // Back to the note before the xtuplet (0 when it starts the bar), then
+    // forward to the note that carries the total, counting doubled notes.
+    int ndoubled = 0;
+    int a = ip - 1;
+    for (; a >= 1 && dur(a) <= 0; --a)
+        if (doubled(a)) ++ndoubled;
+    int b = ip;
+    for (; b <= n && dur(b) <= 0; ++b)
+        if (doubled(b)) ++ndoubled;
+    if (b > n) return -1.0;
+    if (doubled(b)) ++ndoubled;
+    double share = static_cast<double>(dur(b)) / static_cast<double>((b - a) + ndoubled);
+    if (doubled(ip)) return share * 2.0;
+    if (hasbit(bar.flags(j, ip), kDottedBit)) return share * 1.5;
+    if (ip > 1 && hasbit(bar.flags(j, ip - 1), kDottedBit)) return share * 0.5;
+    return share;
+}
+
+double notefactor(const Increments& inc, int k, double dt) {
+    double s = inc.time(k);
+    double e = s + dt;
+    double m = kNever;
+    for (int i = 1; i <= inc.ninc && inc.time(i) <= s + kTol; ++i)
+        if (inc.time(i) + inc.fdur(i) > e - kTol) m = std::min(m, inc.fdur(i));
+    return dt / m;
+}
+
+namespace {
+
+double checkedfnote(Io& io, const BarNotes& bar, int j, int ip) {
+    double f = fnote1(bar, j, ip);
+    if (f < 0.0) fnotestop(io);
+    return f;
+}
+
+void addincrement(Io& io, Increments& inc, int j, int ip, double t, double fdur) {
+    if (inc.ninc >= kMaxIncrements) {
+        logmsg(io, "More than 2800 notes in one bar");
+        abortrun();
+    }
+    ++inc.ninc;
+    inc.voice(inc.ninc) = j;
+    inc.note(inc.ninc) = ip;
+    inc.time(inc.ninc) = t;
+    inc.fdur(inc.ninc) = fdur;
+}
+
+// Merges the notes of all voices into increments ordered by start time; every
+// voice starts one at time 0, and a note filling the bar starts no other.
+void buildincrements(Io& io, Increments& inc, const BarNotes& bar, int lenbar) {
+    inc.ninc = 0;
+    Table<double, 14> next;
+    Table<int, 14> nextnote;
+    for (int j = 1; j <= bar.nvoices; ++j) {
+        next(j) = kNever;
+        if (bar.nnotes(j) < 1) continue;
+        double f = checkedfnote(io, bar, j, 1);
+        addincrement(io, inc, j, 1, 0.0, f);
+        nextnote(j) = 2;
+        if (bar.nnotes(j) > 1 && !near(f, lenbar)) next(j) = f;
+    }
+    for (;;) {
+        int best = 0;
+        double tbest = kNever;
+        for (int j = 1; j <= bar.nvoices; ++j)
+            if (next(j) < tbest - kTol) {
+                best = j;
+                tbest = next(j);
+            }
+        if (best == 0 || tbest > 999.0) break;
+        int ip = nextnote(best);
+        double f = checkedfnote(io, bar, best, ip);
+        addincrement(io, inc, best, ip, tbest, f);
+        ++nextnote(best);
+        next(best) = ip >= bar.nnotes(best) ? kNever : tbest + f;
+    }
+    for (int k = 1; k < inc.ninc; ++k) inc.dur(k) = inc.time(k + 1) - inc.time(k);
+    if (inc.ninc > 0) inc.dur(inc.ninc) = inc.fdur(inc.ninc);
+}
+
+// Adds count increments of (d, f) to the bar's entries, merging with an
+// entry of the same duration and factor.
+void addentry(Io& io, Layout& lay, int ibar, int count, double d, double f) {
+    for (int e = lay.ientry(ibar); e <= lay.nspentry; ++e)
+        if (near(lay.spdur(e), d) && near(lay.spfac(e), f)) {
+            lay.spcount(e) += count;
+            return;
+        }
+    if (lay.nspentry >= kMaxSpEntries) {
+        logmsg(io, "More than 32000 spacing entries in the piece");
+        abortrun();
+    }
+    ++lay.nspentry;
+    lay.spcount(lay.nspentry) = count;
+    lay.spdur(lay.nspentry) = d;
+    lay.spfac(lay.nspentry) = f;
+}
+
+struct Run1 {
+    int first = 0;  // first increment
+    int next = 0;   // first increment after the run
+    double d = 0.0;
+    double f = 1.0;
+};
+
+// The run that starts at increment k: zero-duration increments are absorbed
+// into it, and it goes on while duration and factor stay the same.
+Run1 findrun(const Increments& inc, int k) {
+    Run1 r;
+    r.first = k;
+    int j = k;
+    while (j <= inc.ninc && inc.dur(j) < kTol) ++j;
+    if (j > inc.ninc) {
+        r.d = inc.dur(inc.ninc);
+        r.f = 1.0;
+        r.next = inc.ninc + 1;
+        return r;
+    }
+    r.d = inc.dur(j);
+    r.f = notefactor(inc, j, r.d);
+    int i = j + 1;
+    while (i <= inc.ninc) {
+        if (inc.dur(i) < kTol || (near(inc.dur(i), r.d) && near(notefactor(inc, i, inc.dur(i)), r.f)))
+            ++i;
+        else
+            break;
+    }
+    r.next = i;
+    return r;
+}
+
+}  // namespace
+
+double measurebar(Io& io, Layout& lay, const BarNotes& bar, int ibar, int lenbar) {
+    Increments& inc = lay.inc;
+    buildincrements(io, inc, bar, lenbar);
+    lay.shortdur(ibar) = kNever;
+    double barunits = 0.0;
+    int k = 1;
+    while (k <= inc.ninc) {
+        Run1 r = findrun(inc, k);
+        double t0 = inc.time(r.first);
+        double t1 = r.next <= inc.ninc ? inc.time(r.next) : static_cast<double>(lenbar);
+        int count = static_cast<int>(nint((t1 - t0) / r.d));
+        barunits += count * unitspace(r.d * r.f);
+        addentry(io, lay, ibar, count, r.d, r.f);
+        if (near(r.f, 1.0)) lay.shortdur(ibar) = std::min(lay.shortdur(ibar), r.d);
+        k = r.next;
+    }
+    lay.ientry(ibar + 1) = lay.nspentry + 1;
+    return barunits;
+}
+
+namespace {
+
+// Sum over the entries of count x factor x flattened space of the shortest
+// sounding note.
+double flatsum(const Layout& lay, int e1, int e2, double flatexp, double flatscale) {
+    double w = 0.0;
+    for (int e = e1; e <= e2; ++e)
+        w += lay.spcount(e) * lay.spfac(e) * flatspace(lay.spdur(e) / lay.spfac(e), flatexp, flatscale);
+    return w;
+}
+
+double derivsum(const Layout& lay, int e1, int e2, double q, double e) {
+    double h = 0.0;
+    for (int i = e1; i <= e2; ++i) {
+        double x = lay.spdur(i) / lay.spfac(i);
+        h += lay.spcount(i) * lay.spfac(i) * std::log(q / x) * std::sqrt(std::pow(q / x, e) * 0.5 * x);
+    }
+    return h;
+}
+
+}  // namespace
+
+void findeonk(Io& io, const Layout& lay, const FlatProblem& fp, double& flatexp, double& flatscale) {
+    double e = fp.start;
+    for (int eval = 1;; ++eval) {
+        flatscale = std::pow(unitspace(fp.q), e);
+        double g = fp.a * flatspace(fp.p, e, flatscale) - fp.b -
+                   flatsum(lay, fp.firstentry, fp.lastentry, e, flatscale);
+        double h = fp.a * std::sqrt(std::pow(fp.q / fp.p, e) * 0.5 * fp.p) * std::log(fp.q / fp.p) -
+                   derivsum(lay, fp.firstentry, fp.lastentry, fp.q, e);
+        if (eval == 101 || std::fabs(h) < kTol || std::fabs(e - 0.5) > 0.5 || !std::isfinite(g) ||
+            !std::isfinite(h)) {
+            logmsg(io, "Error in findeonk.  Please send source to Dr. Rix");
+            flatexp = 0.0;
+            flatscale = 1.0;
+            return;
+        }
+        double step = -g / h;
+        if (std::fabs(step) < 0.0001) {
+            flatexp = e;
+            return;
+        }
+        e += step;
+    }
+}
+
+namespace {
+
+// The key in force before system's first bar, and the fixed space and extra
+// units of the key changes inside the system.
+struct KeySpace {
+    double f = 0.0;
+    double x = 0.0;
+};
+
+KeySpace keyspace(const Layout& lay, int firstbar, int lastbar) {
+    KeySpace ks;
+    int key = lay.startkey;
+    int k = 1;
+    for (; k <= lay.nkeychange && lay.keychbar(k) < firstbar; ++k) key = lay.keychkey(k);
+    ks.f = 0.28 * std::abs(key);
+    for (; k <= lay.nkeychange && lay.keychbar(k) <= lastbar; ++k) {
+        int nk = lay.keychkey(k);
+        ks.f += 0.28 * std::max({std::abs(nk), std::abs(key), std::abs(nk - key)});
+        ks.x += 0.5 * lay.barallow;
+        if (!lay.keychinbar(k) && lay.keychbar(k) != lastbar) ks.x -= 1.0;
+        key = nk;
+    }
+    return ks;
+}
+
+// Fixed space F in units of the music size, with the extra units X.
+KeySpace fixedspace(const Layout& lay, int isys, int firstbar, int lastbar) {
+    double m = lay.musicsize;
+    KeySpace ks = keyspace(lay, firstbar, lastbar);
+    ks.f += 2.0 / m + 0.8;
+    if (isys == lay.nsyst) ks.f += 4.5 / m;
+    if (isys == 1) ks.f += 0.72;
+    for (int b = firstbar; b <= lastbar; ++b) {
+        if (lay.mtrchgbar(b)) ks.f += 0.72;
+        ks.f += lay.barfixspace(b) / m;
+    }
+    return ks;
+}
+
+// The minimum space of the shortest note: the latest "W" request up to the
+// system's last bar, 0.3 when there was none.
+double minspace(const Layout& lay, int lastbar) {
+    double r = 0.3;
+    for (int b = lastbar; b >= 1; --b)
+        if (lay.barminspace(b) >= 0.0) {
+            r = lay.barminspace(b);
+            break;
+        }
+    return (r + 1.0) * 0.3 * lay.musicsize;
+}
+
+}  // namespace
+
+void justifysystem(Io& io, Layout& lay, int isys, int firstbar, int lastbar, double indent) {
+    SystemLayout& sy = lay.sys(isys);
+    int nbars = lastbar - firstbar + 1;
+    double m = lay.musicsize;
+    KeySpace ks = fixedspace(lay, isys, firstbar, lastbar);
+    double x = ks.x;
+    double a = (1.0 - indent) * lay.linewidthpt - (ks.f * m + 0.4 * nbars);
+
+    double t = kNever, u = 0.0, dmax = 0.0;
+    int ncount = 0;
+    for (int b = firstbar; b <= lastbar; ++b) {
+        t = std::min(t, lay.shortdur(b));
+        u += lay.barwidth(b);
+    }
+    int e1 = lay.ientry(firstbar), e2 = lay.ientry(lastbar + 1) - 1;
+    for (int e = e1; e <= e2; ++e) {
+        dmax = std::max(dmax, lay.spdur(e));
+        ncount += lay.spcount(e);
+    }
+    double s = minspace(lay, lastbar);
+    double p = unitspace(t) * a / (x + u);
+
+    double flatexp = 0.0, flatscale = 1.0, w;
+    if (p >= s) {
+        w = u - lay.barallow * nbars;
+    } else {
+        // Crowded: flatten the spacing until the shortest note gets s.
+        double b = lay.barallow * nbars + x;
+        double q = a / (ncount + b / unitspace(dmax));
+        if (s < q) {
+            FlatProblem fp{e1, e2, a / s, b, t, dmax, (s - p) / (q - p)};
+            findeonk(io, lay, fp, flatexp, flatscale);
+            flatexp = std::min(flatexp, 0.9);
+        } else {
+            flatexp = 0.9;
+        }
+        flatscale = std::pow(unitspace(dmax), flatexp);
+        w = flatsum(lay, e1, e2, flatexp, flatscale);
+    }
+    sy.firstbar = firstbar;
+    sy.nbars = nbars;
+    sy.fixspace = ks.f;
+    sy.flatexp = flatexp;
+    sy.flatscale = flatscale;
+    sy.unittotal = w;
+    sy.ppu = a / (lay.barallow * nbars + w + x);
+}
+
+}  // namespace qtv

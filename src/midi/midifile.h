@@ -1,0 +1,41 @@
+// The MIDI file: the recorded track bytes wrapped into a standard MIDI file
+// of format 1 with a conductor track and one track per staff voice.
+#pragma once
+
+#include <string>
+
+#include "../include/job.h"
+#include "../include/midi.h"
+#include "../include/run.h"
+#include "../include/source.h"
+
+namespace qtv {
+
+// The staves of each instrument and the instrument names, as the header
+// gives them.
+struct MidiInstruments {
+    int nstaff = 1;
+    int noinst = 1;
+    Table<int, kMidiStaves> nsperi;          // staves of each instrument
+    Table<std::string, kMidiStaves> instname;  // without trailing blanks
+};
+
+// The bytes of the whole file.
+std::string midibytes(Io& io, const MidiState& m, const Job& job, const MidiInstruments& inst);
+
+// Writes <job>.mid: under a temporary name first, renamed into place once
+// complete, so that a failed run never leaves a half-written file.
+void writemidi(Io& io, const MidiState& m, const Job& job, const MidiInstruments& inst);
+
+// The end of a run with MIDI output: announces the file and writes it.
+void writemidifile(Io& io, const MidiState& m, const Job& job, const MidiInstruments& inst);
+
+// The staves and instrument names of the header.
+MidiInstruments midiinstruments(const Header& hdr);
+
+// Driver calls of a run with MIDI output (midion): assignchan before the
+// second pass, writemidifile after it.
+void assignchan(Run& run);
+void writemidifile(Run& run);
+
+}  // namespace qtv

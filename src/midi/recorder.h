@@ -1,0 +1,83 @@
+// Recording of the performance during the second pass: note and rest events
+// on the channel tracks, tempo, meter and key events on the conductor track,
+// all kept in the final byte form of the MIDI file.
+#pragma once
+
+#include <cstdint>
+
+#include "../include/midi.h"
+#include "../include/source.h"
+
+namespace qtv {
+
+// A value as a variable-length quantity: the lowest 7-bit group in the
+// lowest byte, every higher group with bit 7 set. Stops the run for a
+// negative value or one that needs more than 4 bytes.
+std::uint32_t isetvarlen(Io& io, int v, int& nbytes);
+
+// The variable-length quantity stored in track t from position p + 1 on.
+int igetvarlen(Io& io, const MidiState& m, int t, int p, int& nbytes);
+
+// Semitone offset of an accidental code (flat, sharp, natural, doubles).
+int accsemis(int a);
+
+// Warns once a track buffer is full.
+void midicheck(Io& io, const MidiState& m, int t);
+
+// Records one note (with the chord notes collected for it) or one rest on
+// track t: level L, accidental code a, key k (sharps, or minus flats),
+// duration d in time units. With offonly only the note-off is written.
+void midinote(Io& io, MidiState& m, int t, int L, int a, int k, double d, bool rest, bool offonly);
+
+// A conductor event at the current clock: "t" tempo v (quarters per
+// minute), "m" meter v/w, "k" key v.
+void midievent(Io& io, MidiState& m, char kind, int v, int w);
+
+// Gives every staff its track(s), the last staff the lowest numbers, and
+// copies the staff settings to the tracks.
+void assignchan(Io& io, MidiState& m, int nstaff);
+
+// --- Calls of the second-pass writers ---
+
+// Track of a staff's voice (slot 1 the first voice, 2 the second); -1 for a
+// second voice that has no track (it appeared before MIDI was turned on),
+// whose notes are then not recorded.
+int miditrack(const MidiState& m, int iv, int slot);
+
+// Key and meter at the start of the piece; with a pickup (its length in
+// beats of the meter) the first meter is that of the pickup bar.
+void midistart(Io& io, MidiState& m, int key, int mtrnum, int mtrden, double pickupbeats);
+
+// At each bar start, for every voice's track: the bar's accidentals are
+// handed on as carried accidentals and the bar memory is emptied.
+void midibarstart(MidiState& m, int t);
+
+// At each bar end: the conductor clock moves on by the bar.
+void midibarend(MidiState& m, int lenbar);
+
+// After the pickup bar (and its midibarend) the meter of the full bars.
+void midiendpickup(Io& io, MidiState& m, int mtrnum, int mtrden);
+
+// First pass: staff iv has a second voice; with MIDI on it gets a track of
+// its own.
+void midisecondvoice(MidiState& m, int iv);
+
+// A block in which a staff with a second-voice track has one voice only:
+// that track rests for the block's duration (time units).
+void midisilentvoice(Io& io, MidiState& m, int iv, double dur);
+
+// Chord notes are collected before their main note is recorded.
+void midichordbegin(MidiState& m);
+void midichordnote(Io& io, MidiState& m, int t, int L, int a, int k);
+void midichordend(MidiState& m);
+
+// Ties, set by the slur writer before the note is recorded. At every call of
+// that writer the continuation flag is cleared first.
+void miditiecall(MidiState& m);
+// A tie starts at this note; endedtoo when the note also ends a tie.
+void miditiestart(MidiState& m, int t, int L, bool endedtoo);
+// A tie ends at this note; it is merged only for the same level without an
+// accidental, else the pending tie is dropped.
+void miditieend(MidiState& m, int t, int L, bool hasacc);
+
+}  // namespace qtv

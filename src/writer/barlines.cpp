@@ -1,0 +1,224 @@
+#include "barlines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "../source/format.h"
+#include "../source/messages.h"
+#include "meterclef.h"
+
+namespace qtv {
+
+namespace {
+
+char digit(int k) { return static_cast<char>('0' + k); }
+
+int ndigits(long v) { return static_cast<int>(std::to_string(std::labs(v)).size()); }
+
+double headwidth(const WriterState& ws) { return 0.3 * ws.musicsize; }
+
+void addbarwidth(WriterState& ws, double factor) { ws.asksum += factor * headwidth(ws) - 0.4; }
+
+void setbarkind(Run& run, const char* macro, double factor) {
+    run.tex.writeline(std::string("\\") + macro);
+    addbarwidth(run.ws, factor);
+}
+
+// The widest overhang of the previous bar's voices into this bar, points.
+double neededwidth(const WriterState& ws, const BarView& bar, const Table<bool, kMaxStaves>& marked) {
+    double hw = headwidth(ws);
+    double w = 0.0;
+    for (int iv = 1; iv <= ws.nstaff; ++iv) {
+        for (int k = 1; k <= bar.nvmx(iv); ++k) {
+            int ivx = bar.ivmx(iv, k);
+            double need = hw * (0.3 + bar.rightover(ivx));
+            if (k == 1 && marked(iv) && std::fabs(bar.lasttdur(ivx) - bar.secstep) < 0.001) need += 2.3 * hw;
+            w = std::max(w, need);
+        }
+    }
+    return w;
+}
+
+[[noreturn]] void illegalendsym(Run& run, const std::string& message) {
+    conmsg(run.io, "");
+    conmsg(run.io, message);
+    abortrun();
+}
+
+}  // namespace
+
+BeamGrouping defaultbeamgroup(int n, int d) {
+    BeamGrouping g;
+    if (d == 4) {
+        g = n % 3 != 0 ? BeamGrouping{1, n / 2} : BeamGrouping{2, n / 3};
+    } else if (d == 2) {
+        g = BeamGrouping{1, n == 3 ? 3 : n};
+    } else {
+        g = BeamGrouping{3, n / 3};
+    }
+    g.count = std::max(g.count, 1);
+    return g;
+}
+
+void regroupbeams(WriterState& ws) {
+    BeamGrouping g = defaultbeamgroup(ws.mtrnum, ws.mtrden);
+    ws.beamgroupcode = g.code;
+    ws.beamgroupcount = g.count;
+}
+
+double flatspace(const WriterState& ws, double d) {
+    return ws.flatscale * std::pow(std::sqrt(0.5 * d), 1.0 - ws.flatexp);
+}
+
+std::string keyarg(int k) { return (k < 0 ? "-" : "") + std::string(1, digit(std::abs(k))); }
+
+void writebarcount(Run& run, int shown) {
+    run.tex.writeline("% Bar count" + fmti(shown, ndigits(shown) + 1));
+}
+
+void mbrmacrochange(Run& run, const BarView& bar) {
+    if (!bar.aftermbr || !bar.clefatstart) return;
+    run.tex.writeline("\\let\\mbrt\\mbrest\\def\\mbrest#1#2#3{%");
+    run.tex.writeline("\\mbrt{#1}{#2}{" + fmtf(0.55 * run.ws.musicsize, 4, 1) + "}\\global\\let\\mbrest\\mbrt}%");
+}
+
+// Extra space after the bar line when notes of the previous bar stick out
+// into this one, or a clef change at the bar start needs room.
+void barstartspace(Run& run, BarView& bar) {
+    WriterState& ws = run.ws;
+    if (!bar.overhangflag && !bar.clefatstart) return;
+    Table<bool, kMaxStaves> marked;
+    if (bar.clefatstart) marked = bar.clefhere;
+    double hw = headwidth(ws);
+    double w = neededwidth(ws, bar, marked);
+    double s = flatspace(ws, bar.secstep * bar.secratio);
+    double a = ws.unitpt * s - hw;
+    if (bar.aftermbr || ws.movementpending) return;
+    if (!(w > a || bar.gracetailpt > 0.0)) return;
+    run.tex.writeline("\\xardspace{    pt}%");
+    HardEntry e = bar.gracetailpt - bar.gracetailunits * ws.unitpt < w - a
+                      ? HardEntry{hw + w, s}
+                      : HardEntry{hw + bar.gracetailpt, bar.gracetailunits};
+    ws.addhard(e.p, e.u);
+    ws.asksum += e.p;
+    ws.askspace += e.u;
+}
+
+// Clef changes that take effect at the bar start, staff by staff.
+void barstartclefs(Run& run, BarView& bar) {
+    if (!bar.clefatstart) return;
+    WriterState& ws = run.ws;
+    for (int iv = 1; iv <= ws.nstaff; ++iv) {
+        if (!bar.clefhere(iv)) continue;
+        int code = bar.clefcode(iv);
+        if (!ws.movementpending) {
+            std::string line = "\\znotes";
+            for (int k = 1; k < iv; ++k) line += ws.staffsep(k);
+            run.tex.writeline(line + clefchange(code) + "\\en%");
+        }
+        wsclef(run, iv, code);
+        bar.clefhere(iv) = false;
+    }
+    bar.clefatstart = false;
+    run.tex.writeline("\\qtvnewclefs");
+}
+
+void applyendsym(Run& run, BarView& bar, bool sysstart) {
+    WriterState& ws = run.ws;
+    char c = ws.endsym;
+    if (c == 'E') return;
+    std::string allowed = sysstart ? "Ddrbz" : "Drdbz";
+    if (allowed.find(c) == std::string::npos) {
+        if (sysstart) illegalendsym(run, "Illegal end symbol before \"/\"");
+        illegalendsym(run, std::string("Illegal symbol with \"R\" at end of input block:") + c);
+    }
+    if (c == 'r') bar.rightrepeat = true;
+    if (c == 'd') bar.doublebar = true;
+    if (c == 'D') bar.heavydouble = true;
+    if (c == 'b') bar.barb = true;
+    if (c == 'z' && !sysstart) bar.lineend = true;
+    if (!sysstart) ws.endsym = 'E';
+}
+
+void specialbarlines(Run& run, const BarView& bar, bool sysstart) {
+    bool left = bar.leftrepeat && !sysstart;
+    if (bar.rightrepeat && !left) setbarkind(run, "setrightrepeat", 1.32);
+    else if (bar.doublebar && !bar.rightrepeat && !left) setbarkind(run, "setdoublebar", 0.47);
+    else if (bar.leftrepeat && sysstart) return;  // written with the line start
+    else if (left) setbarkind(run, bar.rightrepeat ? "setleftrightrepeat" : "setleftrepeat", bar.rightrepeat ? 2.0 : 1.32);
+    else if (bar.heavydouble) setbarkind(run, "setdoubleBAR", 0.83);
+    else if (bar.lineend) setbarkind(run, "setzalaligne", 0.0);
+}
+
+void voltas(Run& run, const BarView& bar) {
+    WriterState& ws = run.ws;
+    if (bar.voltaend) {
+        run.tex.writeline(bar.voltabox ? "\\endvoltabox" : "\\endvolta");
+        ws.voltaopen = false;
+    }
+    if (!bar.voltastart) return;
+    ++ws.nvoltas;
+    std::string text;
+    if (ws.nvoltas <= static_cast<int>(bar.voltatext.size()))
+        text = bar.voltatext[static_cast<std::size_t>(ws.nvoltas - 1)];
+    text = text.substr(0, std::min<std::size_t>(text.find(' '), kMaxVoltaText));
+    if (text.size() == 1) run.tex.writeline("\\Setvolta" + text + "%");
+    else run.tex.writeline("\\Setvolta{" + text + "}%");
+    ws.voltaopen = true;
+}
+
+void barlineinsystem(Run& run, const BarView& bar) {
+    WriterState& ws = run.ws;
+    TexOut& tex = run.tex;
+    int k = ws.keysig, kold = bar.keysigold;
+    int m = k * kold >= 0 ? std::max(std::abs(k), std::abs(kold)) : std::abs(k - kold);
+    double ms = ws.musicsize;
+    if (!bar.keychange && !bar.meterchange) {
+        tex.writeline("\\xbar");
+    } else if (bar.keychange && bar.meterchange) {
+        regroupbeams(ws);
+        writemeter(tex, ws.mtrnumpr, ws.mtrdenpr);
+        tex.writeline("\\generalsignature{" + keyarg(k) + "}\\xchangecontext%");
+        if (bar.mbrhere) ws.mbrextra = (0.55 + 0.24 * m) * ms;
+    } else if (bar.keychange) {
+        tex.writeline("\\xbar\\addspace{-\\afterruleskip}\\generalsignature{" + keyarg(k) + "}%");
+        tex.writeline("\\zchangecontext\\addspace{-.5\\afterruleskip}%");
+        if (bar.mbrhere) ws.mbrextra = 0.24 * m * ms;
+    } else if (ws.movementpending) {
+        regroupbeams(ws);
+    } else if (ws.mtrdenpr > 0) {
+        regroupbeams(ws);
+        writemeter(tex, ws.mtrnumpr, ws.mtrdenpr);
+        tex.writeline("\\newtimes0%");
+        if (bar.mbrhere) ws.mbrextra = 0.55 * ms;
+    } else {
+        regroupbeams(ws);
+        writemeter(tex, ws.mtrnumpr, ws.mtrdenpr);
+        tex.writeline("\\xbar");
+    }
+}
+
+void leftrepeatatstart(Run& run, const BarView& bar, bool sysstart) {
+    if (sysstart && bar.leftrepeat) run.tex.writeline("\\advance\\barno-1\\leftrepeat");
+}
+
+void piecend(Run& run) {
+    char c = run.ws.endsym;
+    std::string line;
+    switch (c) {
+        case 'E': line = "\\Endpiece"; break;
+        case 'r': line = "\\setrightrepeat\\endpiece"; break;
+        case 'd': line = "\\setdoublebar\\endpiece"; break;
+        case 'b': line = "\\endpiece"; break;
+        case 'z': line = "\\setzalaligne\\Endpiece"; break;
+        default:
+            logmsg(run.io, std::string("R? , ? not \"d\",\"r\",or\"b\",\"z\"; rptfq2:") + c);
+            line = "\\Endpiece";
+            break;
+    }
+    run.tex.writeline(line);
+}
+
+}  // namespace qtv

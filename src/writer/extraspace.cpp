@@ -1,0 +1,34 @@
+#include "extraspace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace qtv {
+
+double pointsperunit(const WriterState& ws, double indent) {
+    int n = ws.sysnbars;
+    double free = (1.0 - indent) * ws.lay.linewidthpt - ws.musicsize * ws.sysfix - 0.4 * n - ws.asksum;
+    return free / (ws.lay.barallow * n + ws.syswtotal - ws.askspace);
+}
+
+void settlesystem(WriterState& ws, double P) {
+    for (int i = 1; i <= ws.nask; ++i) {
+        const AskEntry& e = ws.asklist(i);
+        double w = e.a / P - std::fabs(e.b);
+        if (e.b > 0.0) w = std::max(w, 0.0);
+        ws.askwidths.push_back(w);
+    }
+    for (int i = 1; i <= ws.nhard; ++i) {
+        const HardEntry& e = ws.hardlist(i);
+        if (ws.hardamounts.size() >= static_cast<std::size_t>(kMaxHardInPiece))
+            throw RunStop{1, "More than " + std::to_string(kMaxHardInPiece) + " hard spaces in the piece"};
+        ws.hardamounts.push_back(std::max(e.p - P * e.u, 0.0));
+    }
+    ws.asksum = 0.0;
+    ws.askspace = 0.0;
+    ws.nask = 0;
+    ws.nhard = 0;
+}
+
+}  // namespace qtv

@@ -1,0 +1,18 @@
+// The end of one line of music and the start of the next: a plain line
+// break, a break with a new key or meter, a page break, a new movement.
+#pragma once
+
+#include "../include/run.h"
+#include "barview.h"
+
+namespace qtv {
+
+// Writes the TeX between the last bar of a system and the first bar of
+// system s >= 2 (bar), and makes the state changes that go with it.
+void systemtransition(Run& run, BarView& bar);
+
+// Call points of the writers of the titles and of the psslurs header.
+void puttitles(Run& run);
+void psslursheader(Run& run);
+
+}  // namespace qtv
