@@ -102,7 +102,7 @@ struct FirstPassTables {
     Line line;
     int col = 128;
     char ch = ' ';
-    char lastnonblank = ' ';
+    char lastnonblank = '/';  // nothing read yet: a source without blocks simply ends
     bool endofsource = false;
 
     FirstPassTables() {

@@ -1,11 +1,15 @@
 #include "blockparser.h"
 
+#include <algorithm>
 #include <string>
 
+#include "../midi/midicommands.h"
+#include "../midi/recorder.h"
 #include "../source/format.h"
 #include "../source/messages.h"
 #include "../source/srcerror.h"
 #include "../source/store.h"
+#include "beamsymbols.h"
 #include "fpshared.h"
 #include "model.h"
 #include "notesymbol.h"
@@ -99,11 +103,13 @@ void resetfpblock(Run& run) {
 }
 
 void fpmidicommand(Run& run) {
-    srcstop(run.io, run.src, run.fp.line, run.fp.col, fpshownbar(run),
-            "MIDI commands (\"I\") are not available in this version!");
+    FirstPassTables& fp = run.fp;
+    if (fp.ivx != 1 || fp.nnl(1) != 0)
+        srcstop(run.io, run.src, fp.line, fp.col, fpshownbar(run), "MIDI stuff only allowed at start of block!");
+    checkmidicmd(run, fp.line, fp.col, fp.ch, run.hdr.nstaff, fpshownbar(run));
 }
 
-void fpmiditwovoices(Run&, int) {}
+void fpmiditwovoices(Run& run, int iv) { midisecondvoice(run.midi, iv); }
 
 namespace {
 
@@ -205,6 +211,8 @@ void fpnoteentry(Run& run, Cursor& c) {
     if (n.durdigit >= 0) fp.idurcode = n.durdigit;
     if (n.pair != 0) fp.pairstate = n.pair;
     int dur = fpduration(run, n, ip);
+    if (fp.infbeam && dur >= 16 && !(ip > 1 && fp.nodur(ivx, ip - 1) == 0))
+        c.fail(c.col - 1, "Unbeamable thing in forced beam!");
     fp.nodur(ivx, ip) = dur;
     fp.isrest(ivx, ip) = n.rest;
     fp.wholebar(ivx, ip) = n.wholebar;
@@ -385,6 +393,21 @@ bool fpfetchsymbol(Run& run) {
 
 }  // namespace
 
+namespace {
+
+// The last non-blank character up to the column: symbols never continue on
+// the next line, so this is the last one the parser has read.
+void notelastchar(FirstPassTables& fp) {
+    for (int k = std::min(fp.col, Line::length); k >= 1; --k) {
+        if (fp.line(k) != ' ') {
+            fp.lastnonblank = fp.line(k);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 bool blockparse(Run& run) {
     FirstPassTables& fp = run.fp;
     if (!fpfetchsymbol(run)) return false;
@@ -402,7 +425,7 @@ bool blockparse(Run& run) {
         case '%':
             if (fp.col != 1) fpnotallowed(run);
             fp.col = Line::length;
-            break;
+            return true;
         case '.':
         case ',': fppairmark(run); break;
         case 'm': fpmeter(run); break;
@@ -416,8 +439,8 @@ bool blockparse(Run& run) {
         case 'I': fpmidicommand(run); break;
         case 'z': fpunavailable(run, "Chord notes (\"z\")");
         case 'G': fpunavailable(run, "Grace notes (\"G\")");
-        case '[':
-        case ']': fpunavailable(run, "Forced beams (\"[\", \"]\")");
+        case '[': fpbeamstart(run); break;
+        case ']': fpbeamend(run); break;
         case '(': case ')': case '{': case '}': case 's': case 't':
             fpunavailable(run, "Slurs and ties");
         case 'o': fpunavailable(run, "Ornaments (\"o\")");
@@ -432,6 +455,7 @@ bool blockparse(Run& run) {
             fpunavailable(run, "Layout and option symbols");
         default: fpnotallowed(run);
     }
+    notelastchar(fp);
     return true;
 }
 

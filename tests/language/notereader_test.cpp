@@ -266,7 +266,7 @@ TEST(NoteReader, KeyMeterRepeatsVoltas) {
     readboth(langtest::header() + "Rdz c0 /", 1, [](const ScoreModel& sm) {
         EXPECT_EQ(sm.flgbeam(1, 1), 1u << 8);
         EXPECT_EQ(sm.flgorn(1, 1), 1u << 29);
-        EXPECT_EQ(sm.endsym, 'E');
+        EXPECT_EQ(sm.endsym, ' ');
     });
     readboth(langtest::header() + "V1,2 c0 Vx2 c0 Vb /", 1, [](const ScoreModel& sm) {
         ASSERT_EQ(sm.nvolta, 2);
