@@ -11,6 +11,7 @@
 #include "../source/store.h"
 #include "beamsymbols.h"
 #include "fpshared.h"
+#include "../include/score.h"
 #include "model.h"
 #include "notesymbol.h"
 
@@ -44,6 +45,19 @@ Cursor fpcursor(Run& run) {
     return c;
 }
 
+void fpaddusershift(Run& run, Cursor& c) {
+    FirstPassTables& fp = run.fp;
+    if (fp.nushift(fp.ivx) >= kMaxUserShifts)
+        c.fail(c.col, "No more than 40 user shifts in one voice of an input block!");
+    ++fp.nushift(fp.ivx);
+}
+
+void fpsettlepointshift(Run& run, Cursor& c) {
+    if (!run.fp.pshiftpending) return;
+    run.fp.pshiftpending = false;
+    fpaddusershift(run, c);
+}
+
 void startfirstpass(Run& run) {
     const Header& h = run.hdr;
     run.fp = FirstPassTables{};
@@ -67,6 +81,8 @@ void clearvoice(FirstPassTables& fp, int ivx) {
     fp.nnl(ivx) = 0;
     fp.itsofar(ivx) = 0;
     fp.nbarv(ivx) = 0;
+    fp.ndotsh(ivx) = 0;
+    fp.nushift(ivx) = 0;
     for (int k = 1; k <= kFpBars; ++k) fp.nib(ivx, k) = 0;
     for (int ip = 1; ip <= kFpNotes; ++ip) {
         fp.nodur(ivx, ip) = 0;
@@ -99,6 +115,9 @@ void resetfpblock(Run& run) {
     fp.voltaseen = false;
     fp.keychseen = false;
     fp.nvolta = 0;
+    fp.npshift = 0;
+    fp.pshiftpending = false;
+    fp.grpstartpending = false;
     if (fp.firstblock && fp.lenpickup != 0) fp.lenbar = fp.lenpickup;
 }
 
@@ -213,6 +232,12 @@ void fpnoteentry(Run& run, Cursor& c) {
     int dur = fpduration(run, n, ip);
     if (fp.infbeam && dur >= 16 && !(ip > 1 && fp.nodur(ivx, ip - 1) == 0))
         c.fail(c.col - 1, "Unbeamable thing in forced beam!");
+    if (n.dotshift && ++fp.ndotsh(ivx) > kMaxDotShifts)
+        c.fail(c.col - 1, "No more than 20 shifted dots in one voice of an input block!");
+    // An open group shift splits where the duration changes.
+    if (fp.grpshift && !fp.grpstartpending && ip > 1 && dur != fp.nodur(ivx, ip - 1)) fpaddusershift(run, c);
+    fp.grpstartpending = false;
+    fp.pshiftpending = false;
     fp.nodur(ivx, ip) = dur;
     fp.isrest(ivx, ip) = n.rest;
     fp.wholebar(ivx, ip) = n.wholebar;
@@ -265,6 +290,7 @@ void fppairmark(Run& run) {
 
 void fpbarmarker(Run& run) {
     Cursor c = fpcursor(run);
+    fpsettlepointshift(run, c);
     if (!fpatbarline(run)) c.fail(c.col, "Bar line marker out of place!");
     if (run.fp.grpshift) c.fail(c.col, "Bar ended with user-defined shift still on!");
 }
@@ -320,6 +346,7 @@ void fpopenvoice2(Run& run, Cursor& c) {
 bool fpvoiceend(Run& run) {
     FirstPassTables& fp = run.fp;
     Cursor c = fpcursor(run);
+    fpsettlepointshift(run, c);
     fpblockwarnings(run, c);
     fpvoicelength(run, c);
     const char after = c.peek();
