@@ -323,6 +323,22 @@ TEST(NoteReader, Shifts) {
     });
 }
 
+TEST(NoteReader, NotesInsideAForcedBeam) {
+    readboth(langtest::header() + "[ c8 d ] e4 f2 /", 1, [](const ScoreModel& sm) {
+        EXPECT_EQ(readbits(sm.flgchd(1, 1), 1, qtv::kInForcedBeamBit), 1u);
+        EXPECT_EQ(readbits(sm.flgchd(1, 2), 1, qtv::kInForcedBeamBit), 1u);
+        EXPECT_EQ(readbits(sm.flgchd(1, 3), 1, qtv::kInForcedBeamBit), 0u);
+        EXPECT_EQ(sm.nfbeam(1), 1);
+    });
+    // A beam opened right after a note that a stand-alone "." lengthens
+    // starts where the note now ends.
+    readboth(langtest::header() + "c4 [ .d ] e2 /", 1, [](const ScoreModel& sm) {
+        EXPECT_EQ(sm.notedur(1, 1), 24);
+        EXPECT_EQ(sm.notedur(1, 2), 8);
+        EXPECT_DOUBLE_EQ(sm.fbstart(1, 1), 24.0);
+    });
+}
+
 TEST(NoteReader, CommentsToTheTexOutput) {
     Rig rig(langtest::header() + "% 12\n%x\n% a\n%  3\nc0 /\n% b  \n%B\nc0 /\n");
     ASSERT_EQ(langtest::firstpassblocks(rig), -1) << rig.out.str();
