@@ -360,8 +360,19 @@ void rightoverhang(Run& run, const SectionCtx& sc, int iv, int ivx) {
     if (bs.rightover(ivx) > 0) bs.overhangflag = true;
 }
 
-// The heading and text line pending for the top staff.
-void writetoptexts(Run&) {}
+// The heading and the text line pending for the top staff.
+void writetoptexts(Run& run) {
+    BarState& bs = run.bs;
+    if (bs.headingpending) {
+        addtexstr(run.tex, "\\zcharnote{" + fmti(bs.headingpos, 2) + "}{\\bigfont\\kern-30pt " +
+                               bs.headingtext.trimmed() + "}");
+        bs.headingpending = false;
+    }
+    if (bs.textlinepending) {
+        addtexstr(run.tex, "\\zcharnote{-6}{\\tempo\\kern-10pt " + bs.textline.trimmed() + "}");
+        bs.textlinepending = false;
+    }
+}
 
 void writevoice(Run& run, const SectionCtx& sc, int iv, int ivx) {
     BarState& bs = run.bs;

@@ -154,3 +154,26 @@ TEST(CentredRest, OnlyPlainLiftedWholeRestsChange) {
 
 }  // namespace
 }  // namespace qtvtest
+
+namespace qtvtest {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(MakeABar, HeadingAndTextLineGoOnTheTopStaffOnce) {
+    // Two staves: the texts follow the separator of staff 2, the top staff.
+    BarFixture f(2);
+    f.voice(1, {note(64, 29)});
+    f.voice(2, {note(64, 29)});
+    f.run->bs.headingpending = true;
+    f.run->bs.headingtext.assign("Allegro");
+    f.run->bs.textlinepending = true;
+    f.run->bs.textline.assign("dolce");
+    EXPECT_EQ(f.bar(), (Lines{"\\pnotes{5.66}\\wh c&\\zcharnote{16}{\\bigfont\\kern-30pt Allegro}%",
+                              "\\zcharnote{-6}{\\tempo\\kern-10pt dolce}\\wh c\\en%"}));
+    EXPECT_FALSE(f.run->bs.headingpending);
+    EXPECT_FALSE(f.run->bs.textlinepending);
+}
+
+}  // namespace
+}  // namespace qtvtest
