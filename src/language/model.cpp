@@ -144,8 +144,8 @@ void resetblocklists(ScoreModel& sm) {
     sm.ngracenotes = 0;
     sm.npshift = 0;
     sm.nvolta = 0;
-    sm.endsym = ' ';
-    sm.endsympending = false;
+    sm.endsym = ' ';  // no end symbol until an "R" meets the block's last "/"
+    sm.endsymnext = ' ';
     sm.mbrbar = 0;
     sm.mbrnbars = 0;
     sm.nbarv = 0;
