@@ -52,9 +52,8 @@ std::string sepof(const BarSetup& su, int iv) { return std::string(1, su.staffse
 
 void startbar(Run& run) {
     BarState& bs = run.bs;
-    run.bm.curbeam.fill(1);
+    startbeams(run);
     bs.inbeam.fill(false);
-    run.bm.xtupflag.fill(false);
     bs.wholerestfermata.fill(false);
     bs.graceshortpt.fill(0.0);
     bs.graceshortunits.fill(0.0);

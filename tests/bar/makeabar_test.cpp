@@ -177,3 +177,29 @@ TEST(MakeABar, HeadingAndTextLineGoOnTheTopStaffOnce) {
 
 }  // namespace
 }  // namespace qtvtest
+
+namespace qtvtest {
+namespace {
+
+TEST(MakeABar, BeamedEighthsNextToABassStaff) {
+    // The two-instrument bar of 2/4 again, the treble eighths now joined by
+    // the automatic beam (one group of 16 slots, all eighths): they rise by
+    // one level every 2 units, so every pair slope is 0.5 and with a slope
+    // scale of 4 the slope code is nint(0.5 x 4 x 0.5) = 1; the height is
+    // nint((138 - 1 x 12 / 4) / 4) = 34, the "a" above middle C, and no stem
+    // needs a correction. The beam opens at the first note, the pitch codes
+    // follow the octave state, and the closing macro goes with the last
+    // note. The whole group fits in 71 characters.
+    BarFixture f(2, 32);
+    f.clef(1, 23);
+    f.run->bs.setup.beamgroups = 1;
+    f.run->bs.setup.beamgroupcode = 1;
+    f.run->bm.slopescale = 4.0;
+    f.voice(1, {rest(16), note(16, 22)});
+    f.voice(2, {note(8, 33), note(8, 34), note(8, 35), note(8, 36)});
+    EXPECT_EQ(f.bar(),
+              std::vector<std::string>{"\\pnotes{2.00}\\qp\\sk\\qu{'C}&\\ibu2{'a}1\\qb2{`g}\\qb2{'a}\\qb2b\\tbu2\\qb2c\\en%"});
+}
+
+}  // namespace
+}  // namespace qtvtest
