@@ -491,7 +491,7 @@ void endbar(Run& run) {
         multibarrest(run);
     else if (anywhole)
         centredrests(run);
-    if (bs.setup.midion) midibarend(run);
+    if (bs.setup.midion) midibarendcall(run);
 }
 
 }  // namespace

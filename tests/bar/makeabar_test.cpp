@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "bartest.h"
+#include "midi/recorder.h"
 
 namespace qtvtest {
 namespace {
@@ -199,6 +200,34 @@ TEST(MakeABar, BeamedEighthsNextToABassStaff) {
     f.voice(2, {note(8, 33), note(8, 34), note(8, 35), note(8, 36)});
     EXPECT_EQ(f.bar(),
               std::vector<std::string>{"\\pnotes{2.00}\\qp\\sk\\qu{'C}&\\ibu2{'a}1\\qb2{`g}\\qb2{'a}\\qb2b\\tbu2\\qb2c\\en%"});
+}
+
+}  // namespace
+}  // namespace qtvtest
+
+
+namespace qtvtest {
+namespace {
+
+TEST(MakeABar, NotesAreRecordedForMidi) {
+    // "c4 d e f" with MIDI on: each quarter is 240 ticks, sounding 230 (the
+    // gap of 10 before the next note-on); middle C is note 60. The clock
+    // moves on by the bar, 15 x 64 ticks.
+    BarFixture f(1);
+    f.run->midi.midion = true;
+    f.run->bs.setup.midion = true;
+    qtv::assignchan(f.run->io, f.run->midi, 1);
+    f.voice(1, {note(16, 29), note(16, 30), note(16, 31), note(16, 32)});
+    f.bar();
+    const std::vector<int> want = {0x00, 0x90, 60, 0x7F, 0x81, 0x66, 0x80, 60, 0x00,  //
+                                   0x0A, 0x90, 62, 0x7F, 0x81, 0x66, 0x80, 62, 0x00,  //
+                                   0x0A, 0x90, 64, 0x7F, 0x81, 0x66, 0x80, 64, 0x00,  //
+                                   0x0A, 0x90, 65, 0x7F, 0x81, 0x66, 0x80, 65, 0x00};
+    const qtv::MidiState& m = f.run->midi;
+    int t = qtv::miditrack(m, 1, 1);
+    ASSERT_EQ(m.nmidi(t), static_cast<int>(want.size()));
+    for (int i = 0; i < m.nmidi(t); ++i) EXPECT_EQ(m.imidi(t, i + 1), want[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(m.miditime, 960);
 }
 
 }  // namespace
