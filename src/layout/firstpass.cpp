@@ -76,14 +76,6 @@ void takeheader(Run& run, bool firstcall) {
     lay.firstclefflag = h.istreble;
     lay.startkey = h.keysig;
     lay.baroffset = h.lenpickup != 0 ? 1 : 0;
-
-    FirstPassTables& fp = run.fp;
-    fp.lenbarsav = h.lenbar;
-    fp.lenpickup = h.lenpickup;
-    fp.lenbar = h.lenpickup != 0 ? h.lenpickup : h.lenbar;
-    fp.startkey = h.keysig;
-    fp.ibarcnt = 0;
-    fp.firstblock = true;
 }
 
 void globalinclude(Run& run, bool firstcall) {
@@ -94,16 +86,17 @@ void globalinclude(Run& run, bool firstcall) {
     }
 }
 
-void start(Run& run, bool firstcall) {
+void start(Run& run, bool firstcall, const BlockParser& parser) {
     bool quiet = run.job.optimflag;
     if (!quiet) announce(run.io);
     if (firstcall) writeerrfile(run.io, 0);
     resetlayout(run.lay);
     if (!quiet) run.lay.displaycol = 81;
-    run.fp = *std::make_unique<FirstPassTables>();
     startsource(run.src, run.lay.loaded);
     readheader(run.io, run.src, run.hdr);
     takeheader(run, firstcall);
+    parser.start(run);
+    run.fp.ibarcnt = 0;
     globalinclude(run, firstcall);
 }
 
@@ -155,7 +148,7 @@ void blockbars(Run& run, BarNotes& bar) {
     Layout& lay = run.lay;
     FirstPassTables& fp = run.fp;
     bool pickup = fp.firstblock && fp.lenpickup != 0;
-    int blocklenbar = fp.lenbar;
+    int blocklenbar = fp.lenbar;  // the parser's bar length, after any meter change
     for (lay.ibarblock = 1; lay.ibarblock <= fp.nbarblock; ++lay.ibarblock) {
         int ib = ++lay.ibarcnt;
         lay.mtrchgbar(ib) = lay.ibarblock == 1 && fp.mtrchg;
@@ -165,8 +158,6 @@ void blockbars(Run& run, BarNotes& bar) {
         barnotes(run, lay.ibarblock, bar);
         lay.barwidth(ib) = lay.barallow + measurebar(run.io, lay, bar, ib, lenbar);
     }
-    // After the first block the bars have the regular length.
-    if (pickup) fp.lenbar = fp.lenbarsav;
     fp.mtrchg = false;
     fp.firstblock = false;
     fp.ibarcnt = lay.ibarcnt;
@@ -202,7 +193,7 @@ void endofinput(Run& run, bool& firstcall) {
 }  // namespace
 
 void firstpasswith(Run& run, bool& firstcall, const BlockParser& parser) {
-    start(run, firstcall);
+    start(run, firstcall, parser);
     auto bar = std::make_unique<BarNotes>();
     for (;;) {
         parser.reset(run);

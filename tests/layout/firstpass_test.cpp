@@ -26,6 +26,12 @@ qtv::BlockParser fakeparser(std::vector<Block> blocks) {
     auto next = std::make_shared<std::size_t>(0);
     auto all = std::make_shared<std::vector<Block>>(std::move(blocks));
     qtv::BlockParser p;
+    // The bar lengths of the header meter, as the parser takes them.
+    p.start = [](qtv::Run& run) {
+        run.fp.lenbarsav = run.hdr.lenbar;
+        run.fp.lenpickup = run.hdr.lenpickup;
+        run.fp.lenbar = run.hdr.lenpickup != 0 ? run.hdr.lenpickup : run.hdr.lenbar;
+    };
     p.reset = [](qtv::Run& run) {
         run.fp.nvmx(1) = 1;
         run.fp.ivmx(1, 1) = 1;
