@@ -71,6 +71,7 @@ struct BeamState {
     Table<int, kBeamVoices> nresume;
     Table<int, kBeamVoices> nresumeused;
     Table2<int, kBeamVoices, kBeamNotes> resumeheight;
+    Table2<double, kBeamVoices, kBeamNotes> resumex;  // xpos from the beam's first note
 
     Table<bool, kBeamVoices> beamdrawn;
     Table<bool, kBeamVoices> flipend;
@@ -93,6 +94,10 @@ struct BeamState {
 
     // A beam macro with five or more beams was written.
     bool manybeams = false;
+
+    // The figure drop that beams over figured notes of staff 1 need on the
+    // current system (the largest so far; 0 none).
+    int figdrop = 0;
 
     ForcedBeamReader reader;
 };

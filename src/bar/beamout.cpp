@@ -1,0 +1,525 @@
+#include "beamout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "../language/model.h"
+#include "../source/format.h"
+#include "notes.h"
+#include "texline.h"
+
+namespace qtv {
+
+namespace {
+
+constexpr int kHOptionBit = 2;        // flgbeam: "[h", a horizontal beam
+constexpr int kRestartBit = 20;       // flgbeam: "][", sub-beams restart after this note
+constexpr int kForcedMultBit = 21;    // flgbeam: "[m"
+constexpr int kInterruptBit = 20;     // flgacc: "]-[", the beam stops after this note
+constexpr int kResumeBit = 21;        // flgacc: ... and resumes at this one
+constexpr int kShowLowerBit = 30;     // flgacc: stem position chosen by the chord layout
+constexpr int kShowHigherBit = 31;
+constexpr int kMDotBit = 13;          // flgorn: the "m" dot form
+constexpr int kMarkClearBit = 22;     // flgorn: level taken from the beam clearance list
+
+bool isrest(const ScoreModel& sm, int ivx, int ip) { return bittest(sm.flgrest(ivx, ip), kRestBit); }
+
+int dirnum(char dir) { return dir == 'u' ? 1 : -1; }
+char otherdir(char dir) { return dir == 'u' ? 'l' : 'u'; }
+
+int clampslope(int s) { return std::clamp(s, -9, 9); }
+
+int midat(Run& run, const BarClock& clk, int ivx, int ip) {
+    return ncmid(run.io, run.sm, staffofvoice(run.sm, ivx), clk.start(ivx, ip));
+}
+
+int curfirst(const BeamState& bm, int ivx) { return bm.beamfirst(ivx, bm.curbeam(ivx)); }
+int curlast(const BeamState& bm, int ivx) { return bm.beamlast(ivx, bm.curbeam(ivx)); }
+char curdir(const BeamState& bm, int ivx) { return bm.beamdir(ivx, bm.curbeam(ivx)); }
+
+// Height of the beam line at x (in xpos units from the beam's first note).
+double lineat(const BeamState& bm, int ivx, double x) {
+    return bm.beamheight(ivx) + bm.beamslope(ivx) * x / bm.slopescale;
+}
+
+// Number of beams of the neighbouring note, stepping over one rest but not
+// out of the beam.
+int prevmult(const Run& run, int ivx, int ip, bool& restart) {
+    const ScoreModel& sm = run.sm;
+    int j = ip - 1;
+    if (isrest(sm, ivx, j) && j > curfirst(run.bm, ivx)) --j;
+    restart = bittest(sm.flgbeam(ivx, j), kRestartBit);
+    return beammult(sm, ivx, j);
+}
+
+int nextmult(const Run& run, int ivx, int ip) {
+    const ScoreModel& sm = run.sm;
+    int j = ip + 1;
+    if (isrest(sm, ivx, j) && j < curlast(run.bm, ivx)) ++j;
+    return beammult(sm, ivx, j);
+}
+
+// The level at which a beamed note is written: the chord layout may have
+// moved its stem one step.
+int shownlevel(const ScoreModel& sm, int ivx, int ip) {
+    std::uint32_t fa = sm.flgacc(ivx, ip);
+    int lev = sm.notelev(ivx, ip);
+    if (bittest(fa, kShowLowerBit)) return lev - 1;
+    if (bittest(fa, kShowHigherBit)) return lev + 1;
+    return lev;
+}
+
+// Dot letters of a dotted beamed note.
+std::string dotpart(const ScoreModel& sm, int ivx, int ip) {
+    if (bittest(sm.flgorn(ivx, ip), kMDotBit)) return "m";
+    if (bittest(sm.flgbeam(ivx, ip), kDoubleDotBit)) return "pp";
+    return "p";
+}
+
+bool dotted(int dur) { return dur > 0 && hasdots(dur); }
+
+// The pitch a second time, as the "m" dot form needs it.
+std::string secondpitch(const std::string& code, bool bracedletter) {
+    if (code.size() == 1) return "{" + code + "}";
+    if (bracedletter) return code;
+    std::string letter(1, code[code.size() - 2]);
+    return letter;
+}
+
+// "\qb", dots, reference number and pitch code of a note hanging on a beam.
+void appendqb(Run& run, const BarClock& clk, int ivx, int ip, int ref, const std::string& dots,
+              bool firstnote, int& lastoct, std::string& notestr) {
+    std::string code = notename(lastoct, shownlevel(run.sm, ivx, ip), midat(run, clk, ivx, ip));
+    notestr += "\\qb" + dots + numarg(ref % 12) + code;
+    if (dots == "m") notestr += secondpitch(code, firstnote);
+}
+
+// Reference number and direction letter of a note: a beam continued from an
+// earlier bar by "[j" keeps the reference it was opened with and is closed
+// with the other letter.
+void continuation(const BeamState& bm, int ivx, int& ref, char& letter) {
+    if (bm.jbeamopen && bm.jbeamvoice == ivx) {
+        ref = bm.jbeamref;
+        letter = otherdir(curdir(bm, ivx));
+    } else {
+        ref = ivx;
+        letter = curdir(bm, ivx);
+    }
+}
+
+// Placement step 1: the non-rest notes of the beam and the resumption points.
+void listnotes(Run& run, const BarClock& clk, int ivx, Table<int, kBeamNotes>& resumeat) {
+    BeamState& bm = run.bm;
+    const ScoreModel& sm = run.sm;
+    BeamNoteList& l = bm.list;
+    l = BeamNoteList{};
+    bm.nresume(ivx) = 0;
+    bm.nresumeused(ivx) = 0;
+    int first = curfirst(bm, ivx);
+    for (int ip = first; ip <= curlast(bm, ivx); ++ip) {
+        if (isrest(sm, ivx, ip)) continue;
+        ++l.n;
+        l.ip(l.n) = ip;
+        l.x(l.n) = clk.xpos(ivx, ip) - clk.xpos(ivx, first);
+        l.y(l.n) = sm.notelev(ivx, ip);
+        l.sumx += l.x(l.n);
+        l.sumy += l.y(l.n);
+        if (bittest(sm.flgacc(ivx, ip), kResumeBit)) resumeat(++bm.nresume(ivx)) = l.n;
+    }
+}
+
+// The median of the slopes between every pair of listed notes; level runs
+// count three times so that a beam over repeated notes stays flat.
+double medianslope(const BeamNoteList& l) {
+    std::vector<double> s;
+    for (int i = 1; i < l.n; ++i)
+        for (int j = i + 1; j <= l.n; ++j) {
+            double dx = l.x(j) - l.x(i);
+            double v = std::fabs(dx) < 1e-9 ? 0.0 : (l.y(j) - l.y(i)) / dx;
+            int times = std::fabs(v) < 0.0001 ? 3 : 1;
+            for (int k = 0; k < times; ++k) s.push_back(v);
+        }
+    std::sort(s.begin(), s.end());
+    std::size_t c = s.size();
+    double upper = s[c / 2];
+    if (c % 2 != 0) return upper;
+    double lower = s[c / 2 - 1];
+    if (std::fabs(lower) < std::fabs(upper) - 0.001) return lower;
+    if (std::fabs(lower + upper) < 0.001) {
+        double sum = 0.0;
+        for (double v : s) sum += v;
+        return static_cast<long>(sum) >= 0 ? std::fabs(upper) : -std::fabs(upper);
+    }
+    return upper;
+}
+
+int meanheight(const BeamState& bm, int slope) {
+    const BeamNoteList& l = bm.list;
+    return static_cast<int>(nint((l.sumy - slope * l.sumx / bm.slopescale) / l.n));
+}
+
+// Placement steps 4 to 6: stems of at least the shortest length, and a
+// least-squares refit when the stems come out too long on average.
+void fitstems(Run& run, int ivx, int dir, bool hopt) {
+    BeamState& bm = run.bm;
+    const BeamNoteList& l = bm.list;
+    const ScoreModel& sm = run.sm;
+    int m1 = beammult(sm, ivx, l.ip(1));
+    double q0 = 100.0;
+    double sums = 0.0;
+    double sums2 = 0.0;
+    Table<double, kBeamNotes> stem;
+    for (int i = 1; i <= l.n; ++i) {
+        int mi = beammult(sm, ivx, l.ip(i));
+        double li = lineat(bm, ivx, l.x(i)) + dir * (kBeamStem + 1.1 * (m1 - mi));
+        stem(i) = li - l.y(i);
+        q0 = std::min(q0, stem(i) * dir);
+        sums += stem(i);
+        sums2 += stem(i) * stem(i);
+    }
+    double delta = 0.0;
+    if (q0 < kBeamMinStem) {
+        int h = static_cast<int>(nint(bm.beamheight(ivx) + (kBeamMinStem - q0) * dir));
+        delta = h - bm.beamheight(ivx);
+        bm.beamheight(ivx) = h;
+    }
+    if (hopt || bm.xtupflag(ivx)) return;
+    double sfirst = stem(1) + delta;
+    double slast = stem(l.n) + delta;
+    if (std::fabs(sfirst) >= kBeamFitStem && std::fabs(slast) >= kBeamFitStem) return;
+    double q = sums2 + 2.0 * delta * sums + delta * delta;
+    if (std::sqrt(q / l.n) > kBeamFitStem) beamrefit(run, ivx, dir);
+}
+
+// Placement step 7: a beam may not lie too far on the wrong side of the
+// middle line at either end.
+void middlelimit(Run& run, const BarClock& clk, int ivx, int dir, bool hopt) {
+    BeamState& bm = run.bm;
+    const BeamNoteList& l = bm.list;
+    int m1 = beammult(run.sm, ivx, l.ip(1));
+    double f = 1.1 * (m1 - 1);
+    int midfirst = midat(run, clk, ivx, l.ip(1));
+    int midlast = midat(run, clk, ivx, l.ip(l.n));
+    double xn = l.x(l.n);
+    bool atfirst = (bm.beamheight(ivx) - midfirst) * dir + f + 7.0 < 0;
+    bool atlast = (lineat(bm, ivx, xn) - midlast) * dir + f + 7.0 < 0;
+    if (!atfirst && !atlast) return;
+    double yend = lineat(bm, ivx, xn);
+    if (atfirst) bm.beamheight(ivx) = static_cast<int>(nint(midfirst - (f + 7.0) * dir));
+    if (atlast) yend = static_cast<double>(nint(midlast - (f + 7.0) * dir));
+    if (!hopt && l.n > 1 && std::fabs(xn) > 1e-9)
+        bm.beamslope(ivx) =
+            static_cast<int>(nint((yend - bm.beamheight(ivx)) * bm.slopescale / xn));
+}
+
+// Clearance levels for the ornaments and dynamics on the notes of the beam,
+// read later by the chord, ornament and dynamics writers.
+constexpr std::uint32_t kOrnSingleMask = 0x3F87EEu;  // bits 1-3, 5-10, 15-21
+constexpr std::uint32_t kOrnChordMask = 0x3FDFEEu;   // bits 1-3, 5-12, 14-21
+
+void addclear(BeamState& bm, int ivx, int level) {
+    int& n = bm.nbeamclear(ivx);
+    if (n >= kMaxBeamClear) internalstop("beam clearance list of a voice is full");
+    bm.beamclear(ivx, ++n) = level;
+    bm.hasbeamclear(ivx) = true;
+}
+
+// The chord note or main note farthest out in the beam's direction: its
+// ornament word, or nullptr for the main note.
+std::uint32_t* outerchordnote(ScoreModel& sm, int ivx, int ip, char dir) {
+    std::uint32_t* word = nullptr;
+    int best = sm.notelev(ivx, ip);
+    for (int k = 1; k <= sm.nchd; ++k) {
+        std::uint32_t c = sm.crdnote(k);
+        if (static_cast<int>(readbits(c, 8, 0)) != ip || static_cast<int>(readbits(c, 4, 8)) != ivx)
+            continue;
+        int lev = static_cast<int>(readbits(c, 7, 12));
+        if ((dir == 'u' && lev > best) || (dir != 'u' && lev < best)) {
+            best = lev;
+            word = &sm.crdorn(k);
+        }
+    }
+    return word;
+}
+
+void markclearance(Run& run, const BarClock& clk, int ivx, char dir) {
+    BeamState& bm = run.bm;
+    ScoreModel& sm = run.sm;
+    const BeamNoteList& l = bm.list;
+    int top = midat(run, clk, ivx, curfirst(bm, ivx)) + 5;
+    for (int k = 1; k <= l.n; ++k) {
+        int ip = l.ip(k);
+        std::uint32_t& orn = sm.flgorn(ivx, ip);
+        if (!bittest(orn, kOrnamentedBit)) continue;
+        double lk = lineat(bm, ivx, l.x(k));
+        int above = std::max(top, static_cast<int>(nint(lk + kBeamStem - 1.0)));
+        int below = std::min(top - 10, static_cast<int>(nint(lk - kBeamStem + 1.0)));
+        if (bittest(sm.flgrest(ivx, ip), kDynBit) && dir == 'l') {
+            addclear(bm, ivx, below);
+        } else if (!bittest(sm.flgchd(ivx, ip), kChordBit)) {
+            if (dir == 'u' && (orn & kOrnSingleMask) != 0) {
+                addclear(bm, ivx, above);
+                bitset(orn, kMarkClearBit);
+            }
+        } else {
+            std::uint32_t* outer = outerchordnote(sm, ivx, ip, dir);
+            std::uint32_t& word = outer ? *outer : orn;
+            if ((word & kOrnChordMask) != 0) {
+                addclear(bm, ivx, dir == 'u' ? above : below);
+                bitset(word, kMarkClearBit);
+            }
+        }
+    }
+}
+
+// How far below staff 1 the beam reaches at the notes that carry figures.
+void figuredepth(Run& run, const BarClock& clk, int ivx, int m1) {
+    if (ivx != 1) return;
+    BeamState& bm = run.bm;
+    const BeamNoteList& l = bm.list;
+    double lowest = 100.0;
+    for (int k = 1; k <= l.n; ++k) {
+        if (!run.sm.figflag(l.ip(k))) continue;
+        double low = curdir(bm, ivx) == 'u'
+                         ? run.sm.notelev(1, l.ip(k))
+                         : lineat(bm, ivx, l.x(k)) - kBeamStem - 1.2 * (m1 - 1);
+        lowest = std::min(lowest, low);
+    }
+    if (lowest > 99.0) return;
+    int mid = midat(run, clk, 1, curfirst(bm, ivx));
+    bm.figdrop = std::max(bm.figdrop, static_cast<int>(nint(mid - 4 - lowest + 5.01)));
+}
+
+// Forced-beam numbers of the beam's first note: height and slope changes
+// and extra beam levels opened and closed at once. Returns the extra levels.
+int forcednumbers(Run& run, int ivx, int ip) {
+    BeamState& bm = run.bm;
+    const ScoreModel& sm = run.sm;
+    std::uint32_t fc = sm.flgchd(ivx, ip);
+    int a1 = static_cast<int>(readbits(fc, 6, 11));
+    int a2 = static_cast<int>(readbits(fc, 6, 17));
+    if (bm.nresumeused(ivx) == 0) {
+        if (a1 != 0) {
+            bm.beamheight(ivx) += a1 - 30;
+            for (int j = 1; j <= bm.nresume(ivx); ++j) bm.resumeheight(ivx, j) += a1 - 30;
+        }
+        if (a2 != 0) {
+            bm.beamslope(ivx) = clampslope(bm.beamslope(ivx) + a2 - 30);
+            for (int j = 1; j <= bm.nresume(ivx); ++j)
+                bm.resumeheight(ivx, j) =
+                    static_cast<int>(lineat(bm, ivx, bm.resumex(ivx, j)));
+        }
+    }
+    return static_cast<int>(readbits(sm.flgbeam(ivx, ip), 2, 27));
+}
+
+// The slope argument of the opening macro.
+std::string slopearg(int s) {
+    if (s >= 0 && s <= 9) return std::to_string(s);
+    return "{" + std::to_string(s) + "}";
+}
+
+}  // namespace
+
+void beammacro(BeamState& bm, std::string& notestr, int m, char kind, char dir, int ref) {
+    if (m >= 5) bm.manybeams = true;
+    notestr += '\\';
+    notestr += kind;
+    notestr.append(static_cast<std::size_t>(std::max(m, 0)), 'b');
+    notestr += dir;
+    notestr += numarg(ref % 12);
+}
+
+void beamrefit(Run& run, int ivx, int dir) {
+    BeamState& bm = run.bm;
+    const BeamNoteList& l = bm.list;
+    double sxy = 0.0;
+    double sxx = 0.0;
+    for (int i = 1; i <= l.n; ++i) {
+        sxy += l.x(i) * l.y(i);
+        sxx += l.x(i) * l.x(i);
+    }
+    double den = l.n * sxx - l.sumx * l.sumx;
+    double slope = std::fabs(den) < 1e-9 ? 0.0 : (l.n * sxy - l.sumx * l.sumy) / den;
+    bm.beamfitslope(ivx) = slope;
+    bm.beamslope(ivx) = clampslope(static_cast<int>(nint(0.5 * bm.slopescale * slope)));
+    bm.beamheight(ivx) = meanheight(bm, bm.beamslope(ivx));
+    double q = 100.0;
+    for (int i = 1; i <= l.n; ++i)
+        q = std::min(q, (lineat(bm, ivx, l.x(i)) + kBeamStem * dir - l.y(i)) * dir);
+    if (q < kBeamMinStem)
+        bm.beamheight(ivx) = static_cast<int>(nint(bm.beamheight(ivx) + (kBeamMinStem - q) * dir));
+}
+
+void beamgeom(Run& run, const BarClock& clk, int ivx) {
+    BeamState& bm = run.bm;
+    Table<int, kBeamNotes> resumeat;
+    listnotes(run, clk, ivx, resumeat);
+    const BeamNoteList& l = bm.list;
+    bm.beamslope(ivx) = 0;
+    bm.beamheight(ivx) = 0;
+    bm.beamfitslope(ivx) = 0.0;
+    if (l.n == 0) return;
+    int dir = dirnum(curdir(bm, ivx));
+    bool hopt = bittest(run.sm.flgbeam(ivx, l.ip(1)), kHOptionBit);
+    if (!hopt && l.n > 1) {
+        double median = medianslope(l);
+        bm.beamfitslope(ivx) = median;
+        bm.beamslope(ivx) = clampslope(static_cast<int>(nint(0.5 * bm.slopescale * median)));
+    }
+    bm.beamheight(ivx) = meanheight(bm, bm.beamslope(ivx));
+    fitstems(run, ivx, dir, hopt);
+    middlelimit(run, clk, ivx, dir, hopt);
+    for (int j = 1; j <= bm.nresume(ivx); ++j) {
+        bm.resumex(ivx, j) = l.x(resumeat(j));
+        bm.resumeheight(ivx, j) = static_cast<int>(nint(lineat(bm, ivx, bm.resumex(ivx, j))));
+    }
+}
+
+void beamstart(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr) {
+    BeamState& bm = run.bm;
+    const ScoreModel& sm = run.sm;
+    bool resume = bittest(sm.flgacc(ivx, ip), kResumeBit);
+    if (bm.xtupstate(ivx) == 0 && !resume) beamgeom(run, clk, ivx);
+    if (resume) {
+        int j = ++bm.nresumeused(ivx);
+        if (j <= bm.nresume(ivx)) bm.beamheight(ivx) = bm.resumeheight(ivx, j);
+    }
+    notestr.clear();
+    bm.beamdrawn(ivx) = true;
+    int first = curfirst(bm, ivx);
+    int last = curlast(bm, ivx);
+    char dir = curdir(bm, ivx);
+    int t = forcednumbers(run, ivx, ip);
+    std::string wrapper;
+    bm.flipend(ivx) = false;
+    if (bittest(sm.flgchd(ivx, ip), kInForcedBeamBit)) {
+        int lev = sm.notelev(ivx, first);
+        if (dir == 'u' && bm.beamheight(ivx) + 6 < lev) wrapper = "\\loff{";
+        if (dir == 'l' && lev < bm.beamheight(ivx) - 6) wrapper = "\\roff{";
+        double xn = bm.list.n > 0 ? bm.list.x(bm.list.n) : 0.0;
+        double end = lineat(bm, ivx, xn) + (dir == 'u' ? 6 : -6);
+        int levlast = sm.notelev(ivx, last);
+        bm.flipend(ivx) = dir == 'u' ? end < levlast : levlast < end;
+    }
+    notestr += wrapper;
+    int m1 = beammult(sm, ivx, first);
+    beammacro(bm, notestr, m1 + t, 'i', dir, ivx);
+    if (bm.xtupstate(ivx) == 2 && bm.list.n > 0)
+        bm.beamheight(ivx) = static_cast<int>(nint(lineat(bm, ivx, bm.list.x(1))));
+    notestr += notename(lastoct, bm.beamheight(ivx), midat(run, clk, ivx, first));
+    notestr += slopearg(bm.beamslope(ivx));
+    for (int k = m1 + t; k >= m1 + 1; --k) beammacro(bm, notestr, k, 't', dir, ivx);
+    if (!wrapper.empty()) notestr += "}";
+    if (bm.nresumeused(ivx) == 0) {
+        figuredepth(run, clk, ivx, m1);
+        markclearance(run, clk, ivx, dir);
+    }
+}
+
+void beamn1(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr) {
+    BeamState& bm = run.bm;
+    const ScoreModel& sm = run.sm;
+    notestr.clear();
+    if (bm.beamdrawn(ivx) && isrest(sm, ivx, ip)) return;
+    int m = beammult(sm, ivx, ip);
+    char dir = curdir(bm, ivx);
+    int mnext = bittest(sm.flgbeam(ivx, ip), kRestartBit) ? 1 : nextmult(run, ivx, ip);
+    for (int k = m; k >= mnext + 1; --k) beammacro(bm, notestr, k, 'r', dir, ivx);
+    int dur = sm.notedur(ivx, ip);
+    std::string dots;
+    if (!bm.xtupflag(ivx)) {
+        if (dotted(dur)) dots = dotpart(sm, ivx, ip);
+    } else if (bittest(sm.flgacc(ivx, ip), kXtupFBit) || bittest(sm.flgacc(ivx, ip), kXtupDotBit)) {
+        dots = "p";
+    }
+    int ref = bittest(sm.flgrest(ivx, ip), kFbStartJBit) ? bm.jbeamref : ivx;
+    appendqb(run, clk, ivx, ip, ref, dots, true, lastoct, notestr);
+}
+
+void beammid(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr) {
+    BeamState& bm = run.bm;
+    const ScoreModel& sm = run.sm;
+    notestr.clear();
+    bool rest = isrest(sm, ivx, ip);
+    if (!rest) bm.lastmult = beammult(sm, ivx, ip);
+    if (bittest(sm.flgrest(ivx, ip), kXtupStartBit)) bm.xtupflag(ivx) = true;
+    if (rest && !bm.xtupflag(ivx)) {
+        notestr = restmacro(sm.notedur(ivx, ip), sm.notelev(ivx, ip), sm.flgbeam(ivx, ip));
+        return;
+    }
+    int m = bm.lastmult;
+    bool restart = false;
+    int mprev = prevmult(run, ivx, ip, restart);
+    if (restart) mprev = 1;
+    int mnext = bittest(sm.flgbeam(ivx, ip), kRestartBit) ? 1 : nextmult(run, ivx, ip);
+    int d = mnext - m;
+    int ref;
+    char letter;
+    continuation(bm, ivx, ref, letter);
+    if (m <= mprev && d >= 0) {
+        if (bittest(sm.flgacc(ivx, ip - 1), kXtupDotBit)) beammacro(bm, notestr, m + 1, 't', letter, ref);
+    } else if (d < 0 && mnext <= mprev) {
+        for (int k = m; k >= mnext + 1; --k) beammacro(bm, notestr, k, 't', letter, ref);
+    } else if (d < 0) {
+        for (int k = mnext + 1; k <= m; ++k) beammacro(bm, notestr, k, 'r', letter, ref);
+        beammacro(bm, notestr, mnext, 'n', letter, ref);
+    } else {
+        beammacro(bm, notestr, m, 'n', letter, ref);
+    }
+    int dur = sm.notedur(ivx, ip);
+    std::string dots;
+    if (dotted(dur))
+        dots = dotpart(sm, ivx, ip);
+    else if (bittest(sm.flgacc(ivx, ip), kXtupFBit) || bittest(sm.flgacc(ivx, ip), kXtupDotBit))
+        dots = "p";
+    appendqb(run, clk, ivx, ip, ref, dots, false, lastoct, notestr);
+}
+
+void beamend(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr) {
+    BeamState& bm = run.bm;
+    const ScoreModel& sm = run.sm;
+    notestr.clear();
+    int ib = bm.curbeam(ivx);
+    if (bm.flipend(ivx) && bittest(sm.flgchd(ivx, ip), kInForcedBeamBit))
+        bm.beamdir(ivx, ib) = otherdir(bm.beamdir(ivx, ib));
+    char dir = bm.beamdir(ivx, ib);
+    int m = beammult(sm, ivx, ip);
+    if (ip != curfirst(bm, ivx)) {
+        bool restart = false;
+        int mprev = prevmult(run, ivx, ip, restart);
+        if (mprev < m) {
+            for (int k = m; k >= mprev + 1; --k) beammacro(bm, notestr, k, 't', dir, ivx);
+        } else if (bittest(sm.flgacc(ivx, ip - 1), kXtupDotBit)) {
+            beammacro(bm, notestr, m + 1, 't', dir, ivx);
+        }
+    }
+    bool jend = bittest(sm.flgrest(ivx, ip), kFbEndJBit);
+    if (jend && !bm.jbeamopen) {
+        bm.jbeamopen = true;
+        bm.jbeamref = ivx;
+        bm.jbeamvoice = 0;
+    }
+    int ref;
+    char letter;
+    continuation(bm, ivx, ref, letter);
+    if (!jend) beammacro(bm, notestr, 1, 't', letter, ref);
+    std::string dots;
+    if (!bm.xtupflag(ivx) && dotted(sm.notedur(ivx, ip))) dots = dotpart(sm, ivx, ip);
+    appendqb(run, clk, ivx, ip, ref, dots, false, lastoct, notestr);
+    if (bm.jbeamopen && bm.jbeamvoice == ivx && !jend) bm.jbeamopen = false;
+}
+
+void startbeambar(BeamState& bm) {
+    for (int ivx = 1; ivx <= kBeamVoices; ++ivx) {
+        bm.curbeam(ivx) = 1;
+        bm.xtupflag(ivx) = false;
+        bm.xtupstate(ivx) = 0;
+        bm.nbeamclear(ivx) = 0;
+        bm.hasbeamclear(ivx) = false;
+    }
+}
+
+}  // namespace qtv

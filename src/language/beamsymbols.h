@@ -1,0 +1,31 @@
+// The forced-beam symbols "[" (with its options), "]", "]j", "][" and "]-[":
+// their checks in the first pass and what the note reader records for them
+// in the second.
+#pragma once
+
+#include "../include/run.h"
+
+namespace qtv {
+
+// First pass. Called with the column on the "[" or "]" that starts the
+// symbol (run.fp.col, run.fp.ch); returns with the column on the blank that
+// ends it. Every error ends the run.
+void fpbeamstart(Run& run);
+void fpbeamend(Run& run);
+
+// Second pass, the same calling convention on run.sm.col and run.sm.ch.
+void spbeamstart(Run& run);
+void spbeamend(Run& run);
+
+// Repetition of a forced beam ("[:"): called by the note reader for the
+// current voice just before a note (or an xtuplet) is read, which may open
+// the next beam of the repetition, and just after its time has been added,
+// which may close it.
+void spbeamrepeatbefore(Run& run);
+void spbeamrepeatafter(Run& run);
+
+// Forgets the open "[j" and the repetitions; the second-pass driver calls it
+// when it resets the block state.
+void resetbeamreader(BeamState& bm);
+
+}  // namespace qtv

@@ -1,0 +1,281 @@
+// Beam output: placement (height and slope) and the beam macros of whole
+// beams. Every expected height, slope and macro is worked out by hand from
+// the placement rules with slopescale 20 and xpos equal to the note's start
+// time, unless a case says otherwise.
+#include "bar/beamout.h"
+
+#include <gtest/gtest.h>
+
+#include "bar/beamfixture.h"
+#include "bar/notes.h"
+#include "bar/texline.h"
+#include "language/model.h"
+
+using qtvtest::BeamBar;
+using qtvtest::BeamNote;
+
+namespace {
+
+// Writes the notes of voice 1 the way the bar writer calls the beam
+// writers, collecting each note's text.
+std::vector<std::string> writevoice(BeamBar& b, int ivx = 1) {
+    auto& bm = b.run.bm;
+    auto& sm = b.run.sm;
+    std::vector<std::string> pieces;
+    int lastoct = 0;
+    bool inbeam = false;
+    for (int ip = 1; ip <= b.clk.n(ivx); ++ip) {
+        std::string piece;
+        int ib = bm.curbeam(ivx);
+        bool hasbeam = ib <= bm.nbeams(ivx);
+        bool resume = qtv::bittest(sm.flgacc(ivx, ip), 21);
+        if ((hasbeam && ip == bm.beamfirst(ivx, ib)) || resume) {
+            if (qtv::bittest(sm.flgrest(ivx, ip), qtv::kFbStartJBit)) {
+                bm.jbeamvoice = ivx;
+            } else {
+                std::string s;
+                qtv::beamstart(b.run, b.clk, ivx, ip, lastoct, s);
+                piece += s;
+            }
+            inbeam = true;
+        }
+        std::string s;
+        bool interrupt = qtv::bittest(sm.flgacc(ivx, ip), 20);
+        if (hasbeam && ip == bm.beamfirst(ivx, ib) && bm.beamlast(ivx, ib) > ip) {
+            qtv::beamn1(b.run, b.clk, ivx, ip, lastoct, s);
+        } else if (hasbeam && (ip == bm.beamlast(ivx, ib) || interrupt)) {
+            qtv::beamend(b.run, b.clk, ivx, ip, lastoct, s);
+            if (!interrupt) {
+                ++bm.curbeam(ivx);
+                inbeam = false;
+            }
+        } else if (inbeam) {
+            qtv::beammid(b.run, b.clk, ivx, ip, lastoct, s);
+        } else {
+            s = qtv::restmacro(sm.notedur(ivx, ip), sm.notelev(ivx, ip), sm.flgbeam(ivx, ip));
+        }
+        pieces.push_back(piece + s);
+    }
+    return pieces;
+}
+
+BeamBar grouped(std::vector<BeamNote> notes) {
+    BeamBar b(64);
+    b.run.bm.slopescale = 20.0;
+    b.voice(1, notes);
+    qtv::startbeambar(b.run.bm);
+    return b;
+}
+
+// A 4/4 bar: eighths d e f g rising under one up beam, then b8 b16 b16
+// on the middle line under a down beam, and a quarter rest.
+//   Beam 1: every pair slope is 1/8, so the median is 0.125 and the slope
+//   code nint(0.5 x 20 x 0.125) = 1; the height is nint((126 - 48/20)/4) =
+//   31, the level of e. The stems (7 down to 5.2) need no change.
+//   Beam 2: all slopes 0, height 35 ("{'b}", the octave moving up), mean on
+//   the line so the beam goes down; the sixteenths add a second beam at
+//   the first of them and end it with the beam.
+TEST(BeamOut, OneBeamedBarByHand) {
+    BeamBar b = grouped({{8, 30}, {8, 31}, {8, 32}, {8, 33}, {8, 35}, {4, 35}, {4, 35}, {16, 0, true}});
+    qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+    ASSERT_EQ(b.beams(1), "1-4u 5-7l");
+    const std::vector<std::string> expect = {
+        "\\ibu1e1\\qb1d", "\\qb1e", "\\qb1f", "\\tbu1\\qb1g",
+        "\\ibl1{'b}0\\qb1b", "\\nbbl1\\qb1b", "\\tbl1\\qb1b", "\\qp"};
+    EXPECT_EQ(writevoice(b), expect);
+    EXPECT_FALSE(b.run.bm.manybeams);
+}
+
+struct GeomCase {
+    const char* name;
+    std::vector<BeamNote> notes;
+    std::vector<double> xpos;  // empty: start times
+    bool hoption;
+    int height, slope;
+};
+
+TEST(BeamGeom, HeightsAndSlopes) {
+    const std::vector<GeomCase> cases = {
+        // All pair slopes 0 (each entered three times).
+        {"one level", {{8, 33}, {8, 33}, {8, 33}}, {}, false, 33, 0},
+        // A third over 8 units: nint(0.5 x 20 x 2/8) = nint(2.5) = 3;
+        // height nint((62 - 3 x 8/20)/2) = nint(30.4) = 30.
+        {"a third apart", {{8, 30}, {8, 32}}, {}, false, 30, 3},
+        // The same third over one unit: code 20, limited to 9; height
+        // nint((62 - 9/20)/2) = nint(30.775) = 31.
+        {"steep, limited", {{8, 30}, {8, 32}}, {0.0, 1.0}, false, 31, 9},
+        // "h": slope 0 throughout; height nint(126/4) = nint(31.5) = 32.
+        {"option h", {{8, 30}, {8, 31}, {8, 32}, {8, 33}}, {}, true, 32, 0},
+        // One note and a rest: the note's level, flat.
+        {"one note and a rest", {{8, 30}, {8, 0, true}}, {}, false, 30, 0},
+        // Far below the middle line: height 20 and slope 1 put the beam more
+        // than 7 levels under it at both ends, so it moves to 35 - 7 = 28 at
+        // both ends and the slope becomes 0.
+        {"middle-line limit, eighths", {{8, 20}, {8, 21}}, {}, false, 28, 0},
+        // With sixteenths the limit lies 1.1 lower: nint(35 - 8.1) = 27.
+        {"middle-line limit, sixteenths", {{4, 20}, {4, 21}, {8, 21}}, {0, 4, 8}, false, 27, 0},
+        // 30 30 20: median slope 0, height 27 gives a 3-level stem, raised to
+        // 28 (delta 1); the mean stem sqrt(226/3) = 8.68 > 8.2 forces the
+        // least-squares refit: slope -0.625, code nint(-6.25) = -6, height
+        // nint(87.2/3) = 29, shortest stem 2.6 raises it to nint(30.3) = 30.
+        // The line then ends at 25.2, too far below the middle line: the end
+        // moves to 28 and the slope to nint((28-30) x 20/16) = nint(-2.5) = -3.
+        {"refit and middle-line limit", {{8, 30}, {8, 30}, {8, 20}}, {}, false, 30, -3},
+    };
+    for (const auto& c : cases) {
+        BeamBar b = grouped(c.notes);
+        if (!c.xpos.empty())
+            for (std::size_t i = 0; i < c.xpos.size(); ++i) b.clk.xp(1, static_cast<int>(i) + 1) = c.xpos[i];
+        if (c.hoption) qtv::bitset(b.run.sm.flgbeam(1, 1), 2);
+        int n = static_cast<int>(c.notes.size());
+        b.forced(1, 0.0, b.clk.st(1, n) + b.clk.sd(1, n), 'u');
+        qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+        ASSERT_EQ(b.beams(1), "1-" + std::to_string(n) + "u") << c.name;
+        qtv::beamgeom(b.run, b.clk, 1);
+        EXPECT_EQ(b.run.bm.beamheight(1), c.height) << c.name;
+        EXPECT_EQ(b.run.bm.beamslope(1), c.slope) << c.name;
+    }
+}
+
+// The refit case opens its beam with a negative slope in braces.
+TEST(BeamOut, NegativeSlopeIsBraced) {
+    BeamBar b = grouped({{8, 30}, {8, 30}, {8, 20}, {40, 0, true}});
+    b.forced(1, 0.0, 24.0, 'u');
+    qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+    EXPECT_EQ(writevoice(b)[0], "\\ibu1d{-3}\\qb1d");
+}
+
+// Forced-beam numbers: "+3" raises the beam 3 levels, "-2" lowers the slope
+// code by 2, and a third number t opens t extra levels and closes them at
+// once. Beam 1 of the bar above has height 31 and slope 1.
+TEST(BeamOut, ForcedBeamNumbers) {
+    struct Case {
+        const char* name;
+        int a1, a2, t;
+        const char* start;
+    };
+    const std::vector<Case> cases = {
+        {"+3 raises", 33, 0, 0, "\\ibu1{'a}1\\qb1{`d}"},
+        {"+3 -2", 33, 28, 0, "\\ibu1{'a}{-1}\\qb1{`d}"},
+        {"third number 2", 0, 0, 2, "\\ibbbu1e1\\tbbbu1\\tbbu1\\qb1d"},
+    };
+    for (const auto& c : cases) {
+        BeamBar b = grouped({{8, 30}, {8, 31}, {8, 32}, {8, 33}, {32, 30}});
+        b.forced(1, 0.0, 32.0, 'u');
+        auto& sm = b.run.sm;
+        for (int ip = 1; ip <= 4; ++ip) qtv::bitset(sm.flgchd(1, ip), qtv::kInForcedBeamBit);
+        sm.flgchd(1, 1) |= (static_cast<std::uint32_t>(c.a1) << 11) | (static_cast<std::uint32_t>(c.a2) << 17);
+        sm.flgbeam(1, 1) |= static_cast<std::uint32_t>(c.t) << 27;
+        qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+        EXPECT_EQ(writevoice(b)[0], c.start) << c.name;
+    }
+}
+
+TEST(BeamMacro, ReferenceNumbersAndManyBeams) {
+    qtv::BeamState bm;
+    std::string s;
+    qtv::beammacro(bm, s, 1, 'i', 'u', 13);
+    qtv::beammacro(bm, s, 2, 't', 'l', 10);
+    EXPECT_EQ(s, "\\ibu1\\tbbl{10}");
+    EXPECT_FALSE(bm.manybeams);
+    qtv::beammacro(bm, s, 5, 'n', 'u', 2);
+    EXPECT_TRUE(bm.manybeams);
+}
+
+// Thirty-seconds (three beams) with a third number 2 open a five-beam
+// macro, which needs the extra beam macros.
+TEST(BeamOut, FiveBeamsSetManybeams) {
+    BeamBar b = grouped({{2, 30}, {2, 30}, {2, 30}, {2, 30}, {8, 30}, {16, 30}, {32, 30}});
+    b.forced(1, 0.0, 8.0, 'u');
+    b.run.sm.flgbeam(1, 1) |= 2u << 27;
+    qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+    ASSERT_EQ(b.beams(1), "1-4u");
+    EXPECT_EQ(writevoice(b)[0], "\\ibbbbbu1d0\\tbbbbbu1\\tbbbbu1\\qb1d");
+    EXPECT_TRUE(b.run.bm.manybeams);
+}
+
+// "]-[": the beam stops after note 2 and resumes at note 3 at the height
+// of its line there: nint(31 + 16/20) = 32, the level of f.
+TEST(BeamOut, InterruptedBeamResumes) {
+    BeamBar b = grouped({{8, 30}, {8, 31}, {8, 32}, {8, 33}, {32, 30}});
+    b.forced(1, 0.0, 32.0, 'x');
+    qtv::bitset(b.run.sm.flgacc(1, 2), 20);
+    qtv::bitset(b.run.sm.flgacc(1, 3), 21);
+    qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+    auto p = writevoice(b);
+    EXPECT_EQ(p[0], "\\ibu1e1\\qb1d");
+    EXPECT_EQ(p[1], "\\tbu1\\qb1e");
+    EXPECT_EQ(p[2], "\\ibu1f1\\qb1f");
+    EXPECT_EQ(p[3], "\\tbu1\\qb1g");
+}
+
+// "][": the sub-beams restart. Eighth, sixteenth | sixteenth, eighth under
+// one beam: each sixteenth sees a single beam on its other side, so each
+// gets its second beam as a stub of its own.
+TEST(BeamOut, RestartedSubBeams) {
+    BeamBar b = grouped({{8, 35}, {4, 35}, {4, 35}, {8, 35}, {40, 0, true}});
+    b.forced(1, 0.0, 24.0, 'l');
+    qtv::bitset(b.run.sm.flgbeam(1, 2), 20);
+    qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+    auto p = writevoice(b);
+    EXPECT_EQ(p[0], "\\ibl1{'b}0\\qb1b");
+    EXPECT_EQ(p[1], "\\tbbl1\\qb1b");
+    EXPECT_EQ(p[2], "\\tbbl1\\qb1b");
+    EXPECT_EQ(p[3], "\\tbl1\\qb1b");
+}
+
+// "]j" leaves the beam open at the bar line; the "[j" continuation writes
+// its notes with the stored reference number and closes with the other
+// direction letter.
+TEST(BeamOut, BeamContinuedOverTheBarLine) {
+    BeamBar b = grouped({{16, 30, true}, {16, 30, true}, {16, 30, true}, {8, 30}, {8, 31}});
+    b.forced(1, 48.0, 64.0, 'u');
+    qtv::bitset(b.run.sm.flgrest(1, 5), qtv::kFbEndJBit);
+    qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+    auto p = writevoice(b);
+    EXPECT_EQ(p[3], "\\ibu1d1\\qb1d");  // slope nint(0.5 x 20 x 1/8) = 1, height 30
+    EXPECT_EQ(p[4], "\\qb1e");          // no closing macro
+    EXPECT_TRUE(b.run.bm.jbeamopen);
+    EXPECT_EQ(b.run.bm.jbeamref, 1);
+
+    // The next bar, continuing in voice 2 (say the other staff).
+    BeamBar n = grouped({});
+    n.run.sm.nstaff = 2;
+    n.run.sm.nvmx(2) = 1;
+    n.run.sm.ivmx(2, 1) = 2;
+    n.run.sm.nclefch(2) = 1;
+    n.run.sm.clefchmid(2, 1) = 35;
+    n.voice(2, {{8, 32}, {8, 33}, {48, 0, true}});
+    n.run.bm.jbeamopen = true;
+    n.run.bm.jbeamref = 1;
+    n.forced(2, 0.0, 16.0, 'u');
+    qtv::bitset(n.run.sm.flgrest(2, 1), qtv::kFbStartJBit);
+    qtv::beamvoice(n.run, n.clk, 2, 0.0, 2, 1);
+    auto q = writevoice(n, 2);
+    EXPECT_EQ(q[0], "\\qb1f");
+    EXPECT_EQ(q[1], "\\tbl1\\qb1g");
+    EXPECT_FALSE(n.run.bm.jbeamopen);
+}
+
+// Marks on beamed notes get clearance levels: an ornament under an up beam
+// clears the beam line plus a stem (at least the top line + 1), a dynamic
+// under a down beam the line minus a stem (at most 10 levels lower).
+TEST(BeamOut, ClearanceForMarks) {
+    BeamBar b = grouped({{8, 30}, {8, 31}, {8, 32}, {8, 33}, {8, 35}, {4, 35}, {4, 35}, {16, 0, true}});
+    auto& sm = b.run.sm;
+    sm.flgorn(1, 2) |= (1u << qtv::kOrnamentedBit) | (1u << 2);  // a trill-like ornament
+    qtv::bitset(sm.flgorn(1, 6), qtv::kOrnamentedBit);
+    qtv::bitset(sm.flgrest(1, 6), qtv::kDynBit);
+    qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+    writevoice(b);
+    auto& bm = b.run.bm;
+    ASSERT_EQ(bm.nbeamclear(1), 2);
+    // Up beam at x = 8: line 31.4, nint(31.4 + 5) = 36, but at least 35 + 5.
+    EXPECT_EQ(bm.beamclear(1, 1), 40);
+    EXPECT_TRUE(qtv::bittest(sm.flgorn(1, 2), 22));
+    // Down beam at 35: min(40 - 10, nint(35 - 5)) = 30.
+    EXPECT_EQ(bm.beamclear(1, 2), 30);
+    EXPECT_TRUE(bm.hasbeamclear(1));
+}
+
+}  // namespace
