@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "../language/blockparser.h"
 #include "../language/header.h"
 #include "../source/include.h"
 #include "../source/messages.h"
@@ -97,6 +98,7 @@ void start(Run& run, bool firstcall, const BlockParser& parser) {
     takeheader(run, firstcall);
     parser.start(run);
     run.fp.ibarcnt = 0;
+    run.fp.baroffset = run.lay.baroffset;
     globalinclude(run, firstcall);
 }
 
@@ -126,6 +128,7 @@ void showbar(Run& run, int ibarblock) {
         int first = lay.ibarcnt - lay.baroffset;
         if (!quiet) mbrdisplay(run.io, lay.displaycol, first, first + fp.mbrnbars - 1);
         lay.baroffset -= fp.mbrnbars - 1;
+        run.fp.baroffset = lay.baroffset;
     } else if (!quiet) {
         bardisplay(run.io, lay.displaycol, lay.ibarcnt - lay.baroffset);
     }
@@ -210,8 +213,8 @@ void firstpasswith(Run& run, bool& firstcall, const BlockParser& parser) {
 
 namespace qtv {
 
-// The block parser is connected here once it exists; until then the pass
-// only records that it ran, as before.
-void firstpass(Run& /*run*/, bool& firstcall) { firstcall = false; }
+void firstpass(Run& run, bool& firstcall) {
+    firstpasswith(run, firstcall, BlockParser{startfirstpass, resetfpblock, blockparse});
+}
 
 }  // namespace qtv
