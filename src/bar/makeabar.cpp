@@ -22,7 +22,6 @@ constexpr double kTol = 0.001;
 // Bits the bar writer tests that have no shared name.
 constexpr int kSegnoBit = 4;           // flgorn
 constexpr int kFermataBit = 10;        // flgorn
-constexpr int kDotFormMBit = 13;       // flgorn
 constexpr int kGraceSlurBit = 24;      // flgorn
 constexpr int kArpeggioBit = 27;       // flgorn
 constexpr int kBcMarkBit = 28;         // flgorn
