@@ -1,5 +1,8 @@
 #include "blockparser.h"
 
+#include "../midi/midicommands.h"
+#include "../midi/recorder.h"
+
 #include <string>
 
 #include "../source/format.h"
@@ -99,11 +102,10 @@ void resetfpblock(Run& run) {
 }
 
 void fpmidicommand(Run& run) {
-    srcstop(run.io, run.src, run.fp.line, run.fp.col, fpshownbar(run),
-            "MIDI commands (\"I\") are not available in this version!");
+    checkmidicmd(run, run.fp.line, run.fp.col, run.fp.ch, run.hdr.nstaff, fpshownbar(run));
 }
 
-void fpmiditwovoices(Run&, int) {}
+void fpmiditwovoices(Run& run, int iv) { midisecondvoice(run.midi, iv); }
 
 namespace {
 

@@ -1,5 +1,8 @@
 #include "notereader.h"
 
+#include "../midi/midicommands.h"
+#include "../midi/recorder.h"
+
 #include <string>
 
 #include "../include/runstop.h"
@@ -40,9 +43,18 @@ void resetblock(Run& run) {
     for (int iv = 1; iv <= run.hdr.nstaff; ++iv) resetstaff(run.sm, run.hdr, iv);
 }
 
-void spmidicommand(Run& run) { internalstop(std::string("MIDI command \"I\" in the second pass: ") + run.sm.ch); }
-void spmidimeter(Run&) {}
-void spmidikey(Run&) {}
+void spmidicommand(Run& run) {
+    ScoreModel& sm = run.sm;
+    readmidicmd(run, sm.line, sm.col, sm.ch, MidiCmdPlace{sm.nstaff, sm.nbarv + 1, sm.lenbar, sm.mtrden});
+}
+
+void spmidimeter(Run& run) {
+    if (run.midi.midion) midievent(run.io, run.midi, 'm', run.sm.mtrnum, run.sm.mtrden);
+}
+
+void spmidikey(Run& run) {
+    if (run.midi.midion) midievent(run.io, run.midi, 'k', run.sm.keysig, 0);
+}
 
 void movependingshift(Run& run) {
     ScoreModel& sm = run.sm;
