@@ -1,13 +1,13 @@
 #include "notereader.h"
 
-#include "../midi/midicommands.h"
-#include "../midi/recorder.h"
-
 #include <string>
 
 #include "../include/runstop.h"
+#include "../midi/midicommands.h"
+#include "../midi/recorder.h"
 #include "../source/messages.h"
 #include "../source/store.h"
+#include "beamsymbols.h"
 #include "model.h"
 #include "notesymbol.h"
 #include "spshared.h"
@@ -45,7 +45,11 @@ void resetblock(Run& run) {
 
 void spmidicommand(Run& run) {
     ScoreModel& sm = run.sm;
-    readmidicmd(run, sm.line, sm.col, sm.ch, MidiCmdPlace{sm.nstaff, sm.nbarv + 1, sm.lenbar, sm.mtrden});
+    MidiCmdPlace place;
+    place.nstaff = sm.nstaff;
+    place.lenbar = sm.lenbar;
+    place.mtrden = sm.mtrden;
+    readmidicmd(run, sm.line, sm.col, sm.ch, place);
 }
 
 void spmidimeter(Run& run) {
@@ -181,6 +185,7 @@ void spnoteentry(Run& run, Cursor& c) {
     const int ivx = sm.ivx;
     if (sm.nn(ivx) == 0) sm.levprev = sm.levlast(sm.iv, ivx > sm.nstaff ? 2 : 1);
     if (sm.nn(ivx) >= kMaxNotes) listfull(run.io, "notes in one voice");
+    spbeamrepeatbefore(run);
     const int ip = ++sm.nn(ivx);
     const bool rest = c.ch == 'r';
     const bool barerest = rest && c.peek() == ' ';
@@ -194,6 +199,7 @@ void spnoteentry(Run& run, Cursor& c) {
     if (n.durdigit >= 0) sm.idurcode = n.durdigit;
     if (n.pair != 0) sm.pairstate = n.pair;
     recordflags(run, n, ivx, ip);
+    if (sm.infbeam) bitset(sm.flgchd(ivx, ip), kInForcedBeamBit);
     if (!rest) {
         sm.notelev(ivx, ip) = notelevel(sm, n);
         sm.levprev = sm.notelev(ivx, ip);
@@ -207,6 +213,7 @@ void spnoteentry(Run& run, Cursor& c) {
         sm.mbrnbars = n.mbrn;
     }
     baraccount(sm, ivx, sm.notedur(ivx, ip));
+    spbeamrepeatafter(run);
 }
 
 void spnote(Run& run) {
@@ -237,6 +244,9 @@ void sppairmark(Run& run) {
     if (ip == 0) internalstop("pair mark without a note");
     if (sm.ch == '.') {
         int old = sm.notedur(ivx, ip);
+        // A forced beam opened right after the note starts where it now ends.
+        const int nb = sm.nfbeam(ivx);
+        if (nb > 0 && sm.fbstart(ivx, nb) == sm.ivtime(ivx)) sm.fbstart(ivx, nb) += old / 2;
         sm.notedur(ivx, ip) = 3 * old / 2;
         sm.ivtime(ivx) += 3 * old / 2 - old;
         sm.pairstate = 1;
@@ -337,6 +347,8 @@ bool readblock(Run& run) {
             case 'W': spwidth(run); break;
             case 'X': spshift(run); break;
             case 'I': spmidicommand(run); break;
+            case '[': spbeamstart(run); break;
+            case ']': spbeamend(run); break;
             default: internalstop(std::string("symbol not expected in the second pass: ") + sm.ch);
         }
     }
