@@ -57,10 +57,6 @@ struct BeamState {
     // The beam being written in each voice.
     Table<int, kBeamVoices> curbeam;
 
-    // Factor turning a slope in levels per xpos unit into twice the slope
-    // argument of the beam macros; set by the second-pass driver per system.
-    double slopescale = 1.0;
-
     // Placement results per voice.
     Table<int, kBeamVoices> beamheight;
     Table<int, kBeamVoices> beamslope;
@@ -94,10 +90,6 @@ struct BeamState {
 
     // A beam macro with five or more beams was written.
     bool manybeams = false;
-
-    // The figure drop that beams over figured notes of staff 1 need on the
-    // current system (the largest so far; 0 none).
-    int figdrop = 0;
 
     ForcedBeamReader reader;
 };
