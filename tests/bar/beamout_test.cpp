@@ -279,3 +279,67 @@ TEST(BeamOut, ClearanceForMarks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Dotted beamed notes: "p" after "\\qb", and with the "m" dot form the pitch
+// a second time: braced when it is one letter, the whole code again at the
+// first note, the letter alone at a later note.
+TEST(BeamOut, DottedNotesOnABeam) {
+    struct Case {
+        const char* name;
+        std::vector<BeamNote> notes;
+        bool mform;
+        std::vector<std::string> pieces;
+    };
+    const std::vector<Case> cases = {
+        // Flat at 35, down: the sixteenth's second beam is a stub ended at once.
+        {"dotted", {{12, 35}, {4, 35}}, false, {"\\ibl1{'b}0\\qbp1b", "\\tbbl1\\tbl1\\qb1b"}},
+        {"m form, one letter", {{12, 35}, {4, 35}}, true, {"\\ibl1{'b}0\\qbm1b{b}", "\\tbbl1\\tbl1\\qb1b"}},
+        // 50 and 43, 12 units apart: slope code -6, height 48 (the stem at
+        // the sixteenth is 3.5, raised by nint(-0.4) = 0); the beam lies
+        // more than 7 levels above the middle line, so it moves to
+        // nint(35 + 7) = 42 at both ends and becomes flat.
+        {"m form at the first note", {{12, 50}, {4, 43}}, true,
+         {"\\ibl1{''b}0\\qbm1{'c}{'c}", "\\tbbl1\\tbl1\\qb1{`c}"}},
+        // 50 and 43, 4 units apart: slope -17.5 limited to -9, height 47;
+        // the sixteenths' limit nint(35 + 8.1) = 43 applies at both ends.
+        // The beam opens with the first note's two beams; the second is
+        // that note's alone.
+        {"m form at the last note", {{4, 50}, {12, 43}}, true,
+         {"\\ibbl1{''c}0\\rbbl1\\qb1{'c}", "\\tbl1\\qbm1{`c}c"}},
+    };
+    for (const auto& c : cases) {
+        auto notes = c.notes;
+        notes.push_back({48, 0, true});
+        BeamBar b = grouped(notes);
+        if (c.mform) {
+            qtv::bitset(b.run.sm.flgorn(1, 1), 13);
+            qtv::bitset(b.run.sm.flgorn(1, 2), 13);
+        }
+        b.forced(1, 0.0, 16.0, 'l');
+        qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+        auto p = writevoice(b);
+        p.pop_back();
+        EXPECT_EQ(p, c.pieces) << c.name;
+    }
+}
+
+// Beams over figured notes of staff 1 lower the system's figure drop to
+// the beam's lowest point: a down beam at 35 reaches 35 - 6 = 29, so the
+// drop becomes nint(35 - 4 - 29 + 5.01) = 7; an up beam uses the note's
+// own level, 30: nint(6.01) = 6.
+TEST(BeamOut, FigureDropUnderBeams) {
+    for (int lev : {35, 30}) {
+        BeamBar b = grouped({{8, lev}, {8, lev}, {48, 0, true}});
+        b.run.ws.lay.figures = true;
+        b.run.ws.figdrop = 4;
+        b.run.sm.figflag(1) = true;
+        b.forced(1, 0.0, 16.0, lev == 35 ? 'l' : 'u');
+        qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+        writevoice(b);
+        EXPECT_EQ(b.run.ws.figdrop, lev == 35 ? 7 : 6) << lev;
+    }
+}
+
+}  // namespace
