@@ -87,7 +87,7 @@ void writesinglenote(Run& run, int iv, int ivx, int ip) {
 void autoresthgt(Run& run, int iv, int ivx, int ip) {
     ScoreModel& sm = run.sm;
     if (!run.bs.autorest || sm.nvmx(iv) != 2 || bittest(sm.flgbeam(ivx, ip), kBlankRestBit) ||
-        sm.notelev(ivx, ip) >= 51 || run.bs.xtupflag(ivx))
+        sm.notelev(ivx, ip) >= 51 || run.bm.xtupflag(ivx))
         return;
     int r = 0;
     if (!ownposition(run, iv, ivx, ip, r)) return;

@@ -1,32 +1,31 @@
-// Beam grouping and beam output are connected here. Until they are, a bar
-// has no beams and every note goes through the single-note writer.
+// Beam grouping and beam output are connected here. Until the beam
+// writers are, beamed notes go through the single-note writer.
 #include "beamcalls.h"
 
 #include "../language/model.h"
 #include "barnotes.h"
+#include "beams.h"
+#include "timeline.h"
 
 namespace qtv {
 
-void groupbeams(Run&, int) {}
-int nbeamsof(const Run&, int) { return 0; }
-int beamfirstof(const Run&, int, int) { return 0; }
-int beamlastof(const Run&, int, int) { return 0; }
+void groupbeams(Run& run, int ivx) {
+    TimelineClock clk(run);
+    beamvoice(run, clk, ivx, run.bs.barstart, run.bs.setup.beamgroups, run.bs.setup.beamgroupcode);
+}
 
-char stemdirof(Run& run, int iv, int ivx, int ip) {
-    const ScoreModel& sm = run.sm;
-    std::uint32_t fb = sm.flgbeam(ivx, ip);
-    if (bittest(fb, kStemForcedBit)) return bittest(fb, kStemUpBit) ? 'u' : 'l';
-    if (sm.nvmx(iv) == 2) return ivx > sm.nstaff ? 'u' : 'l';
-    int mid = notemid(run, iv, ivx, ip);
-    int d = sm.notelev(ivx, ip) - mid;
-    if (d < 0) return 'u';
-    if (d == 0) return mid == 23 && sm.midlinedown ? 'u' : 'l';
-    return 'l';
+int nbeamsof(const Run& run, int ivx) { return run.bm.nbeams(ivx); }
+int beamfirstof(const Run& run, int ivx, int ib) { return run.bm.beamfirst(ivx, ib); }
+int beamlastof(const Run& run, int ivx, int ib) { return run.bm.beamlast(ivx, ib); }
+
+char stemdirof(Run& run, int, int ivx, int ip) {
+    TimelineClock clk(run);
+    return stemdir(run, clk, ivx, ip);
 }
 
 void writebeamstart(Run&, int, int) {}
-void writebeamfirst(Run&, int, int) {}
-void writebeammiddle(Run&, int, int) {}
-void writebeamend(Run&, int, int) {}
+void writebeamfirst(Run& run, int ivx, int ip) { writesinglenote(run, staffof(run, ivx), ivx, ip); }
+void writebeammiddle(Run& run, int ivx, int ip) { writesinglenote(run, staffof(run, ivx), ivx, ip); }
+void writebeamend(Run& run, int ivx, int ip) { writesinglenote(run, staffof(run, ivx), ivx, ip); }
 
 }  // namespace qtv

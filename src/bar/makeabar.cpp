@@ -4,6 +4,7 @@
 #include <string>
 
 #include "../language/model.h"
+#include "../layout/spacing.h"
 #include "../source/format.h"
 #include "../source/messages.h"
 #include "barnotes.h"
@@ -51,16 +52,15 @@ std::string sepof(const BarSetup& su, int iv) { return std::string(1, su.staffse
 
 void startbar(Run& run) {
     BarState& bs = run.bs;
-    bs.curbeam.fill(1);
+    run.bm.curbeam.fill(1);
     bs.inbeam.fill(false);
-    bs.xtupflag.fill(false);
+    run.bm.xtupflag.fill(false);
     bs.wholerestfermata.fill(false);
     bs.graceshortpt.fill(0.0);
     bs.graceshortunits.fill(0.0);
     bs.rightover.fill(0.0);
     bs.nextraskip = 0;
     bs.askpointer.fill(1);
-    bs.nwrittenskip = 0;
     bs.overhangflag = false;
 }
 
@@ -148,19 +148,13 @@ void writeextraskips(Run& run, int ivx, double t, double secstart) {
         ++bs.askpointer(ivx);
         if (e.time < secstart - kTol) continue;
         addtexstr(run.tex, "\\ask     ");
-        if (bs.nwrittenskip >= kMaxWrittenSkips) {
-            conmsg(run.io, "More than " + std::to_string(kMaxWrittenSkips) + " extra skips in one bar");
-            abortrun();
-        }
-        ExtraSkip& w = bs.writtenskip(++bs.nwrittenskip);
-        w.width = e.width;
-        w.space = e.width > 0 ? std::fabs(e.space) : -std::fabs(e.space);
-        w.time = e.time;
+        // The placeholder's width is settled when the system is complete.
+        run.ws.addask(e.width, e.space);
     }
 }
 
 bool opensbeam(const Run& run, int ivx, int ip) {
-    int cb = run.bs.curbeam(ivx);
+    int cb = run.bm.curbeam(ivx);
     bool next = cb <= nbeamsof(run, ivx) && ip == beamfirstof(run, ivx, cb);
     return next || bit(run.sm.flgacc(ivx, ip), kBeamResumeBit);
 }
@@ -169,8 +163,10 @@ void beamstartstep(Run& run, const Pos& p) {
     const ScoreModel& sm = run.sm;
     if (!opensbeam(run, p.ivx, p.ip)) return;
     if (bit(sm.flgrest(p.ivx, p.ip), kFbStartJBit)) {
-        // A beam carried over from the previous bar goes on: nothing opens.
-        if (bit(sm.flgrest(p.ivx, p.ip), kXtupStartBit)) run.bs.xtupflag(p.ivx) = true;
+        // A beam carried over from the previous bar goes on: nothing opens,
+        // and this voice continues it.
+        run.bm.jbeamvoice = p.ivx;
+        if (bit(sm.flgrest(p.ivx, p.ip), kXtupStartBit) && run.bm.xtupstate(p.ivx) != 2) run.bm.xtupflag(p.ivx) = true;
         run.bs.inbeam(p.ivx) = true;
         return;
     }
@@ -205,18 +201,18 @@ void notestep(Run& run, const Pos& p, double& t) {
     BarState& bs = run.bs;
     const ScoreModel& sm = run.sm;
     bs.notestr.clear();
-    int cb = bs.curbeam(p.ivx);
+    int cb = run.bm.curbeam(p.ivx);
     bool hasbeam = cb <= nbeamsof(run, p.ivx);
     int first = hasbeam ? beamfirstof(run, p.ivx, cb) : 0;
     int last = hasbeam ? beamlastof(run, p.ivx, cb) : 0;
     if (hasbeam && p.ip == first && last > first) {
         writebeamfirst(run, p.ivx, p.ip);
-    } else if (hasbeam && bs.inbeam(p.ivx) && (p.ip == last || bit(sm.flgacc(p.ivx, p.ip), kBeamGoesOnBit))) {
+    } else if (hasbeam && (p.ip == last || bit(sm.flgacc(p.ivx, p.ip), kBeamGoesOnBit))) {
         writebeamend(run, p.ivx, p.ip);
         if (!bit(sm.flgacc(p.ivx, p.ip), kBeamGoesOnBit)) {
-            ++bs.curbeam(p.ivx);
+            ++run.bm.curbeam(p.ivx);
             bs.inbeam(p.ivx) = false;
-            bs.xtupflag(p.ivx) = false;
+            run.bm.xtupflag(p.ivx) = false;
         }
     } else if (hasbeam && bs.inbeam(p.ivx)) {
         writebeammiddle(run, p.ivx, p.ip);
@@ -244,7 +240,7 @@ void decorbefore(Run& run, const Pos& p) {
     if (bit(fr, kDynBit)) writedynamics(run, p.ivx, p.ip);
     if (bit(fc, kChordBit)) {
         int d = sm.notedur(p.ivx, p.ip);
-        if (bit(fr, kXtupStartBit) || run.bs.xtupflag(p.ivx)) d = bit(sm.flgstem(p.ivx, p.ip), 3) ? 16 : 32;
+        if (bit(fr, kXtupStartBit) || run.bm.xtupflag(p.ivx)) d = bit(sm.flgstem(p.ivx, p.ip), 3) ? 16 : 32;
         writechordnotes(run, p.ivx, p.ip, d);
     }
     if (run.bs.setup.midion) midinotecall(run, p.ivx, p.ip);
@@ -252,10 +248,6 @@ void decorbefore(Run& run, const Pos& p) {
     if ((fo & kOrnamentMask) != 0) writeornaments(run, p.ivx, p.ip);
     if (readbits(fa, 2, 0) != 0 && !bit(fa, kAccOptIBit)) writeaccidentaloffset(run, p.ivx, p.ip);
     if (run.sm.nvmx(p.iv) == 2) writedotshifts(run, p.ivx, p.ip);
-}
-
-double flatspace(const BarSetup& su, double d) {
-    return su.flatscale * std::pow(std::sqrt(0.5 * d), 1.0 - su.flatexp);
 }
 
 int findgracegroup(Run& run, int ivx, int ip, const char* message) {
@@ -275,7 +267,7 @@ double spacetobarend(const Run& run, int ib, int k) {
     for (int j = ib; j <= bs.nsect; ++j) {
         double sj = static_cast<double>(nint(j == ib ? bs.ttime(k) : bs.secstart(j)));
         double ej = j < bs.nsect ? static_cast<double>(nint(bs.secstart(j + 1))) : bs.setup.lenbar;
-        s += (ej - sj) * flatspace(bs.setup, step) / step;
+        s += (ej - sj) * flatspace(step, bs.setup.flatexp, bs.setup.flatscale) / step;
     }
     return s;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "../language/model.h"
+#include "../layout/spacing.h"
 #include "../source/messages.h"
 #include "beamcalls.h"
 #include "decorcalls.h"
@@ -32,6 +33,19 @@ void eachvoice(const ScoreModel& sm, F f) {
 }
 
 }  // namespace
+
+int TimelineClock::nnotes(int ivx) const { return run_.bs.nnotesbar(ivx); }
+
+int TimelineClock::entry(int ivx, int ip) const {
+    int k = static_cast<int>(readbits(run_.sm.flgchd(ivx, ip), 8, 0));
+    if (k < 1 || k > run_.bs.ntimed) internalstop("note " + std::to_string(ip) + " of voice " + std::to_string(ivx) +
+                                                  " is not in the bar's timeline");
+    return k;
+}
+
+double TimelineClock::start(int ivx, int ip) const { return run_.bs.ttime(entry(ivx, ip)); }
+double TimelineClock::sound(int ivx, int ip) const { return run_.bs.tdur(entry(ivx, ip)); }
+double TimelineClock::xpos(int ivx, int ip) const { return run_.bs.xpos(ip, ivx); }
 
 double fnote(Run& run, int ivx, int ip) {
     const ScoreModel& sm = run.sm;
@@ -67,9 +81,7 @@ double spaceratio(const BarState& bs, int k, double step) {
 double columnwidth(const BarSetup& setup, double step, double ratio) {
     // The system's flattened square-root spacing, taken at the shortest
     // sounding duration and scaled back to the column step.
-    double d = step / ratio;
-    double unitspace = std::sqrt(0.5 * d);
-    return setup.flatscale * std::pow(unitspace, 1.0 - setup.flatexp) * ratio;
+    return flatspace(step / ratio, setup.flatexp, setup.flatscale) * ratio;
 }
 
 namespace {

@@ -4,8 +4,25 @@
 #pragma once
 
 #include "../include/run.h"
+#include "beams.h"
 
 namespace qtv {
+
+// The bar's timeline as the beam grouping and the beam writers read it:
+// each note's start, sounding duration and place, found through the list
+// index kept in its flag word.
+class TimelineClock : public BarClock {
+   public:
+    explicit TimelineClock(const Run& run) : run_(run) {}
+    int nnotes(int ivx) const override;
+    double start(int ivx, int ip) const override;
+    double sound(int ivx, int ip) const override;
+    double xpos(int ivx, int ip) const override;
+
+   private:
+    int entry(int ivx, int ip) const;
+    const Run& run_;
+};
 
 // Sounding duration of note ip of voice ivx in the bar: its own duration,
 // or its share of the xtuplet it belongs to.

@@ -16,7 +16,6 @@ constexpr int kMaxTimed = 255;
 constexpr int kBarVoices = 14;
 constexpr int kBarNoteSlots = 201;
 constexpr int kMaxExtraSkips = 200;
-constexpr int kMaxWrittenSkips = 800;
 
 // What the second-pass driver tells the bar writer about the bar it is
 // about to write. It fills this before calling the timeline and makeabar.
@@ -28,7 +27,7 @@ struct BarSetup {
     bool pickupbar = false;  // this bar is the pickup bar
     bool lastinblock = false;
     int beamgroups = 2;      // beam groups of the meter
-    int beamslots = 16;      // slots per beam group
+    int beamgroupcode = 1;   // their length: 1 a half, 2 a dotted half, 3 a dotted quarter
     // Spacing of the current system.
     double flatexp = 0.0;
     double flatscale = 1.0;
@@ -85,9 +84,7 @@ struct BarState {
     Table<double, kMaxTimed> xtupstart;
 
     // Per voice state of the bar writer.
-    Table<int, kBarVoices> curbeam;
-    Table<bool, kBarVoices> inbeam;
-    Table<bool, kBarVoices> xtupflag;
+    Table<bool, kBarVoices> inbeam;  // a beam is being written
     Table<bool, kBarVoices> wholerest;
     Table<std::string, kBarVoices> wholerestmacro;
     Table<bool, kBarVoices> wholerestfermata;
@@ -101,13 +98,10 @@ struct BarState {
     Table<double, kBarVoices> graceshortpt;
     Table<double, kBarVoices> graceshortunits;
 
-    // Extra skips of the bar, by time, each voice's next one to write, and
-    // the "\ask" placeholders written (for the system's extra space).
+    // Extra skips of the bar, by time, and each voice's next one to write.
     int nextraskip = 0;
     Table<ExtraSkip, kMaxExtraSkips> extraskip;
     Table<int, kBarVoices> askpointer;
-    int nwrittenskip = 0;
-    Table<ExtraSkip, kMaxWrittenSkips> writtenskip;
 
     // Automatic height of rests in two-voice staves (toggled by "AK").
     bool autorest = false;

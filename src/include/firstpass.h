@@ -11,6 +11,7 @@
 namespace qtv {
 
 constexpr int kFpVoices = 14;
+constexpr int kFpMaxNotes = 200;
 constexpr int kFpNotes = 201;  // 200 notes and one spare entry
 constexpr int kFpBars = 15;
 constexpr int kMaxPieceBars = 4000;
@@ -29,6 +30,7 @@ struct FirstPassTables {
     Table2<int, kFpVoices, kFpNotes> nodur;           // duration in time units
     Table2<bool, kFpVoices, kFpNotes> isrest;         // the entry is a rest
     Table2<std::uint32_t, kFpVoices, kFpNotes> fpflag;  // xtuplet form bits
+    Table2<bool, kFpVoices, kFpNotes> wholebar;      // whole-bar rest ("rp", or a bare "r" after one)
 
     // Voices of the block.
     int ivx = 1;
@@ -41,8 +43,16 @@ struct FirstPassTables {
     // the earlier blocks) here so the parser can name the current bar.
     int nbarblock = 0;
     int ibarcnt = 0;
+    int baroffset = 0;  // subtracted from bar counts to show bar numbers
+    int nblock = 0;     // input blocks completed
     bool firstblock = true;
     bool mtrchg = false;  // the block holds a meter change
+
+    // Meter in force (timing and printed), changed by "m".
+    int mtrnum = 4;
+    int mtrden = 4;
+    int mtrnumpr = 4;
+    int mtrdenpr = 4;
 
     // Bar lengths in force; a pickup shortens the first bar of the first block.
     int lenbar = 64;
@@ -68,6 +78,10 @@ struct FirstPassTables {
     Table<int, kMaxKeyChanges> kchkey;
     int startkey = 0;
     int keyoffset = 0;
+
+    // Per staff: entries of the block's clef-change list; voltas with text.
+    Table<int, kFpVoices> nclef;
+    int nvolta = 0;
 
     // Switches.
     bool clefpending = false;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "firstpass.h"
+#include "source.h"
 #include "table.h"
 #include "text.h"
 
@@ -67,6 +68,16 @@ struct PageLayout {
     int nsys = 0;
     double glue = 0.0;       // between systems, interlines
     double staffdist = 0.0;  // staff distance including the staff itself
+};
+
+// The line store as loading left it, so that a later run of the first pass
+// (optimisation) starts from the same source and does not insert its include
+// files a second time.
+struct LoadedSource {
+    bool saved = false;
+    std::string srctext;
+    Table<int, kMaxSrcLines> srclinelen;
+    int nsrclines = 0;
 };
 
 struct Layout {
@@ -147,6 +158,8 @@ struct Layout {
     std::string flagfile;
     std::size_t layoutpos = 0;
     std::size_t flagpos = 0;
+
+    LoadedSource loaded;
 };
 
 }  // namespace qtv

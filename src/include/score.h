@@ -106,6 +106,8 @@ struct ScoreModel {
     int ivx = 1;
     int iv = 1;
     int nstaff = 1;
+    int nv = 1;      // voice indices in use in the block (staves plus second voices)
+    int nblock = 0;  // input blocks read so far
     Table<int, kMaxVoices> nvmx;
     Table2<int, kMaxVoices, 2> ivmx;  // (staff, voice number 1 or 2)
 
@@ -148,6 +150,8 @@ struct ScoreModel {
     Table<bool, kMaxVoices> hadvoice2;   // staff had a second voice in the previous block
     int idurcode = 4;                    // duration digit in force
     char dotq = 'x';                     // dot character of the note being read
+    int pairstate = 0;                   // dotted (1, 2) or half (3, 4) pair
+    int ndigits = 0;                     // digits read in the note symbol
     bool stemsticky = false;             // sticky stem shortening is on
     bool ornrepeat = false;              // repeated ornaments are on
 
@@ -166,9 +170,12 @@ struct ScoreModel {
     int mbrbar = 0;
     int mbrnbars = 0;
 
-    // Bar-line symbols of the block.
-    char endsym = ' ';
-    bool endsympending = false;
+    // Bar-line symbols. endsym is the end symbol in force for the bar line
+    // after the block ('E' = none); the writer returns it to 'E' once it is
+    // applied. An "R" option waits in endsymnext until the next symbol shows
+    // whether it stands directly before the voice's "/".
+    char endsym = 'E';
+    char endsymnext = ' ';
     int nvolta = 0;
     Table<Text<kVoltaTextLen>, kMaxVoltas> voltatext;
 

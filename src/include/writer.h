@@ -30,7 +30,7 @@ struct PageRecord {
 };
 
 // One system's records: 7b and 7c of the layout.
-struct SystemRecord {
+struct SysRecord {
     int firstbar = 0;
     double unitpt = 0.0;
     int nbars = 0;
@@ -60,7 +60,7 @@ struct LayoutRecords {
     double pageheightpt = 0.0;
     int nsyst = 0;
     std::vector<PageRecord> pages;      // pages[0] is page 1
-    std::vector<SystemRecord> systems;  // systems[0] is system 1
+    std::vector<SysRecord> systems;  // systems[0] is system 1
     bool figures = false;
 };
 
@@ -148,7 +148,31 @@ struct WriterState {
     int nvoltas = 0;
     double mbrextra = 0.0;
 
+    // A meter change read in the block is still to be written.
+    bool meterpending = false;
+    int prevbarlen = 0;
+    // The top-slur level of the slur writers, cleared at each system start,
+    // and whether any TeX slur number is in use.
+    int topslurlev = 0;
+    bool slursopen = false;
+    // Collected by the writers of the bars, for the assembly.
+    std::vector<std::string> type2lines;
+    bool type2open = false;
+    bool extramacros = false;
+    bool manybeams = false;
+
+    // Progress display column on the console.
+    int dispcol = 0;
+    // Per voice, the next user shift value to use at a bar end.
+    Table<int, kMaxStaves> ushiftnext;
+    // The block's multibar rest ended with the previous bar.
+    bool aftermbr = false;
+
     // Options that steer the frame.
+    bool verticalfill = false;  // "Ae": mark each page's first and last system
+    bool psslurs = false;       // "Ap": postscript slurs
+    bool linebreakslurs = false; // "Apl": close and reopen slurs at line breaks
+    bool tuplets = false;       // "AT"
     bool widespacing = true;   // flipped by "Av"
     bool psslursheader = false; // "Aph": the psslurs header at every page
     double interfactor = -1.0; // one-time "Ai" factor, -1 when none

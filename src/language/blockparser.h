@@ -6,6 +6,10 @@
 
 namespace qtv {
 
+// Sets the first pass's timing, key and reading state from the header; called
+// once per first pass, after readheader.
+void startfirstpass(Run& run);
+
 // Resets the per-block tables before a block (every staff one voice, empty
 // note tables, voice 1 current).
 void resetfpblock(Run& run);
@@ -15,8 +19,10 @@ void resetfpblock(Run& run);
 // the source has ended (run.fp.endofsource).
 bool blockparse(Run& run);
 
-// Call point for the MIDI command "I" of the first pass; the MIDI reader is
-// connected here. Reads the rest of the symbol.
+// Call points of the MIDI subsystem in the first pass (the reader of the
+// command "I", which reads the rest of its symbol, and the mark of a staff
+// that has two voices). They are connected to the MIDI reader here.
 void fpmidicommand(Run& run);
+void fpmiditwovoices(Run& run, int iv);
 
 }  // namespace qtv

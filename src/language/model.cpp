@@ -144,8 +144,7 @@ void resetblocklists(ScoreModel& sm) {
     sm.ngracenotes = 0;
     sm.npshift = 0;
     sm.nvolta = 0;
-    sm.endsym = ' ';
-    sm.endsympending = false;
+    sm.endsymnext = ' ';
     sm.mbrbar = 0;
     sm.mbrnbars = 0;
     sm.nbarv = 0;

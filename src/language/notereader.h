@@ -5,13 +5,23 @@
 
 namespace qtv {
 
+// Sets the score model's start values from the header and places the store
+// on the first input block; called once per second pass.
+void startnotereader(Run& run);
+
+// The per-block resets: the block lists and every staff.
+void resetblock(Run& run);
+
 // Reads one input block, every staff and voice, into run.sm. The caller has
-// reset each staff (resetstaff) and the block lists. Returns false when the
-// source held no further block.
+// made the per-block resets. Returns false when the source held no further
+// complete block.
 bool readblock(Run& run);
 
-// Call point for the MIDI command "I" of the second pass; the MIDI reader is
-// connected here. Reads the rest of the symbol.
+// Call points of the MIDI subsystem in the second pass (the reader of the
+// command "I", which reads the rest of its symbol; the meter and key events
+// of "m" and "K"). They are connected to the MIDI subsystem here.
 void spmidicommand(Run& run);
+void spmidimeter(Run& run);
+void spmidikey(Run& run);
 
 }  // namespace qtv

@@ -141,45 +141,42 @@ int toint(const std::string& token) { return static_cast<int>(nint(toreal(token)
 
 }  // namespace
 
-LayoutHead readlayouthead(Layout& lay) {
+void readlayouthead(Layout& lay, LayoutRecords& rec) {
     RecordReader rd(lay.layoutfile, lay.layoutpos);
-    LayoutHead h;
-    h.jobname = rd.record();
-    h.jobnamelen = toint(rd.values(1)[0]);
+    rec.jobname = rd.record();
+    rd.values(1);  // the name's length: the record holds exactly the name
     auto r3 = rd.values(6);
-    h.barallow = toreal(r3[0]);
-    h.headwidth = toreal(r3[1]);
-    h.instglue = toreal(r3[2]);
-    h.titleglue = toreal(r3[3]);
-    h.compglue = toreal(r3[4]);
-    h.pageglue = toreal(r3[5]);
+    rec.barallow = toreal(r3[0]);
+    rec.headwidthpt = toreal(r3[1]);
+    rec.instweight = toreal(r3[2]);
+    rec.titleweight = toreal(r3[3]);
+    rec.compweight = toreal(r3[4]);
+    rec.pageweight = toreal(r3[5]);
     auto r4 = rd.values(4);
-    h.pageglue2 = toreal(r4[0]);
-    h.titlepos = toint(r4[1]);
-    h.titleconst = toint(r4[2]);
-    h.startkey = toint(r4[3]);
-    return h;
+    rec.pageweight2 = toreal(r4[0]);
+    rec.titlepos = toint(r4[1]);
+    rec.titlepos2 = toint(r4[2]);
+    rec.startkey = toint(r4[3]);
 }
 
-void readlayoutpages(Layout& lay, LayoutPages& pages) {
+void readlayoutpages(Layout& lay, LayoutRecords& rec, int& firstbar) {
     RecordReader rd(lay.layoutfile, lay.layoutpos);
     auto r5 = rd.values(4);
-    pages.npages = toint(r5[0]);
-    pages.linewidthpt = toreal(r5[1]);
-    pages.pageheightpt = toreal(r5[2]);
-    pages.nsyst = toint(r5[3]);
-    if (pages.npages < 1 || pages.npages > kMaxPages) internalstop("page count in layout records");
-    auto rest = rd.values(static_cast<std::size_t>(3 * pages.npages + 1));
-    for (int p = 1; p <= pages.npages; ++p) {
-        std::size_t i = static_cast<std::size_t>(3 * (p - 1));
-        pages.page(p) = PageLayout{toint(rest[i]), toreal(rest[i + 1]), toreal(rest[i + 2])};
-    }
-    pages.firstbar = toint(rest.back());
+    rec.npages = toint(r5[0]);
+    rec.linewidthpt = toreal(r5[1]);
+    rec.pageheightpt = toreal(r5[2]);
+    rec.nsyst = toint(r5[3]);
+    if (rec.npages < 1 || rec.npages > kMaxPages) internalstop("page count in the layout records");
+    auto v = rd.values(static_cast<std::size_t>(3 * rec.npages + 1));
+    rec.pages.clear();
+    for (std::size_t i = 0; i + 1 < v.size(); i += 3)
+        rec.pages.push_back(PageRecord{toint(v[i]), toreal(v[i + 1]), toreal(v[i + 2])});
+    firstbar = toint(v.back());
 }
 
-int readfigureflag(Layout& lay) {
+bool readfigureflag(Layout& lay) {
     RecordReader rd(lay.flagfile, lay.flagpos);
-    return toint(rd.values(1)[0]);
+    return toint(rd.values(1)[0]) != 0;
 }
 
 double readsystemppu(Layout& lay) {
@@ -187,10 +184,15 @@ double readsystemppu(Layout& lay) {
     return toreal(rd.values(1)[0]);
 }
 
-SystemRecord readsystemrecord(Layout& lay) {
+void readsystemrecord(Layout& lay, SystemRecord& sys) {
     RecordReader rd(lay.layoutfile, lay.layoutpos);
     auto v = rd.values(6);
-    return SystemRecord{toint(v[0]), toreal(v[1]), toreal(v[2]), toreal(v[3]), toreal(v[4]), toreal(v[5])};
+    sys.nbars = toint(v[0]);
+    sys.wtotal = toreal(v[1]);
+    sys.fixspace = toreal(v[2]);
+    sys.indent = toreal(v[3]);
+    sys.flatexp = toreal(v[4]);
+    sys.flatscale = toreal(v[5]);
 }
 
 bool readnextfirstbar(Layout& lay, int& firstbar) {
@@ -198,6 +200,24 @@ bool readnextfirstbar(Layout& lay, int& firstbar) {
     if (rd.atend()) return false;
     firstbar = toint(rd.values(1)[0]);
     return true;
+}
+
+void readallrecords(Layout& lay, LayoutRecords& rec) {
+    rewindrecords(lay);
+    readlayouthead(lay, rec);
+    int firstbar = 0;
+    readlayoutpages(lay, rec, firstbar);
+    rec.figures = readfigureflag(lay);
+    rec.systems.clear();
+    bool more = true;
+    while (more) {
+        SystemRecord sys;
+        sys.firstbar = firstbar;
+        sys.unitpt = readsystemppu(lay);
+        readsystemrecord(lay, sys);
+        rec.systems.push_back(sys);
+        more = readnextfirstbar(lay, firstbar);
+    }
 }
 
 }  // namespace qtv

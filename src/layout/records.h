@@ -8,6 +8,7 @@
 
 #include "../include/job.h"
 #include "../include/layout.h"
+#include "../include/writer.h"
 
 namespace qtv {
 
@@ -17,53 +18,22 @@ void writerecords(const Job& job, Layout& lay);
 // Exponent form with one digit before the point (d decimals, field w).
 std::string fmte1(double v, int w, int d);
 
-// Records 1 to 4.
-struct LayoutHead {
-    std::string jobname;
-    int jobnamelen = 0;
-    double barallow = 0.0;
-    double headwidth = 0.0;  // music size x 0.3
-    double instglue = 0.0;
-    double titleglue = 0.0;
-    double compglue = 0.0;
-    double pageglue = 0.0;
-    double pageglue2 = 0.0;
-    int titlepos = 0;
-    int titleconst = 0;
-    int startkey = 0;
-};
-
-// Record 5, the page records and the first bar of system 1.
-struct LayoutPages {
-    int npages = 0;
-    double linewidthpt = 0.0;
-    double pageheightpt = 0.0;
-    int nsyst = 0;
-    Table<PageLayout, kMaxPages> page;
-    int firstbar = 0;
-};
-
-// Record 7c.
-struct SystemRecord {
-    int nbars = 0;
-    double unittotal = 0.0;
-    double fixspace = 0.0;
-    double indent = 0.0;
-    double flatexp = 0.0;
-    double flatscale = 1.0;
-};
-
 // Starts reading both files from their beginning.
 void rewindrecords(Layout& lay);
-LayoutHead readlayouthead(Layout& lay);
-// Fills pages (kept by the caller, it is large).
-void readlayoutpages(Layout& lay, LayoutPages& pages);
-int readfigureflag(Layout& lay);
+// Records 1 to 4: the job, the spacing and glue constants, the start key.
+void readlayouthead(Layout& lay, LayoutRecords& rec);
+// Record 5 and the page records into rec, and the first bar of system 1.
+void readlayoutpages(Layout& lay, LayoutRecords& rec, int& firstbar);
+// The flag file: figured bass in the first voice.
+bool readfigureflag(Layout& lay);
 // Record 7b: points per unit of the system about to start.
 double readsystemppu(Layout& lay);
-SystemRecord readsystemrecord(Layout& lay);
+// Record 7c into the system's record.
+void readsystemrecord(Layout& lay, SystemRecord& sys);
 // Record 7a of the next system; false at the end of the file.
 bool readnextfirstbar(Layout& lay, int& firstbar);
+// All of the above in order: the whole layout, one record per system.
+void readallrecords(Layout& lay, LayoutRecords& rec);
 // Closes (and so deletes) both files.
 void closerecords(Layout& lay);
 

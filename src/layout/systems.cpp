@@ -24,6 +24,7 @@ void resetlayout(Layout& lay) {
     // The fresh state is built on the heap: the tables are large.
     auto fresh = std::make_unique<Layout>();
     fresh->nbarsys = lay.nbarsys;
+    fresh->loaded = lay.loaded;
     lay = *fresh;
     lay.barminspace.fill(-1.0);
     lay.shortdur.fill(1000.0);

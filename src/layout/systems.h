@@ -9,7 +9,8 @@ namespace qtv {
 
 // Start values of a first pass: no forced breaks (entry 0 of each list is
 // system, bar and page 1), no width requests or fixed spaces, no spacing
-// entries. nbarsys is kept: later runs take it as input.
+// entries. nbarsys is kept (later runs take it as input), and so is the
+// loaded source.
 void resetlayout(Layout& lay);
 
 // Completes nsyst and npages after the last bar (npages 0 means that nsyst

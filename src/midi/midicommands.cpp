@@ -19,6 +19,8 @@ constexpr int kInstNumbers[26] = {1,  5,  7,  13, 20, 25, 33, 41, 42, 43, 44, 57
 
 // The slowest tempo whose microseconds per quarter fit the event's 3 bytes.
 constexpr int kMinTempo = 4;
+// The longest pause: its bar of n/16 must fit the meter event's byte.
+constexpr int kMaxPause = 255;
 
 bool isin(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
 
@@ -99,6 +101,7 @@ void MidiReader::tempo() {
 void MidiReader::pause() {
     expect("0123456789.", "Expected a number here for the pause!");
     const int n = number();
+    if (n > kMaxPause) fail(col, "Midi pause cannot exceed 255 sixteenths!");
     if (checkonly) return;
     midievent(io, m, 'm', n, 16);
     for (int t = 0; t < m.nmidtrk; ++t) midinote(io, m, t, 0, 0, 0, 4.0 * n, true, false);

@@ -6,6 +6,7 @@
 
 #include "../source/format.h"
 #include "../source/messages.h"
+#include "recorder.h"
 
 namespace qtv {
 
@@ -160,5 +161,20 @@ void writemidifile(Io& io, const MidiState& m, const Job& job, const MidiInstrum
     logmsg(io, "Writing " + job.base() + ".mid");
     writemidi(io, m, job, inst);
 }
+
+MidiInstruments midiinstruments(const Header& hdr) {
+    MidiInstruments inst;
+    inst.nstaff = hdr.nstaff;
+    inst.noinst = hdr.noinst;
+    for (int i = 1; i <= kMidiStaves; ++i) {
+        inst.nsperi(i) = hdr.nsperi(i);
+        inst.instname(i) = hdr.instname(i).trimmed();
+    }
+    return inst;
+}
+
+void assignchan(Run& run) { assignchan(run.io, run.midi, run.hdr.nstaff); }
+
+void writemidifile(Run& run) { writemidifile(run.io, run.midi, run.job, midiinstruments(run.hdr)); }
 
 }  // namespace qtv

@@ -30,4 +30,12 @@ void writemidi(Io& io, const MidiState& m, const Job& job, const MidiInstruments
 // The end of a run with MIDI output: announces the file and writes it.
 void writemidifile(Io& io, const MidiState& m, const Job& job, const MidiInstruments& inst);
 
+// The staves and instrument names of the header.
+MidiInstruments midiinstruments(const Header& hdr);
+
+// Driver calls of a run with MIDI output (midion): assignchan before the
+// second pass, writemidifile after it.
+void assignchan(Run& run);
+void writemidifile(Run& run);
+
 }  // namespace qtv

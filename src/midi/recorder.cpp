@@ -359,7 +359,10 @@ void assignchan(Io& io, MidiState& m, int nstaff) {
     }
 }
 
-int miditrack(const MidiState& m, int iv, int slot) { return m.staftrk(iv, slot); }
+int miditrack(const MidiState& m, int iv, int slot) {
+    if (slot == 2 && !m.twovoice(iv)) return -1;
+    return m.staftrk(iv, slot);
+}
 
 void midistart(Io& io, MidiState& m, int key, int mtrnum, int mtrden, double pickupbeats) {
     midievent(io, m, 'k', key, 0);
@@ -389,6 +392,16 @@ void midibarstart(MidiState& m, int t) {
 }
 
 void midibarend(MidiState& m, int lenbar) { m.miditime += kMidiTicksPerUnit * lenbar; }
+
+void midiendpickup(Io& io, MidiState& m, int mtrnum, int mtrden) { midievent(io, m, 'm', mtrnum, mtrden); }
+
+void midisecondvoice(MidiState& m, int iv) {
+    if (m.midion) m.twovoice(iv) = true;
+}
+
+void midisilentvoice(Io& io, MidiState& m, int iv, double dur) {
+    if (m.twovoice(iv)) midinote(io, m, m.staftrk(iv, 2), 0, 0, 0, dur, true, false);
+}
 
 void midichordbegin(MidiState& m) {
     m.nchordmid = 0;

@@ -39,7 +39,9 @@ void assignchan(Io& io, MidiState& m, int nstaff);
 
 // --- Calls of the second-pass writers ---
 
-// Track of a staff's voice (slot 1 the first voice, 2 the second).
+// Track of a staff's voice (slot 1 the first voice, 2 the second); -1 for a
+// second voice that has no track (it appeared before MIDI was turned on),
+// whose notes are then not recorded.
 int miditrack(const MidiState& m, int iv, int slot);
 
 // Key and meter at the start of the piece; with a pickup (its length in
@@ -52,6 +54,17 @@ void midibarstart(MidiState& m, int t);
 
 // At each bar end: the conductor clock moves on by the bar.
 void midibarend(MidiState& m, int lenbar);
+
+// After the pickup bar (and its midibarend) the meter of the full bars.
+void midiendpickup(Io& io, MidiState& m, int mtrnum, int mtrden);
+
+// First pass: staff iv has a second voice; with MIDI on it gets a track of
+// its own.
+void midisecondvoice(MidiState& m, int iv);
+
+// A block in which a staff with a second-voice track has one voice only:
+// that track rests for the block's duration (time units).
+void midisilentvoice(Io& io, MidiState& m, int iv, double dur);
 
 // Chord notes are collected before their main note is recorded.
 void midichordbegin(MidiState& m);

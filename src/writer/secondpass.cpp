@@ -1,8 +1,452 @@
 #include "secondpass.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "../language/header.h"
+#include "../language/model.h"
+#include "../source/format.h"
+#include "../source/messages.h"
+#include "assembly.h"
+#include "barlines.h"
+#include "barview.h"
+#include "extraspace.h"
+#include "hooks.h"
+#include "preamble.h"
+#include "renumber.h"
+#include "transitions.h"
+
 namespace qtv {
 
-// The note reader and the writers are called from here as they are built.
-void secondpass(Run& /*run*/, bool /*outputmode*/) {}
+namespace {
+
+// ---- Start of the pass ----
+
+void startmessages(Run& run) {
+    if (run.job.optimflag) return;
+    conmsg(run.io, "");
+    conmsg(run.io, "Starting second QTV pass");
+    conmsg(run.io, "");
+    lograw(run.io, "Starting second QTV pass");
+}
+
+void rewindstore(SourceStore& st) {
+    st.srcnext = 1;
+    st.srcpos = 0;
+    st.endflag2 = false;
+}
+
+// The second pass's own copies of the header values.
+void copyheader(WriterState& ws, const Header& hdr) {
+    ws.nstaff = hdr.nstaff;
+    ws.noinst = hdr.noinst;
+    int staff = 0;
+    for (int i = 1; i <= hdr.noinst; ++i) {
+        ws.nsperi(i) = hdr.nsperi(i);
+        ws.instname(i) = hdr.instname(i);
+        for (int k = 1; k <= hdr.nsperi(i) && staff < kMaxStaves; ++k)
+            ws.staffsep(++staff) = k < hdr.nsperi(i) ? '|' : '&';
+    }
+    for (int iv = 1; iv <= hdr.nstaff; ++iv) ws.clefs(iv) = hdr.cleflet(iv);
+    ws.musicsize = hdr.musicsize;
+    ws.indentfrac = hdr.indentfrac;
+    ws.keysig = hdr.keysig;
+    ws.mtrnum = hdr.mtrnum;
+    ws.mtrden = hdr.mtrden;
+    ws.mtrnumpr = hdr.mtrnumpr;
+    ws.mtrdenpr = hdr.mtrdenpr;
+    ws.mtrnum0 = hdr.mtrnum0;
+    ws.outpath = hdr.pathname;
+    ws.literalblock = hdr.texlines;
+}
+
+void readheaderagain(Run& run) {
+    rewindstore(run.src);
+    run.hdr = Header{};
+    readheader(run.io, run.src, run.hdr);
+    copyheader(run.ws, run.hdr);
+    startscore(run.sm, run.hdr);
+    if (!run.ws.lay.systems.empty()) run.sm.keysig = run.sm.keysigold = run.ws.keysig = run.ws.lay.startkey;
+}
+
+void startfigdrop(WriterState& ws) {
+    ws.figdroplines.clear();
+    if (ws.lay.figures) ws.figdroplines.push_back("\\def\\fixdrop{\\advance\\sysno by 1\\ifcase\\sysno%");
+}
+
+std::string figdropline(int drop, const std::string& tail) {
+    return "\\figdrop=" + fmti(drop, 2) + std::string(10 - tail.size(), ' ') + tail;
+}
+
+void writepreamble(Run& run) {
+    WriterState& ws = run.ws;
+    PreambleOptions opt;
+    opt.pagewidth = ws.lay.linewidthpt;
+    opt.pageheight = ws.lay.pageheightpt;
+    opt.afterrule = ws.lay.barallow;
+    opt.staffspacing = ws.lay.pages.empty() ? 0.0 : ws.lay.pages.front().staffdist;
+    opt.widespacing = !ws.widespacing;
+    opt.psslurs = ws.psslurs;
+    opt.tuplets = ws.tuplets;
+    putpreamble(run, opt);
+    ws.fillpage = ws.wideinterstaff;
+    if (ws.lay.figures && ws.musicsize == 16) run.tex.writeline("\\def\\figfont{\\eightrm}%");
+}
+
+void setbarlengths(Run& run) {
+    WriterState& ws = run.ws;
+    int v = durvalue(run.io, ws.mtrden, 'x');
+    ws.lenbar = ws.mtrnum * v;
+    ws.lenpickup = static_cast<int>(nint(ws.mtrnum0 * v));
+    if (ws.lenpickup > 0) run.tex.writeline("\\advance\\barno by -1");
+    regroupbeams(ws);
+    run.sm.mtrnum = 0;  // the header meter is no change
+}
+
+}  // namespace
+
+void startsecondpass(Run& run, bool outputmode) {
+    WriterState& ws = run.ws;
+    startmessages(run);
+    ++ws.ncalls;
+    ws.outputmode = outputmode;
+    run.tex.outputon = outputmode;
+    run.tex.body.clear();
+    loadlayoutrecords(run);
+    readheaderagain(run);
+    startfigdrop(ws);
+    writepreamble(run);
+    setbarlengths(run);
+    ws.asksum = 0.0;
+    ws.askspace = 0.0;
+    ws.isyst = 0;
+    ws.ipage = 1;
+    ws.pagepos = 0;
+    ws.nextsysbar = 1;
+    ws.sysindent = ws.indentfrac;
+}
+
+namespace {
+
+// ---- Progress display ----
+
+void showbar(Run& run, int b) {
+    WriterState& ws = run.ws;
+    int d = static_cast<int>(std::log10(b + 0.5) + 2.0);
+    if (ws.dispcol + d + 5 >= 80) {
+        conpart(run.io, "\n");
+        logpart(run.io, "\n");
+        ws.dispcol = 0;
+    }
+    std::string text = "  Bar" + fmti(b, d);
+    conpart(run.io, text);
+    logpart(run.io, text);
+    ws.dispcol += d + 5;
+}
+
+void showmultibar(Run& run, int first, int nbars) {
+    std::string text = "\n Multibar rest, bars" + fmti(first, 4) + "-" + fmti(first + nbars - 1, 4);
+    conpart(run.io, text);
+    logpart(run.io, text);
+    run.ws.dispcol = 0;
+}
+
+// ---- One bar ----
+
+bool haspickup(const WriterState& ws) { return ws.lenpickup > 0; }
+
+int barnumber(const WriterState& ws) { return ws.ibarcnt - (haspickup(ws) ? 1 : 0); }
+
+bool ispickupbar(const WriterState& ws) { return haspickup(ws) && ws.ibarcnt == 1; }
+
+void fillview(Run& run, BarView& v, int ibar) {
+    ScoreModel& sm = run.sm;
+    WriterState& ws = run.ws;
+    int ip = notesbefore(sm, 1, ibar) + 1;
+    std::uint32_t fb = sm.flgbeam(1, ip);
+    v.barno = barnumber(ws);
+    v.barinblock = ibar;
+    v.firstofpiece = ws.ibarcnt == 1;
+    v.leftrepeat = bittest(fb, kLeftRepeatBit);
+    v.rightrepeat = bittest(fb, kRightRepeatBit);
+    v.doublebar = bittest(fb, kDoubleBarBit);
+    v.heavydouble = bittest(fb, kHeavyBarBit);
+    v.barb = bittest(fb, kBarOptBBit);
+    v.voltastart = bittest(fb, kVoltaStartBit);
+    v.voltaend = bittest(fb, kVoltaEndBit);
+    v.voltabox = bittest(fb, kVoltaBoxBit);
+    v.clefatstart = bittest(fb, kClefAtTimeBit);
+    v.lineend = bittest(sm.flgorn(1, ip), kLineEndBarBit);
+    v.keychange = bittest(sm.flgchd(1, ip), kKeyChangeBit);
+    v.keysigold = sm.keysigold;
+    v.meterchange = ibar == 1 && ws.meterpending;
+    v.mbrhere = sm.mbrbar == ibar && sm.mbrnbars > 0;
+    v.aftermbr = ws.aftermbr;
+    for (int iv = 1; iv <= ws.nstaff; ++iv) {
+        std::uint32_t w = sm.flgbeam(iv, notesbefore(sm, iv, ibar) + 1);
+        v.clefhere(iv) = bittest(w, kClefChangeBit);
+        v.clefcode(iv) = static_cast<int>(readbits(w, 3, 12));
+        v.nvmx(iv) = sm.nvmx(iv);
+        v.ivmx(iv, 1) = sm.ivmx(iv, 1);
+        v.ivmx(iv, 2) = sm.nvmx(iv) > 1 ? sm.ivmx(iv, 2) : sm.ivmx(iv, 1);
+    }
+    for (int k = 1; k <= std::min(sm.nvolta, kMaxVoltas); ++k) v.voltatext.push_back(sm.voltatext(k).trimmed());
+    previousbar(run, v);
+}
+
+// The bar-start steps clear the clef marks they handled, so that the bar
+// typesetter does not set the same clefs again.
+void clearhandledclefs(Run& run, int ibar, const BarView& before) {
+    if (!before.clefatstart) return;
+    ScoreModel& sm = run.sm;
+    bitclear(sm.flgbeam(1, notesbefore(sm, 1, ibar) + 1), kClefAtTimeBit);
+    for (int iv = 1; iv <= run.ws.nstaff; ++iv)
+        if (before.clefhere(iv)) bitclear(sm.flgbeam(iv, notesbefore(sm, iv, ibar) + 1), kClefChangeBit);
+}
+
+void progress(Run& run, const BarView& v) {
+    WriterState& ws = run.ws;
+    ScoreModel& sm = run.sm;
+    int shown = v.barno + ws.barnooffset;
+    if (v.mbrhere) {
+        if (!run.job.optimflag) showmultibar(run, shown, sm.mbrnbars);
+        ws.barnooffset += sm.mbrnbars - 1;
+        if (v.firstofpiece && !v.leftrepeat) ws.mbrextra = 0.55 * ws.musicsize;
+    } else if (!run.job.optimflag) {
+        showbar(run, shown);
+    }
+}
+
+void loadsystem(WriterState& ws) {
+    if (ws.isyst < 1 || ws.isyst > static_cast<int>(ws.lay.systems.size()))
+        internalstop("system " + std::to_string(ws.isyst) + " has no layout record");
+    const SysRecord& r = ws.lay.systems[static_cast<std::size_t>(ws.isyst - 1)];
+    ws.sysnbars = r.nbars;
+    ws.syswtotal = r.wtotal;
+    ws.sysfix = r.fixspace;
+    if (ws.isyst > 1) ws.sysindent = r.indent;
+    ws.flatexp = r.flatexp;
+    ws.flatscale = r.flatscale;
+    ws.slopescale = ws.lay.linewidthpt > 0.0 ? ws.musicsize * 2.98156 / ws.lay.linewidthpt * ws.syswtotal : 0.0;
+}
+
+int systemsonpage(const WriterState& ws, int page) {
+    if (page < 1 || page > static_cast<int>(ws.lay.pages.size())) return 1;
+    return ws.lay.pages[static_cast<std::size_t>(page - 1)].nsys;
+}
+
+// Settles the system just completed with its real points per unit.
+void closesystem(WriterState& ws) {
+    double P = pointsperunit(ws, ws.sysindent);
+    ws.sysppu(ws.isyst) = P;
+    settlesystem(ws, P);
+}
+
+void newsystem(Run& run, BarView& bar) {
+    WriterState& ws = run.ws;
+    bool slurbreak = ws.outputmode && ws.linebreakslurs && ws.psslurs && ws.slursopen;
+    bool phase = false;
+    if (slurbreak) pslinebreak(run, phase);
+    if (ws.isyst >= 1) closesystem(ws);
+    ++ws.isyst;
+    if (ws.lay.figures) run.tex.writeline("\\fixdrop%");
+    ++ws.pagepos;
+    int olddrop = ws.figdrop;
+    loadsystem(ws);
+    if (ws.lay.figures) ws.figdrop = 4;
+    if (ws.isyst >= 2) {
+        if (ws.lay.figures) ws.figdroplines.push_back(figdropline(olddrop, "\\or%"));
+        systemtransition(run, bar);
+    }
+    if (ws.movementcflag) {
+        run.tex.writeline("\\startbarno1");
+        ws.movementcflag = false;
+    }
+    ws.nextsysbar = ws.isyst < static_cast<int>(ws.lay.systems.size())
+                        ? ws.lay.systems[static_cast<std::size_t>(ws.isyst)].firstbar
+                        : 0;
+    if (ws.pagepos == systemsonpage(ws, ws.ipage)) ws.pagepos = 0;
+    ws.topslurlev = 0;
+    if (slurbreak) pslinebreak(run, phase);
+}
+
+// Point shifts moved to a bar's end leave a hard space after the bar.
+void barendspace(Run& run, int ibar) {
+    ScoreModel& sm = run.sm;
+    WriterState& ws = run.ws;
+    double h = 0.0;
+    for (int iv = 1; iv <= sm.nstaff; ++iv) {
+        for (int k = 1; k <= sm.nvmx(iv); ++k) {
+            int ivx = sm.ivmx(iv, k);
+            int last = sm.ipbarend(ivx, ibar) - (ibar >= 2 ? sm.ipbarend(ivx, ibar - 1) : 0);
+            if (last < 1 || !bittest(sm.flgrest(ivx, last), kBarEndShiftBit)) continue;
+            if (ws.ushiftnext(ivx) >= sm.nushift(ivx)) continue;
+            h = std::max(h, sm.ushift(ivx, ++ws.ushiftnext(ivx)));
+        }
+    }
+    if (h <= 0.0) return;
+    run.tex.writeline("\\hardspace{" + fmtf(h, 5, 1) + "pt}%");
+    ws.asksum -= h;
+}
+
+void writebar(Run& run, int ibar) {
+    WriterState& ws = run.ws;
+    ++ws.ibarcnt;
+    bool sysstart = ws.ibarcnt == 1 || ws.ibarcnt == ws.nextsysbar;
+    BarView bar;
+    fillview(run, bar, ibar);
+    writebarcount(run, bar.barno + ws.barnooffset);
+    progress(run, bar);
+    BarView before = bar;
+    mbrmacrochange(run, bar);
+    barstartspace(run, bar);
+    barstartclefs(run, bar);
+    clearhandledclefs(run, ibar, before);
+    if (sysstart) ws.unitpt = ws.isyst < static_cast<int>(ws.lay.systems.size())
+                                  ? ws.lay.systems[static_cast<std::size_t>(ws.isyst)].unitpt
+                                  : ws.unitpt;
+    if (ibar == 1) applyendsym(run, bar, sysstart);
+    specialbarlines(run, bar, sysstart);
+    voltas(run, bar);
+    if (sysstart) newsystem(run, bar);
+    else barlineinsystem(run, bar);
+    ws.endsym = sysstart ? 'E' : ws.endsym;
+    if (ibar == 1) ws.meterpending = false;
+    leftrepeatatstart(run, bar, sysstart);
+    if (ibar >= 2) renumberbar(run, ibar, ws.prevbarlen);
+    int barlength = ispickupbar(ws) ? ws.lenpickup : ws.lenbar;
+    if (ws.verticalfill && sysstart) {
+        if (ws.pagepos == 1) run.tex.writeline("\\starteq%");
+        else if (ws.pagepos == 0) run.tex.writeline("\\endeq%");
+    }
+    typesetbar(run, barlength);
+    barendspace(run, ibar);
+    ws.prevbarlen = barlength;
+    ws.aftermbr = bar.mbrhere;
+}
+
+}  // namespace
+
+// ---- One block ----
+
+void startblock(Run& run) {
+    ScoreModel& sm = run.sm;
+    for (int iv = 1; iv <= sm.nstaff; ++iv) resetstaff(sm, run.hdr, iv);
+    resetblocklists(sm);
+    sm.mbrbar = 0;
+    sm.mbrnbars = 0;
+    run.ws.nvoltas = 0;
+    run.ws.ushiftnext.fill(0);
+}
+
+namespace {
+
+// What the block's reading changed that the frame writes: the key, a meter
+// change and the end symbol.
+void takeblockstate(Run& run) {
+    ScoreModel& sm = run.sm;
+    WriterState& ws = run.ws;
+    ws.keysig = sm.keysig;
+    if (sm.mtrnum != 0) {
+        ws.meterpending = true;
+        ws.mtrnum = sm.mtrnum;
+        ws.mtrden = sm.mtrden;
+        ws.mtrnumpr = sm.mtrnumpr;
+        ws.mtrdenpr = sm.mtrdenpr;
+        ws.lenbar = ws.mtrnum * durvalue(run.io, ws.mtrden, 'x');
+        ws.lenpickup = 0;
+        sm.mtrnum = 0;
+    }
+}
+
+}  // namespace
+
+void writeblock(Run& run) {
+    WriterState& ws = run.ws;
+    takeblockstate(run);
+    if (ws.ibarcnt == 0) {
+        puttitles(run);
+        psslursheader(run);
+    }
+    for (int ibar = 1; ibar <= run.sm.nbarv; ++ibar) writebar(run, ibar);
+    ws.endsym = run.sm.endsym == ' ' || run.sm.endsym == 'E' ? 'E' : run.sm.endsym;
+}
+
+namespace {
+
+// ---- End of the pass ----
+
+void endofpage(Run& run) {
+    WriterState& ws = run.ws;
+    if (ws.fillpage) {
+        run.tex.writeline("\\vfill\\eject\\endmuflex");
+        return;
+    }
+    double glue = ws.ipage >= 1 && ws.ipage <= static_cast<int>(ws.lay.pages.size())
+                      ? ws.lay.pages[static_cast<std::size_t>(ws.ipage - 1)].glue
+                      : 0.0;
+    double v = ws.lay.pageweight2 * glue / ws.lay.pageweight;
+    run.tex.writeline("\\vskip" + fmtf(v, v < 9.95 ? 3 : v < 99.95 ? 4 : 5, 1) + "\\Interligne\\eject\\endmuflex");
+}
+
+std::string texfilename(const Run& run) { return run.ws.outpath + run.job.base() + ".tex"; }
+
+void assemble(Run& run) {
+    WriterState& ws = run.ws;
+    AssemblyInput in;
+    in.body = &run.tex.body;
+    in.literalblock = &ws.literalblock;
+    in.figdrop = ws.lay.figures ? &ws.figdroplines : nullptr;
+    in.type2 = &ws.type2lines;
+    in.type2open = ws.type2open;
+    in.extramacros = ws.extramacros;
+    in.manybeams = ws.manybeams;
+    in.askwidths = &ws.askwidths;
+    in.hardamounts = &ws.hardamounts;
+    assembletex(run.io, texfilename(run), in);
+}
+
+void endmessages(Run& run) {
+    if (run.job.optimflag) return;
+    std::string writing = "Writing " + texfilename(run);
+    conmsg(run.io, "");
+    conmsg(run.io, writing);
+    conmsg(run.io, "Done with second QTV pass.");
+    lograw(run.io, writing);
+    lograw(run.io, " Done with second QTV pass.  Now run TeX");
+}
+
+}  // namespace
+
+void endsecondpass(Run& run) {
+    WriterState& ws = run.ws;
+    rewindstore(run.src);
+    bool settled = ws.isyst >= 1;
+    if (settled) ws.sysppu(ws.isyst) = pointsperunit(ws, ws.sysindent);
+    if (!ws.outputmode) {
+        run.tex.body.clear();
+        ws.figdroplines.clear();
+        return;
+    }
+    if (settled) settlesystem(ws, ws.sysppu(ws.isyst));
+    if (ws.voltaopen) run.tex.writeline("\\endvoltabox");
+    piecend(run);
+    endofpage(run);
+    run.tex.writeline("\\bye");
+    if (ws.lay.figures) ws.figdroplines.push_back(figdropline(ws.figdrop, "\\fi}%"));
+    assemble(run);
+    endmessages(run);
+}
+
+void secondpass(Run& run, bool outputmode) {
+    startsecondpass(run, outputmode);
+    for (;;) {
+        startblock(run);
+        if (!readnextblock(run)) break;
+        writeblock(run);
+    }
+    endsecondpass(run);
+}
 
 }  // namespace qtv

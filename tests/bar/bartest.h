@@ -35,6 +35,8 @@ struct BarFixture {
     std::ostringstream console;
 
     // nstaff staves of one voice each, treble clef, bar length lenbar.
+    BarFixture(const BarFixture&) = delete;
+    BarFixture& operator=(const BarFixture&) = delete;
     explicit BarFixture(int nstaff, int lenbar = 64) {
         qtv::Run& r = *run;
         r.io.out = &console;

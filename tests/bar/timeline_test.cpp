@@ -79,23 +79,31 @@ TEST(Timeline, XtupletSharesAndItsAutomaticBeam) {
     f.run->sm.ipbarend(1, 2) = 4;
     f.run->sm.ipbarend(1, 1) = 0;
     qtv::bartimeline(*f.run);
-    const qtv::ScoreModel& sm = f.run->sm;
     EXPECT_NEAR(f.run->bs.barstart, 32.0, 1e-9);
-    ASSERT_EQ(sm.nfbeam(1), 1);
-    EXPECT_NEAR(sm.fbstart(1, 1), 32.0, 1e-9);
-    EXPECT_NEAR(sm.fbend(1, 1), 48.0, 1e-9);
-    EXPECT_EQ(sm.fbkind(1, 1), 'x');
+    EXPECT_EQ(f.run->bs.nxtup, 1);
+    // The automatic forced beam, from 32 to 48 in block time, joins the
+    // three notes of the xtuplet; its direction follows their mean level.
+    const qtv::BeamState& bm = f.run->bm;
+    ASSERT_EQ(bm.nbeams(1), 1);
+    EXPECT_EQ(bm.beamfirst(1, 1), 1);
+    EXPECT_EQ(bm.beamlast(1, 1), 3);
+    EXPECT_EQ(bm.beamdir(1, 1), 'u');
 }
 
 TEST(Timeline, XtupletInsideAForcedBeamGetsNoBeamOfItsOwn) {
     BarFixture f(1, 32);
     f.run->sm.nfbeam(1) = 1;
     f.run->sm.fbstart(1, 1) = 0.0;
-    f.run->sm.fbend(1, 1) = 32.0;
-    f.run->sm.fbkind(1, 1) = 'u';
+    f.run->sm.fbend(1, 1) = 16.0;
+    f.run->sm.fbkind(1, 1) = 'l';
     f.voice(1, {note(0, 29), note(0, 30), note(16, 31), note(16, 32)});
     qtv::bartimeline(*f.run);
-    EXPECT_EQ(f.run->sm.nfbeam(1), 1);
+    // Only the written beam, with its own direction.
+    const qtv::BeamState& bm = f.run->bm;
+    ASSERT_EQ(bm.nbeams(1), 1);
+    EXPECT_EQ(bm.beamfirst(1, 1), 1);
+    EXPECT_EQ(bm.beamlast(1, 1), 3);
+    EXPECT_EQ(bm.beamdir(1, 1), 'l');
 }
 
 TEST(Timeline, ClefChangeStartsItsColumnsSection) {

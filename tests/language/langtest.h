@@ -68,3 +68,64 @@ inline std::string errorline(const std::vector<std::string>& con) {
 }
 
 }  // namespace langtest
+
+#include "language/blockparser.h"
+#include "language/header.h"
+#include "language/notereader.h"
+
+namespace langtest {
+
+// Header of a one-staff score in 4/4 (four lines), and of n staves.
+inline std::string header(int nstaff = 1, const std::string& meter = "4 4 4 4", const std::string& pickup = "0") {
+    std::string clefs(static_cast<std::size_t>(nstaff), 't');
+    return std::to_string(nstaff) + " 1 " + meter + " " + pickup + " 0 1 1 20 0\nPiano\n" + clefs + "\n./\n";
+}
+
+// The first pass over every block, as its driver runs it. Returns the stop
+// status, or -1 when the source was read to its end.
+inline int firstpassblocks(Rig& rig) {
+    qtv::Run& run = *rig.run;
+    return rig.attempt([&] {
+        qtv::readheader(run.io, run.src, run.hdr);
+        qtv::startfirstpass(run);
+        for (;;) {
+            qtv::resetfpblock(run);
+            while (qtv::blockparse(run)) {
+            }
+            if (run.fp.endofsource) break;
+            run.fp.ibarcnt += run.fp.nbarblock;
+        }
+    });
+}
+
+// The first pass over the first nblocks blocks only, leaving the tables of
+// the last one.
+inline int firstpassblock(Rig& rig, int nblocks = 1) {
+    qtv::Run& run = *rig.run;
+    return rig.attempt([&] {
+        qtv::readheader(run.io, run.src, run.hdr);
+        qtv::startfirstpass(run);
+        for (int b = 1; b <= nblocks; ++b) {
+            if (b > 1) run.fp.ibarcnt += run.fp.nbarblock;
+            qtv::resetfpblock(run);
+            while (qtv::blockparse(run)) {
+            }
+        }
+    });
+}
+
+// The second pass's note reader over the blocks, after a clean first pass;
+// each block is handed to onblock once read.
+inline int secondpassblocks(Rig& rig, const std::function<void(int)>& onblock = {}) {
+    qtv::Run& run = *rig.run;
+    return rig.attempt([&] {
+        qtv::startnotereader(run);
+        for (int b = 1;; ++b) {
+            qtv::resetblock(run);
+            if (!qtv::readblock(run)) break;
+            if (onblock) onblock(b);
+        }
+    });
+}
+
+}  // namespace langtest

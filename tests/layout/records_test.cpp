@@ -71,51 +71,63 @@ TEST(Records, SecondPassReadsThemBackInOrder) {
     auto lay = twosystems();
     qtv::writerecords(songjob(), *lay);
     // A first read may have happened: reading starts again at the top.
-    qtv::readlayouthead(*lay);
+    qtv::LayoutRecords rec;
+    qtv::readlayouthead(*lay, rec);
     qtv::rewindrecords(*lay);
 
-    qtv::LayoutHead h = qtv::readlayouthead(*lay);
-    EXPECT_EQ(h.jobname, "song");
-    EXPECT_EQ(h.jobnamelen, 4);
-    EXPECT_EQ(h.barallow, 1.0);
-    EXPECT_EQ(h.headwidth, 6.0);
-    EXPECT_EQ(h.compglue, 0.2);
-    EXPECT_EQ(h.pageglue, 0.5);
-    EXPECT_EQ(h.pageglue2, 0.25);
-    EXPECT_EQ(h.titlepos, 16);
-    EXPECT_EQ(h.startkey, -2);
+    qtv::readlayouthead(*lay, rec);
+    EXPECT_EQ(rec.jobname, "song");
+    EXPECT_EQ(rec.barallow, 1.0);
+    EXPECT_EQ(rec.headwidthpt, 6.0);
+    EXPECT_EQ(rec.compweight, 0.2);
+    EXPECT_EQ(rec.pageweight, 0.5);
+    EXPECT_EQ(rec.pageweight2, 0.25);
+    EXPECT_EQ(rec.titlepos, 16);
+    EXPECT_EQ(rec.startkey, -2);
 
-    auto pages = std::make_unique<qtv::LayoutPages>();
-    qtv::readlayoutpages(*lay, *pages);
-    EXPECT_EQ(pages->npages, 1);
-    EXPECT_EQ(pages->linewidthpt, 524.0);
-    EXPECT_EQ(pages->pageheightpt, 740.0);
-    EXPECT_EQ(pages->nsyst, 2);
-    EXPECT_EQ(pages->page(1).nsys, 2);
-    EXPECT_NEAR(pages->page(1).glue, 15.74666, 1e-9);
-    EXPECT_NEAR(pages->page(1).staffdist, 40.443345, 1e-9);
-    EXPECT_EQ(pages->firstbar, 1);
-    EXPECT_EQ(qtv::readfigureflag(*lay), 0);
+    int firstbar = 0;
+    qtv::readlayoutpages(*lay, rec, firstbar);
+    EXPECT_EQ(rec.npages, 1);
+    EXPECT_EQ(rec.linewidthpt, 524.0);
+    EXPECT_EQ(rec.pageheightpt, 740.0);
+    EXPECT_EQ(rec.nsyst, 2);
+    ASSERT_EQ(rec.pages.size(), 1u);
+    EXPECT_EQ(rec.pages[0].nsys, 2);
+    EXPECT_NEAR(rec.pages[0].glue, 15.74666, 1e-9);
+    EXPECT_NEAR(rec.pages[0].staffdist, 40.443345, 1e-9);
+    EXPECT_EQ(firstbar, 1);
+    EXPECT_FALSE(qtv::readfigureflag(*lay));
 
     EXPECT_NEAR(qtv::readsystemppu(*lay), 4.12346, 1e-12);
-    qtv::SystemRecord r1 = qtv::readsystemrecord(*lay);
+    qtv::SystemRecord r1;
+    qtv::readsystemrecord(*lay, r1);
     EXPECT_EQ(r1.nbars, 3);
-    EXPECT_EQ(r1.unittotal, 30.5);
+    EXPECT_EQ(r1.wtotal, 30.5);
     EXPECT_EQ(r1.flatscale, 1.0);
     int next = 0;
     ASSERT_TRUE(qtv::readnextfirstbar(*lay, next));
     EXPECT_EQ(next, 4);
     EXPECT_EQ(qtv::readsystemppu(*lay), 12.5);
-    qtv::SystemRecord r2 = qtv::readsystemrecord(*lay);
+    qtv::SystemRecord r2;
+    qtv::readsystemrecord(*lay, r2);
     EXPECT_EQ(r2.nbars, 2);
     EXPECT_EQ(r2.indent, 0.25);
     EXPECT_EQ(r2.flatexp, 0.35);
     EXPECT_EQ(r2.fixspace, 1.235);
     EXPECT_FALSE(qtv::readnextfirstbar(*lay, next));
 
+    // The whole layout at once.
+    qtv::LayoutRecords all;
+    qtv::readallrecords(*lay, all);
+    ASSERT_EQ(all.systems.size(), 2u);
+    EXPECT_EQ(all.systems[1].firstbar, 4);
+    EXPECT_EQ(all.systems[1].unitpt, 12.5);
+    EXPECT_EQ(all.systems[1].flatscale, 1.6);
+    EXPECT_EQ(all.systems[0].wtotal, 30.5);
+
     qtv::closerecords(*lay);
     EXPECT_TRUE(lay->layoutfile.empty());
-    EXPECT_THROW(qtv::readlayouthead(*lay), qtv::RunStop);
+    EXPECT_THROW(qtv::readlayouthead(*lay, rec), qtv::RunStop);
 }
 
 }  // namespace

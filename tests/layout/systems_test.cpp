@@ -2,6 +2,8 @@
 // breaks with forced line breaks, systems per page and page spacing.
 #include "layout/systems.h"
 
+#include "layout/breaks.h"
+
 #include <gtest/gtest.h>
 
 #include "include/runstop.h"
@@ -181,6 +183,45 @@ TEST(Systems, PageSpacingWithStaffGapsAndFirstPageFactor) {
     EXPECT_NEAR(lay->page(1).staffdist, 40.443345 * 1.5, 1e-5);
     EXPECT_NEAR(lay->page(2).staffdist, 40.443345, 1e-5);
     EXPECT_EQ(lay->firstinterfac, -1.0);
+}
+
+}  // namespace
+
+namespace {
+
+// Breaks as the parser records them: "L3" at bar 10 with two staves, then
+// "L5P2M" (a movement without its own indentation takes the header's, the
+// next one its predecessor's).
+TEST(Breaks, RecordedBreaksDriveTheLayout) {
+    layouttest::Sink sink;
+    auto lay = equalbars(16, 6, 2);
+    lay->indentfrac = 0.1;
+    ASSERT_TRUE(qtv::addlinebreak(*lay, 3, 10, 2));
+    ASSERT_TRUE(qtv::addlinebreak(*lay, 5, 13, 1));
+    ASSERT_TRUE(qtv::addpagebreak(*lay, 2, 5));
+    ASSERT_TRUE(qtv::addmovement(*lay, 5, false, 0.0));
+    ASSERT_TRUE(qtv::addmovement(*lay, 6, false, 0.0));
+    EXPECT_EQ(lay->movindent(1), 0.1);
+    EXPECT_EQ(lay->movindent(2), 0.1);
+    EXPECT_EQ(lay->sectgaps(1), 1);
+    EXPECT_EQ(lay->sectgaps(2), 0);
+    qtv::completecounts(sink.io, *lay);
+    qtv::layoutpages(*lay);
+    qtv::layoutsystems(sink.io, *lay, true);
+    // Page 1 holds systems 1..4, page 2 systems 5 and 6.
+    EXPECT_EQ(lay->page(1).nsys, 4);
+    EXPECT_EQ(lay->page(2).nsys, 2);
+    EXPECT_EQ(lay->sys(3).firstbar, 10);
+    EXPECT_EQ(lay->sys(5).firstbar, 13);
+    EXPECT_EQ(lay->sys(5).indent, 0.1);
+    EXPECT_EQ(lay->sysendbar(6), 16);
+}
+
+TEST(Breaks, FullListsRefuseMore) {
+    auto lay = layouttest::freshlayout();
+    for (int k = 1; k <= qtv::kMaxBreaks; ++k) ASSERT_TRUE(qtv::addlinebreak(*lay, k + 1, k + 1, 1));
+    EXPECT_FALSE(qtv::addlinebreak(*lay, 5000, 5000, 1));
+    EXPECT_EQ(lay->nlbreak, qtv::kMaxBreaks);
 }
 
 }  // namespace

@@ -154,3 +154,27 @@ TEST(MidiFile, StaffCountsThatDoNotAddUpLeaveNoFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MidiFile, DriverCallsTakeStavesAndNamesFromTheHeader) {
+    auto run = std::make_unique<qtv::Run>();
+    std::ostringstream out;
+    qtvtest::TempDir dir;
+    run->io.out = &out;
+    run->io.workdir = dir.path();
+    run->job = job("solo");
+    run->hdr.nstaff = 2;
+    run->hdr.noinst = 1;
+    run->hdr.nsperi(1) = 2;
+    run->hdr.instname(1).assign("Piano");
+    qtv::assignchan(*run);
+    EXPECT_EQ(run->midi.nmidtrk, 2);
+    qtv::writemidifile(*run);
+    auto csv = miditest::midicsv(dir / "solo.mid");
+    // Both staves belong to the one instrument and carry its trimmed name.
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), "2, 0, Title_t, \"Piano\""), 1);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), "3, 0, Title_t, \"Piano\""), 1);
+}
+
+}  // namespace

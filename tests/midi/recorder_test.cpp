@@ -78,6 +78,15 @@ TEST(MidiNotes, VelocityChannelAndTranspositionOfTheTrack) {
     qtv::assignchan(r.io, r.m, 2);  // staff 1 is track 1 (channel 1)
     note(r, 29, 8, 0, 0, 1);
     EXPECT_EQ(recorded(r.m, 1), hex("00 91 30 63  6E 81 30 00"));
+
+    // A transposition beyond the MIDI range is folded back by octaves.
+    for (auto [trans, n] : {std::pair{120, 120}, std::pair{-120, 0}, std::pair{60, 120}}) {
+        SCOPED_TRACE(trans);
+        Recorder t;
+        t.m.trktrans(0) = trans;
+        note(t, 29, 16);
+        EXPECT_EQ(t.m.imidi(0, 3), n);
+    }
 }
 
 // Note number of a level in a key with an accidental code, on a fresh track.
@@ -263,6 +272,13 @@ TEST(MidiEvents, StartOfPieceWithAndWithoutPickup) {
         qtv::midistart(r.io, r.m, 1, 4, 4, row.pickup);
         EXPECT_EQ(recorded(r.m, 1), hex(std::string("00 FF 59 02 01 00  00 FF 58 04 ") + row.meter + " 18 08"));
     }
+    // After the pickup bar of 1.5 beats (24 units, 360 ticks) the full meter.
+    Recorder p;
+    qtv::midistart(p.io, p.m, 0, 4, 4, 1.5);
+    qtv::midibarend(p.m, 24);
+    qtv::midiendpickup(p.io, p.m, 4, 4);
+    EXPECT_EQ(recorded(p.m, 1), hex("00 FF 59 02 00 00  00 FF 58 04 03 03 18 08  82 68 FF 58 04 04 02 18 08"));
+
     Recorder r;
     qtv::midistart(r.io, r.m, 0, 4, 4, 1.0 / 3);
     EXPECT_EQ(r.console(), std::vector<std::string>{" Problem finding meter for pickup bar"});
@@ -281,6 +297,7 @@ TEST(MidiTracks, LastStaffFirstAndSecondVoiceBeforeFirst) {
     EXPECT_EQ(qtv::miditrack(r.m, 2, 2), 1);
     EXPECT_EQ(qtv::miditrack(r.m, 2, 1), 2);
     EXPECT_EQ(qtv::miditrack(r.m, 1, 1), 3);
+    EXPECT_EQ(qtv::miditrack(r.m, 1, 2), -1);
     EXPECT_EQ(r.m.trkbal(0), 5);
     EXPECT_EQ(r.m.trkvel(1), 50);
     EXPECT_EQ(r.m.trkvel(2), 50);
@@ -296,6 +313,23 @@ TEST(MidiTracks, LastStaffFirstAndSecondVoiceBeforeFirst) {
     EXPECT_THROW(qtv::assignchan(wide.io, wide.m, 14), qtv::RunStop);
     EXPECT_EQ(wide.console().back(),
               " MIDI output allows at most 14 tracks (staves plus second voices), this piece needs 15");
+}
+
+TEST(MidiTracks, SecondVoiceTrackRestsInBlocksWithoutIt) {
+    Recorder r;
+    qtv::midisecondvoice(r.m, 1);  // MIDI not on yet: no track of its own
+    EXPECT_FALSE(r.m.twovoice(1));
+    r.m.midion = true;
+    qtv::midisecondvoice(r.m, 1);
+    qtv::assignchan(r.io, r.m, 1);
+    ASSERT_EQ(r.m.nmidtrk, 2);
+    // The second voice is track 0. A block of two 4/4 bars without it
+    // (1920 ticks = 15 x 128), then its first note.
+    EXPECT_EQ(qtv::miditrack(r.m, 1, 2), 0);
+    qtv::midisilentvoice(r.io, r.m, 1, 128);
+    note(r, 29, 16, 0, 0, 0);
+    EXPECT_EQ(recorded(r.m, 0), hex("8F 00 90 3C 7F  81 66 80 3C 00"));
+    EXPECT_EQ(r.m.nmidi(1), 0);
 }
 
 TEST(MidiTracks, AFullBufferWarnsThenStops) {

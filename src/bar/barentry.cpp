@@ -1,0 +1,41 @@
+#include "barentry.h"
+
+#include "makeabar.h"
+#include "timeline.h"
+
+namespace qtv {
+
+BarSetup barsetupof(const Run& run, int ibar, int barlength) {
+    const WriterState& ws = run.ws;
+    const ScoreModel& sm = run.sm;
+    BarSetup su;
+    su.ibar = ibar;
+    su.lenbar = barlength;
+    su.lenregular = ws.lenbar;
+    bool pickupblock = sm.firstblock && ws.lenpickup > 0;
+    su.lenpickup = pickupblock ? ws.lenpickup : 0;
+    su.pickupbar = pickupblock && ibar == 1;
+    su.lastinblock = ibar == kMaxBlockBars || sm.ipbarend(1, ibar + 1) == 0;
+    su.beamgroups = ws.beamgroupcount;
+    su.beamgroupcode = ws.beamgroupcode;
+    su.flatexp = ws.flatexp;
+    su.flatscale = ws.flatscale;
+    su.unitpt = ws.unitpt;
+    su.headwidthpt = ws.lay.headwidthpt;
+    for (int iv = 1; iv <= kBarVoices; ++iv) su.staffsep(iv) = ws.staffsep(iv);
+    su.midion = run.midi.midion;
+    su.mbrnbars = sm.mbrbar == ibar ? sm.mbrnbars : 0;
+    su.mbrextra = ws.mbrextra;
+    return su;
+}
+
+void typesetbarnotes(Run& run, int ibar, int barlength) {
+    run.bs.setup = barsetupof(run, ibar, barlength);
+    run.bm.slopescale = run.ws.slopescale;
+    bartimeline(run);
+    makeabar(run);
+    // The multibar rest's extra space is used once.
+    run.ws.mbrextra = run.bs.setup.mbrextra;
+}
+
+}  // namespace qtv

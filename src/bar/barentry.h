@@ -1,0 +1,18 @@
+// The second-pass driver's entry into the bar typesetter: one bar of the
+// current block, from its timeline to its TeX.
+#pragma once
+
+#include "../include/run.h"
+
+namespace qtv {
+
+// The bar setup of bar ibar of the block (of length barlength) from the
+// second pass's state: system spacing, staff separators, beam grouping,
+// pickup and multibar rest.
+BarSetup barsetupof(const Run& run, int ibar, int barlength);
+
+// Builds the timeline and beams of bar ibar and writes its TeX. The bar's
+// notes must already be numbered from 1 in every voice.
+void typesetbarnotes(Run& run, int ibar, int barlength);
+
+}  // namespace qtv

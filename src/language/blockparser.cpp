@@ -1,0 +1,438 @@
+#include "blockparser.h"
+
+#include <string>
+
+#include "../source/format.h"
+#include "../source/messages.h"
+#include "../source/srcerror.h"
+#include "../source/store.h"
+#include "fpshared.h"
+#include "model.h"
+#include "notesymbol.h"
+
+namespace qtv {
+
+int fpshownbar(const Run& run) {
+    const FirstPassTables& fp = run.fp;
+    return fp.ibarcnt + fp.nbarv(fp.ivx) + 1 - fp.baroffset;
+}
+
+int fpcurrentbar(const Run& run) { return run.fp.ibarcnt + run.fp.nbarv(run.fp.ivx) + 1; }
+
+namespace {
+
+// The bar lines of the first block are offset by the pickup.
+int pickupoffset(const FirstPassTables& fp) { return fp.firstblock ? fp.lenpickup : 0; }
+
+bool atbarline(const FirstPassTables& fp, int t) {
+    return t == 0 || (t - pickupoffset(fp)) % fp.lenbar == 0;
+}
+
+}  // namespace
+
+bool fpatbarline(const Run& run) { return atbarline(run.fp, run.fp.itsofar(run.fp.ivx)); }
+
+Cursor fpcursor(Run& run) {
+    FirstPassTables& fp = run.fp;
+    Cursor c{run.io, run.src, fp.line, fp.col, fp.ch, true};
+    c.bar = fpshownbar(run);
+    c.lastnonblank = &fp.lastnonblank;
+    return c;
+}
+
+void startfirstpass(Run& run) {
+    const Header& h = run.hdr;
+    run.fp = FirstPassTables{};
+    FirstPassTables& fp = run.fp;
+    fp.lenbarsav = h.lenbar;
+    fp.lenpickup = h.lenpickup;
+    fp.lenbar = h.lenpickup != 0 ? h.lenpickup : h.lenbar;
+    fp.baroffset = h.lenpickup != 0 ? 1 : 0;
+    fp.mtrnum = h.mtrnum;
+    fp.mtrden = h.mtrden;
+    fp.mtrnumpr = h.mtrnumpr;
+    fp.mtrdenpr = h.mtrdenpr;
+    fp.startkey = h.keysig;
+    // Nothing has been read: a source without blocks simply ends.
+    fp.lastnonblank = '/';
+}
+
+namespace {
+
+void clearvoice(FirstPassTables& fp, int ivx) {
+    fp.nnl(ivx) = 0;
+    fp.itsofar(ivx) = 0;
+    fp.nbarv(ivx) = 0;
+    for (int k = 1; k <= kFpBars; ++k) fp.nib(ivx, k) = 0;
+    for (int ip = 1; ip <= kFpNotes; ++ip) {
+        fp.nodur(ivx, ip) = 0;
+        fp.isrest(ivx, ip) = false;
+        fp.fpflag(ivx, ip) = 0;
+        fp.wholebar(ivx, ip) = false;
+    }
+}
+
+}  // namespace
+
+void resetfpblock(Run& run) {
+    FirstPassTables& fp = run.fp;
+    const int nstaff = run.hdr.nstaff;
+    for (int ivx = 1; ivx <= kFpVoices; ++ivx) clearvoice(fp, ivx);
+    for (int iv = 1; iv <= nstaff; ++iv) {
+        fp.nvmx(iv) = 1;
+        fp.ivmx(iv, 1) = iv;
+        fp.nclef(iv) = 1;
+    }
+    fp.ivx = 1;
+    fp.iv = 1;
+    fp.nv = nstaff;
+    fp.nbarblock = 0;
+    fp.firstblock = fp.nblock == 0;
+    fp.mtrchg = false;
+    fp.mbrstaff1 = false;
+    fp.mbrbar = 0;
+    fp.mbrnbars = 0;
+    fp.voltaseen = false;
+    fp.keychseen = false;
+    fp.nvolta = 0;
+    if (fp.firstblock && fp.lenpickup != 0) fp.lenbar = fp.lenpickup;
+}
+
+void fpmidicommand(Run& run) {
+    srcstop(run.io, run.src, run.fp.line, run.fp.col, fpshownbar(run),
+            "MIDI commands (\"I\") are not available in this version!");
+}
+
+void fpmiditwovoices(Run&, int) {}
+
+namespace {
+
+// ---- Notes and rests -------------------------------------------------------
+
+struct FpMultibar final : MultibarChecks {
+    Run& run;
+    explicit FpMultibar(Run& r) : run(r) {}
+    void start(Cursor& c) override {
+        FirstPassTables& fp = run.fp;
+        if (!fpatbarline(run)) c.fail(c.col - 1, "Multibar rest must start at beginning of bar!");
+        if (fp.iv == 1) {
+            if (fp.mbrstaff1) c.fail(c.col, "Multibar rest only OK at one time per block!");
+            fp.mbrstaff1 = true;
+        }
+    }
+    void count(Cursor& c, int n) override {
+        FirstPassTables& fp = run.fp;
+        if (fp.iv == 1) {
+            fp.mbrbar = fp.nbarv(fp.ivx) + 1;
+            fp.mbrnbars = n;
+        }
+        if (run.hdr.nstaff == 1) return;
+        if (fp.iv == 1) {
+            fp.mbrest = n;
+            return;
+        }
+        if (n != fp.mbrest) c.fail(c.col, "Must enter same multi-bar rest in every voice!");
+        if (fp.iv == run.hdr.nstaff) fp.mbrest = 0;
+    }
+};
+
+// The duration of a note by its pair state, the whole-bar rest rule and the
+// duration digit in force.
+int fpduration(Run& run, const NoteSymbol& n, int ip) {
+    FirstPassTables& fp = run.fp;
+    const int ivx = fp.ivx;
+    if (n.wholebar) {
+        fp.idurcode = wholebardigit(fp.lenbar);
+        return fp.lenbar;
+    }
+    if (n.mbrn > 0) return fp.lenbar;
+    switch (fp.pairstate) {
+        case 2: return fp.nodur(ivx, ip - 1) / 3;
+        case 4: return fp.nodur(ivx, ip - 1) / 2;
+        default: break;
+    }
+    int v = durvalue1(run.io, fp.idurcode);
+    if (n.dot) v = (3 * v) >> 1;
+    if (fp.pairstate == 1) return 3 * v / 2;
+    if (n.ddot && fp.pairstate == 0) return v * 7 / 6;
+    return v;
+}
+
+// Time of the voice's last bar line.
+int barstart(const FirstPassTables& fp, int ivx) {
+    int nb = fp.nbarv(ivx);
+    if (nb == 0) return 0;
+    if (fp.firstblock && fp.lenpickup != 0) return fp.lenpickup + (nb - 1) * fp.lenbar;
+    return nb * fp.lenbar;
+}
+
+// Advances the voice's time and counts the bar the note completes.
+void fpbarcheck(Run& run, Cursor& c, int dur) {
+    FirstPassTables& fp = run.fp;
+    const int ivx = fp.ivx;
+    int start = barstart(fp, ivx);
+    fp.itsofar(ivx) += dur;
+    if (dur == 0) return;
+    int t = fp.itsofar(ivx);
+    bool complete = (t - pickupoffset(fp)) % fp.lenbar == 0;
+    if (!complete) {
+        if (t > start + fp.lenbar) c.fail(c.col - 1, "This note spans a bar line!");
+        return;
+    }
+    if (fp.nbarv(ivx) >= kFpBars) c.fail(c.col, "Cannot have more than 15 bars in an input block!");
+    int nb = ++fp.nbarv(ivx);
+    fp.nib(ivx, nb) = fp.nnl(ivx);
+    if (ivx == 1) fp.nbarblock = nb;
+    if (fp.firstblock && fp.lenpickup != 0 && nb == 1) {
+        if (t != fp.lenpickup) c.fail(c.col, "Pickup bar length disagrees with mtrnum0!");
+        fp.lenbar = fp.lenbarsav;
+    }
+}
+
+// Steps of one note entry: count, options, duration and the bar check.
+void fpnoteentry(Run& run, Cursor& c) {
+    FirstPassTables& fp = run.fp;
+    const int ivx = fp.ivx;
+    if (fp.nnl(ivx) >= kFpMaxNotes) c.fail(c.col, ">200 notes in line of music. Use smaller blocks!");
+    int ip = ++fp.nnl(ivx);
+    NoteSymbol n;
+    bool barerest = c.ch == 'r' && c.peek() == ' ';
+    FpMultibar checks(run);
+    scannote(c, n, fp.ndigits, fp.stemsticky, &checks, ivx, ip);
+    if (n.xtup) c.fail(c.col, "Xtuplets are not available in this version!");
+    if (barerest && ip > 1 && fp.wholebar(ivx, ip - 1)) n.wholebar = true;
+    if (n.octshift) fp.octshift = true;
+    if (n.durdigit >= 0) fp.idurcode = n.durdigit;
+    if (n.pair != 0) fp.pairstate = n.pair;
+    int dur = fpduration(run, n, ip);
+    fp.nodur(ivx, ip) = dur;
+    fp.isrest(ivx, ip) = n.rest;
+    fp.wholebar(ivx, ip) = n.wholebar;
+    c.bar = fpshownbar(run);
+    fpbarcheck(run, c, dur);
+    c.bar = fpshownbar(run);
+}
+
+void fpnote(Run& run) {
+    FirstPassTables& fp = run.fp;
+    Cursor c = fpcursor(run);
+    if (fp.pairstate == 1 || fp.pairstate == 3) {
+        ++fp.pairstate;
+        fp.ndigits = 1;
+    } else {
+        fp.clefpending = false;
+        fp.pairstate = 0;
+        fp.ndigits = 0;
+        fp.octshift = false;
+    }
+    for (;;) {
+        fpnoteentry(run, c);
+        if (fp.pairstate != 1 && fp.pairstate != 3) return;
+        if (c.ch == ' ') return;  // the pair goes on after a stand-alone mark
+        c.next();
+        if (!inset(c.ch, "abcedfgr")) c.fail(c.col, "Expected note name or \"r\" here!");
+        ++fp.pairstate;
+        fp.ndigits = 1;
+    }
+}
+
+// A "." or "," standing alone makes a pair of the note before and the next.
+void fppairmark(Run& run) {
+    FirstPassTables& fp = run.fp;
+    Cursor c = fpcursor(run);
+    const int ivx = fp.ivx;
+    int ip = fp.nnl(ivx);
+    if (ip == 0) c.fail(c.col, "A dotted or half pair needs a note before the \".\" or \",\"!");
+    if (fp.ch == '.') {
+        int old = fp.nodur(ivx, ip);
+        fp.nodur(ivx, ip) = 3 * old / 2;
+        fp.itsofar(ivx) += 3 * old / 2 - old;
+        fp.pairstate = 1;
+    } else {
+        fp.pairstate = 3;
+    }
+}
+
+// ---- Block frame -----------------------------------------------------------
+
+void fpbarmarker(Run& run) {
+    Cursor c = fpcursor(run);
+    if (!fpatbarline(run)) c.fail(c.col, "Bar line marker out of place!");
+    if (run.fp.grpshift) c.fail(c.col, "Bar ended with user-defined shift still on!");
+}
+
+void fpblockwarnings(Run& run, Cursor& c) {
+    FirstPassTables& fp = run.fp;
+    if (fp.ornrepeat) {
+        c.warn(c.col, "WARNING: Block ended with repeated ornament still on!");
+        fp.ornrepeat = false;
+    }
+    if (fp.stemsticky) {
+        c.warn(c.col, "WARNING: Block ended with sticky stemshrink still on!");
+        fp.stemsticky = false;
+    }
+    if (fp.infbeam) c.fail(c.col, "Block ended with forced beam open!");
+    if (fp.grpshift) c.fail(c.col, "Bar ended with user-defined shift still on!");
+    if (fp.clefpending) c.fail(c.col, "May not enter clef at end of input block!");
+}
+
+void fpvoicelength(Run& run, Cursor& c) {
+    FirstPassTables& fp = run.fp;
+    const int t = fp.itsofar(fp.ivx);
+    if (!atbarline(fp, t)) {
+        c.warn(c.col, "Block duration not divisible by lenbar!");
+        conmsg(run.io, "lenbar is " + std::to_string(fp.lenbar));
+        abortrun();
+    }
+    if (fp.ivx != 1 && t != fp.itsofar(1)) {
+        conraw(run.io, "");
+        conmsg(run.io, "# of bars in voice 1, current voice: " + std::to_string(fp.itsofar(1) / fp.lenbar) + " " +
+                           std::to_string(t / fp.lenbar));
+        c.fail(c.col, "Block duration not equal to voice 1!");
+    }
+}
+
+void fpopenvoice2(Run& run, Cursor& c) {
+    FirstPassTables& fp = run.fp;
+    if (fp.ivx > run.hdr.nstaff) c.fail(c.col + 1, "A staff can have only two voices!");
+    if (fp.nv >= kFpVoices) {
+        conmsg(run.io, "Cannot have more than" + fmti(14, 3) + " lines of music at once");
+        abortrun();
+    }
+    int nvx = ++fp.nv;
+    fp.nvmx(fp.iv) = 2;
+    fp.ivmx(fp.iv, 2) = nvx;
+    clearvoice(fp, nvx);
+    fpmiditwovoices(run, fp.iv);
+    fp.ivx = nvx;
+}
+
+// "/" ends the voice; a blank after it ends the staff (and on the last staff
+// the block), anything else opens the staff's second voice.
+bool fpvoiceend(Run& run) {
+    FirstPassTables& fp = run.fp;
+    Cursor c = fpcursor(run);
+    fpblockwarnings(run, c);
+    fpvoicelength(run, c);
+    const char after = c.peek();
+    const bool complete = after == ' ' && fp.iv == run.hdr.nstaff;
+    if (!complete && fp.firstblock && fp.lenpickup != 0) fp.lenbar = fp.lenpickup;
+    if (after != ' ') {
+        fpopenvoice2(run, c);
+    } else if (!complete) {
+        ++fp.iv;
+        fp.ivx = fp.iv;
+    }
+    fp.col = Line::length;
+    if (complete) ++fp.nblock;
+    return !complete;
+}
+
+[[noreturn]] void fpnotallowed(Run& run) {
+    Cursor c = fpcursor(run);
+    c.illegal(c.col, "This character is not allowed here!");
+}
+
+// The source ends inside a block: unless the last character read closed a
+// voice or was a comment, warn and read on as if the line ended with " /".
+bool fpsourceend(Run& run) {
+    FirstPassTables& fp = run.fp;
+    SourceStore& st = run.src;
+    if (fp.lastnonblank == '/' || fp.lastnonblank == '%') {
+        fp.endofsource = true;
+        return false;
+    }
+    Io& io = run.io;
+    conraw(io, "");
+    lograw(io, "");
+    logmsg(io, "WARNING:");
+    logmsg(io, std::string("Last non-blank character is \"") + fp.lastnonblank + "\", not \"/,%\"");
+    logmsg(io, asciiline(fp.lastnonblank));
+    int n = st.nsrclines;
+    int len = st.srclinelen(n);
+    if (len + 2 > Line::length || static_cast<int>(st.srctext.size()) + 2 > kMaxSrcChars) {
+        logmsg(io, "No room to close the last input block: end it with \"/\"");
+        abortrun();
+    }
+    st.srctext += " /";
+    st.srclinelen(n) = len + 2;
+    st.srctotal += 2;
+    st.endflag1 = false;
+    fp.line(len + 1) = ' ';
+    fp.line(len + 2) = '/';
+    fp.col = len;
+    return true;
+}
+
+// The next symbol's first character; false at the end of the source.
+bool fpfetchsymbol(Run& run) {
+    FirstPassTables& fp = run.fp;
+    Cursor c = fpcursor(run);
+    do {
+        c.next();
+        if (run.src.endflag1) {
+            if (!fpsourceend(run)) return false;
+            fp.ch = ' ';
+        }
+    } while (fp.ch == ' ');
+    return true;
+}
+
+[[noreturn]] void fpunavailable(Run& run, std::string_view what) {
+    srcstop(run.io, run.src, run.fp.line, run.fp.col, fpshownbar(run),
+            std::string(what) + " are not available in this version!");
+}
+
+}  // namespace
+
+bool blockparse(Run& run) {
+    FirstPassTables& fp = run.fp;
+    if (!fpfetchsymbol(run)) return false;
+    const char ch = fp.ch;
+    if ((fp.pairstate == 1 || fp.pairstate == 3) && !inset(ch, "abcdefgr")) {
+        Cursor c = fpcursor(run);
+        c.fail(c.col, "Expected note name or \"r\" here!");
+    }
+    switch (ch) {
+        case 'a': case 'b': case 'c': case 'd': case 'e': case 'f': case 'g': case 'r':
+            fpnote(run);
+            break;
+        case '/': return fpvoiceend(run);
+        case '|': fpbarmarker(run); break;
+        case '%':
+            if (fp.col != 1) fpnotallowed(run);
+            fp.col = Line::length;
+            break;
+        case '.':
+        case ',': fppairmark(run); break;
+        case 'm': fpmeter(run); break;
+        case 'C': fpclef(run); break;
+        case 'K': fpkey(run); break;
+        case 'R': fprepeat(run); break;
+        case 'V': fpvolta(run); break;
+        case 'B': break;
+        case 'W': fpwidth(run); break;
+        case 'X': fpshift(run); break;
+        case 'I': fpmidicommand(run); break;
+        case 'z': fpunavailable(run, "Chord notes (\"z\")");
+        case 'G': fpunavailable(run, "Grace notes (\"G\")");
+        case '[':
+        case ']': fpunavailable(run, "Forced beams (\"[\", \"]\")");
+        case '(': case ')': case '{': case '}': case 's': case 't':
+            fpunavailable(run, "Slurs and ties");
+        case 'o': fpunavailable(run, "Ornaments (\"o\")");
+        case '?': fpunavailable(run, "Arpeggio marks (\"?\")");
+        case 'D': fpunavailable(run, "Dynamic marks (\"D\")");
+        case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+        case '#': case '-': case 'n': case 'x': case '_':
+            fpunavailable(run, "Figures");
+        case '\\': fpunavailable(run, "Literal TeX strings");
+        case 'M': fpunavailable(run, "Macros (\"M\")");
+        case 'L': case 'P': case 'T': case 'h': case 'l': case 'w': case 'S': case 'A': case 'F':
+            fpunavailable(run, "Layout and option symbols");
+        default: fpnotallowed(run);
+    }
+    return true;
+}
+
+}  // namespace qtv

@@ -1,0 +1,43 @@
+// The character cursor both passes read symbols with: the pass's character
+// fetch, a look at the characters ahead, numbers, and the report of a fault.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "../include/source.h"
+
+namespace qtv {
+
+struct Cursor {
+    Io& io;
+    SourceStore& st;
+    Line& line;
+    int& col;
+    char& ch;
+    bool pass1;
+    int bar = 0;                    // bar shown in first-pass reports
+    char* lastnonblank = nullptr;   // first pass: the last non-blank character read
+
+    // Next character (first-pass or second-pass fetch).
+    void next();
+    // The character k columns ahead on the line, blank past its end.
+    char peek(int k = 1) const { return col + k <= Line::length ? line(col + k) : ' '; }
+    // A decimal number starting at ch; ch is left on the character after it.
+    double number();
+    // A number that may start with "-".
+    double signednumber();
+
+    // First pass: the source error report at column, then the stop. Second
+    // pass: the same fault can only be an internal error.
+    [[noreturn]] void fail(int column, std::string_view msg) const;
+    // First pass: the source error report without the stop (a warning).
+    void warn(int column, std::string_view msg) const;
+    // "Illegal character!" with the character's code, and the stop.
+    [[noreturn]] void illegal(int column, std::string_view msg) const;
+};
+
+bool inset(char c, std::string_view set);
+std::string asciiline(char c);
+
+}  // namespace qtv

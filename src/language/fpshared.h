@@ -1,0 +1,27 @@
+// Helpers the first-pass symbol readers share: the cursor over the parser's
+// line, the bar shown in reports, and where the voice stands in its bar.
+#pragma once
+
+#include "../include/run.h"
+#include "cursor.h"
+
+namespace qtv {
+
+// Bar number shown in first-pass reports for the current voice.
+int fpshownbar(const Run& run);
+// The bar of the piece in which the current symbol stands.
+int fpcurrentbar(const Run& run);
+// The current voice's time is at a bar line.
+bool fpatbarline(const Run& run);
+Cursor fpcursor(Run& run);
+
+// Bar-level symbols (first pass), each with ch on the symbol's letter.
+void fpmeter(Run& run);
+void fpclef(Run& run);
+void fpkey(Run& run);
+void fprepeat(Run& run);
+void fpvolta(Run& run);
+void fpwidth(Run& run);
+void fpshift(Run& run);
+
+}  // namespace qtv

@@ -1,0 +1,36 @@
+#include "progress.h"
+
+#include <cmath>
+
+#include "../source/format.h"
+#include "../source/messages.h"
+
+namespace qtv {
+
+namespace {
+
+void both(Io& io, const std::string& text) {
+    conpart(io, text);
+    logpart(io, text);
+}
+
+}  // namespace
+
+void bardisplay(Io& io, int& col, int b) {
+    // One more than the number of digits of b (and 1 for bar 0).
+    int d = static_cast<int>(std::log10(b + 0.5) + 2.0);
+    if (col + d + 5 < 80) {
+        col += d + 5;
+    } else {
+        both(io, "\n");
+        col = d + 5;
+    }
+    both(io, "  Bar" + fmti(b, d));
+}
+
+void mbrdisplay(Io& io, int& col, int first, int last) {
+    both(io, "\n Multibar rest, bars" + fmti(first, 4) + "-" + fmti(last, 4));
+    col = 0;
+}
+
+}  // namespace qtv

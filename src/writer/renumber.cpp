@@ -1,0 +1,95 @@
+#include "renumber.h"
+
+#include <algorithm>
+
+#include "../language/model.h"
+
+namespace qtv {
+
+namespace {
+
+template <typename T>
+void shiftdown(VoiceNotes<T>& t, int ivx, int d) {
+    for (int ip = 1; ip <= kNoteSlots; ++ip) t(ivx, ip) = ip + d <= kNoteSlots ? t(ivx, ip + d) : T{};
+}
+
+void shiftvoice(ScoreModel& sm, int ivx, int d) {
+    shiftdown(sm.notelev, ivx, d);
+    shiftdown(sm.notedur, ivx, d);
+    shiftdown(sm.flgrest, ivx, d);
+    shiftdown(sm.flgbeam, ivx, d);
+    shiftdown(sm.flgacc, ivx, d);
+    shiftdown(sm.flgchd, ivx, d);
+    shiftdown(sm.flgstem, ivx, d);
+    shiftdown(sm.flgorn, ivx, d);
+    if (ivx == 1)
+        for (int ip = 1; ip <= kNoteSlots; ++ip) sm.figflag(ip) = ip + d <= kNoteSlots ? sm.figflag(ip + d) : false;
+}
+
+// A clef list keeps the clef in force at the bar start as its first entry
+// (time 0) and the later changes, with times counted from the bar start.
+void shiftclefs(ScoreModel& sm, int iv, int prevlen) {
+    int n = sm.nclefch(iv);
+    int keep = 1;
+    for (int k = 1; k <= n; ++k)
+        if (sm.clefchtime(iv, k) - prevlen <= 0.0) keep = k;
+    int out = 0;
+    for (int k = keep; k <= n; ++k) {
+        ++out;
+        sm.clefchtime(iv, out) = std::max(sm.clefchtime(iv, k) - prevlen, 0.0);
+        sm.clefchmid(iv, out) = sm.clefchmid(iv, k);
+    }
+    sm.nclefch(iv) = out;
+}
+
+// Lowers a packed note index; entries of earlier bars end at 0, which no
+// note of the bar has.
+void lowerpacked(Io& io, std::uint32_t& word, int width, int shift, int d) {
+    long ip = static_cast<long>(readbits(word, width, shift)) - d;
+    setbits(io, word, width, shift, std::max(ip, 0L));
+}
+
+}  // namespace
+
+int notesbefore(const ScoreModel& sm, int ivx, int ibar) {
+    if (ibar < 2) return 0;
+    int before = ibar >= 3 ? sm.ipbarend(ivx, ibar - 2) : 0;
+    return sm.ipbarend(ivx, ibar - 1) - before;
+}
+
+void renumberbar(Run& run, int ibar, int prevlen) {
+    ScoreModel& sm = run.sm;
+    Io& io = run.io;
+    Table<int, kMaxVoices> shifts;
+    // The shift of a voice named in a list entry; none for a voice not in use.
+    auto d = [&shifts](long ivx) { return ivx >= 1 && ivx <= kMaxVoices ? shifts(ivx) : 0; };
+    for (int iv = 1; iv <= sm.nstaff; ++iv) {
+        for (int k = 1; k <= sm.nvmx(iv); ++k) {
+            int ivx = sm.ivmx(iv, k);
+            shifts(ivx) = notesbefore(sm, ivx, ibar);
+            shiftvoice(sm, ivx, shifts(ivx));
+        }
+        shiftclefs(sm, iv, prevlen);
+    }
+    for (int i = 1; i <= sm.nchd; ++i)
+        lowerpacked(io, sm.crdnote(i), 8, 0, d(static_cast<long>(readbits(sm.crdnote(i), 4, 8))));
+    for (int i = 1; i <= sm.nornsh; ++i)
+        lowerpacked(io, sm.ornshw(i), 8, 0, d(static_cast<long>(readbits(sm.ornshw(i), 4, 8))));
+    for (int i = 1; i <= sm.ndynm; ++i)
+        lowerpacked(io, sm.dynw(i), 8, 4, d(static_cast<long>(readbits(sm.dynw(i), 4, 0))));
+    for (int i = 1; i <= sm.ndyntxt; ++i)
+        lowerpacked(io, sm.dyntxtw(i), 8, 4, d(static_cast<long>(readbits(sm.dyntxtw(i), 4, 0))));
+    for (int i = 1; i <= sm.nbrcs; ++i)
+        lowerpacked(io, sm.brcsw(i), 8, 4, d(static_cast<long>(readbits(sm.brcsw(i), 4, 0))));
+    for (int i = 1; i <= sm.nslurent; ++i) {
+        int staff = static_cast<int>(readbits(sm.slurent(i), 5, 13));
+        int voice = static_cast<int>(readbits(sm.slurent(i), 1, 12)) + 1;
+        if (staff < 1 || staff > sm.nstaff || voice > sm.nvmx(staff)) continue;
+        lowerpacked(io, sm.slurent(i), 8, 3, d(sm.ivmx(staff, voice)));
+    }
+    for (int i = 1; i <= sm.ngracegrp; ++i) sm.graceip(i) -= d(sm.gracev(i));
+    for (int i = 1; i <= sm.ntrl; ++i) sm.trillip(i) -= d(sm.trillv(i));
+    for (int i = 1; i <= sm.narpsh; ++i) sm.arpship(i) -= d(sm.arpshv(i));
+}
+
+}  // namespace qtv

@@ -1,0 +1,156 @@
+// The bar writer: note groups with their "\pnotes" factor, pitch codes,
+// "\sk" fillers, staff and voice separators, rest heights, the output line
+// break and the end-of-bar lines. Every expected line is worked out from
+// the spacing rule (f(d) = sqrt(d / 2)), the pitch-code rule and the
+// separator rules by hand.
+#include <gtest/gtest.h>
+
+#include "bartest.h"
+
+namespace qtvtest {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(MakeABar, FourQuartersInOneGroup) {
+    // "c4 d e f /" in 4/4: one section of step 16, f(16) = 2.828; levels 29
+    // to 32 lie below the treble middle line, so every stem goes up.
+    BarFixture f(1);
+    f.voice(1, {note(16, 29), note(16, 30), note(16, 31), note(16, 32)});
+    EXPECT_EQ(f.bar(), Lines{"\\pnotes{2.83}\\qu c\\qu d\\qu e\\qu f\\en%"});
+}
+
+TEST(MakeABar, TwoInstrumentsWithSkips) {
+    // 2/4. Bass staff: quarter rest, quarter C3; treble staff: four unbeamed
+    // eighths G4 A4 B4 C5. One section of step 8 (f(8) = 2). The bass voice
+    // starts from octave -2 and has no note at 8, so it gets "\sk"; "&"
+    // separates the instruments. B4 sits on the middle line: stem down.
+    BarFixture f(2, 32);
+    f.clef(1, 23);
+    f.voice(1, {rest(16), note(16, 22)});
+    f.voice(2, {note(8, 33, kNoBeam), note(8, 34, kNoBeam), note(8, 35, kNoBeam), note(8, 36, kNoBeam)});
+    EXPECT_EQ(f.bar(), Lines{"\\pnotes{2.00}\\qp\\sk\\qu{'C}&\\cu g\\cu{'a}\\cl b\\cl c\\en%"});
+}
+
+// Staff 1 holds two voices (1 below, 3 above), staff 2 one voice in the
+// bass clef, joined as one instrument ("|"). 2/4, one section of step 16.
+void twovoicebar(BarFixture& f) {
+    f.clef(2, 23);
+    f.secondvoice(1, 3);
+    f.run->bs.setup.staffsep(1) = '|';
+    f.voice(1, {rest(16, -4), note(16, 31)});  // lower voice: rest code -4
+    f.voice(3, {note(16, 36), rest(16, 2)});   // upper voice: rest code 2
+    f.voice(2, {note(32, 22)});
+}
+
+TEST(MakeABar, SecondVoiceRestsAndSeparators) {
+    // Rest codes give Q = -4 and Q = 2; stems are down in the first voice and
+    // up in the second; "\nextvoice" stands between the voices of a staff.
+    // The upper voice's rest would take the line to 75 characters, so the
+    // line breaks in front of it.
+    BarFixture f(2, 32);
+    twovoicebar(f);
+    EXPECT_EQ(f.bar(), (Lines{"\\pnotes{2.83}\\lower4\\internote\\qp\\ql e\\nextvoice\\qu{'c}%",
+                              "\\raise2\\internote\\qp|\\hu{'C}\\en%"}));
+}
+
+TEST(MakeABar, AutomaticRestHeightInTwoVoiceStaff) {
+    // Lower rest: its voice goes on to E4 (position 0), the upper voice
+    // sounds C5 (position 5): 0 - 7 + 2 = -5, at most 5 - 7 - 3 = -5, odd so
+    // -6. Upper rest: its voice's earlier C5 (5), the lower voice sounds E4
+    // (0): 5 - 1 = 4, at least 0 - 1 + 3 = 2, even: 4.
+    BarFixture f(2, 32);
+    twovoicebar(f);
+    f.run->bs.autorest = true;
+    EXPECT_EQ(f.bar(), (Lines{"\\pnotes{2.83}\\lower6\\internote\\qp\\ql e\\nextvoice\\qu{'c}%",
+                              "\\raise4\\internote\\qp|\\hu{'C}\\en%"}));
+}
+
+TEST(MakeABar, LongGroupBreaksWithinTheLimit) {
+    // Sixteen unbeamed sixteenths on middle C: step 4, f(4) = 1.414. Each
+    // "\ccu c" is 6 characters: 13 + 9 x 6 = 67 fit, the tenth would make 73.
+    BarFixture f(1);
+    f.voice(1, std::vector<N>(16, note(4, 29, kNoBeam)));
+    Lines got = f.bar();
+    std::string six = "\\ccu c";
+    std::string nine, seven;
+    for (int i = 0; i < 9; ++i) nine += six;
+    for (int i = 0; i < 7; ++i) seven += six;
+    EXPECT_EQ(got, (Lines{"\\pnotes{1.41}" + nine + "%", seven + "\\en%"}));
+    for (const std::string& line : got) {
+        EXPECT_LE(line.size(), 73u) << line;
+        EXPECT_EQ(line.back(), '%') << line;
+    }
+}
+
+TEST(MakeABar, WholeBarRestsAreCentredAtTheBarEnd) {
+    // "rp" in both staves: nothing inside the group; the rests go to the
+    // "\atnextbar" line, the lifted one in its centred form.
+    BarFixture f(2);
+    f.voice(1, {rest(64, 0, bit(19))});
+    f.voice(2, {rest(64, 104, bit(19))});
+    EXPECT_EQ(f.bar(), (Lines{"\\pnotes{5.66}&\\en%",
+                              "\\def\\atnextbar{\\znotes\\centerbar{\\pausc}&\\centerbar{\\liftpausc2}\\en}%"}));
+    EXPECT_TRUE(f.run->bs.wholerest(1));
+}
+
+TEST(MakeABar, MultibarRestLine) {
+    // Four bars of rest in two staves, with 11 pt in front: "\mbrest" with
+    // the bar count and the rounded extra space, then the bar counter moves
+    // on by three.
+    BarFixture f(2);
+    f.voice(1, {rest(64, 0, bit(19))});
+    f.voice(2, {rest(64, 0, bit(19))});
+    f.run->bs.setup.mbrnbars = 4;
+    f.run->bs.setup.mbrextra = 11.0;
+    EXPECT_EQ(f.bar(), (Lines{"\\pnotes{5.66}&\\en%", "\\def\\atnextbar{\\znotes\\mbrest4{11}0&\\mbrest4{11}0\\en}%",
+                              "\\advance\\barno3%"}));
+    EXPECT_EQ(f.run->bs.setup.mbrextra, 0.0);
+}
+
+TEST(MakeABar, MidBarRepeatAndSegnoLines) {
+    // A left repeat before the third quarter: the second group is preceded
+    // by the bar-number correction and the repeat, each on its own line.
+    BarFixture f(1);
+    f.voice(1, {note(16, 29), note(16, 30), note(16, 31, bit(5)), note(16, 32)});
+    EXPECT_EQ(f.bar(), (Lines{"\\pnotes{2.83}\\qu c\\qu d\\en%", "\\advance\\barno-1%", "\\leftrepeat",
+                              "\\pnotes{2.83}\\qu e\\qu f\\en%"}));
+
+    // A segno on the first note of a two-staff bar.
+    BarFixture g(2);
+    N segno = note(64, 29);
+    segno.flgorn = bit(4);
+    g.voice(1, {segno});
+    g.voice(2, {note(64, 36)});
+    EXPECT_EQ(g.bar(), (Lines{"\\znotes\\segnoo09&\\segnoo09\\en", "\\pnotes{5.66}\\wh c&\\wh{'c}\\en%"}));
+}
+
+TEST(MakeABar, StemLengthIsSetAndRestored) {
+    // Shortening code 0: 4.66 - 0.667 x 0.5 = 4.33; the next note restores it.
+    BarFixture f(1, 32);
+    N shortened = note(16, 29);
+    shortened.flgstem = bit(27);
+    f.voice(1, {shortened, note(16, 30)});
+    EXPECT_EQ(f.bar(), Lines{"\\pnotes{2.83}\\stemlength{4.33}\\qu c\\stemlength{4.66}\\qu d\\en%"});
+}
+
+TEST(PnotesValue, AlwaysFourCharacters) {
+    struct Row {
+        double v;
+        const char* text;
+    };
+    const Row rows[] = {{0.05, "0.05"}, {0.5, "0.50"}, {1.6, "1.60"}, {2.828, "2.83"}, {12.5, "12.5"},
+                        {9.996, "10.0"}, {0.996, "1.00"}, {0.0949, "0.09"}, {0.0951, "0.10"}};
+    for (const Row& r : rows) EXPECT_EQ(qtv::pnotesvalue(r.v), r.text) << r.v;
+}
+
+TEST(CentredRest, OnlyPlainLiftedWholeRestsChange) {
+    EXPECT_EQ(qtv::centredrest("\\liftpause2"), "\\liftpausc2");
+    EXPECT_EQ(qtv::centredrest("\\liftPAuse{-2}"), "\\liftPAusc{-2}");
+    EXPECT_EQ(qtv::centredrest("\\liftpausep1"), "\\liftpausep1");
+    EXPECT_EQ(qtv::centredrest("\\hpausep"), "\\hpausep");
+    EXPECT_EQ(qtv::stemlengthtext(7), "1.99");
+}
+
+}  // namespace
+}  // namespace qtvtest
