@@ -30,7 +30,7 @@ struct PageRecord {
 };
 
 // One system's records: 7b and 7c of the layout.
-struct SysRecord {
+struct SystemRecord {
     int firstbar = 0;
     double unitpt = 0.0;
     int nbars = 0;
@@ -60,7 +60,7 @@ struct LayoutRecords {
     double pageheightpt = 0.0;
     int nsyst = 0;
     std::vector<PageRecord> pages;      // pages[0] is page 1
-    std::vector<SysRecord> systems;  // systems[0] is system 1
+    std::vector<SystemRecord> systems;  // systems[0] is system 1
     bool figures = false;
 };
 

@@ -144,6 +144,7 @@ void resetblocklists(ScoreModel& sm) {
     sm.ngracenotes = 0;
     sm.npshift = 0;
     sm.nvolta = 0;
+    sm.endsym = ' ';  // no end symbol until an "R" meets the block's last "/"
     sm.endsymnext = ' ';
     sm.mbrbar = 0;
     sm.mbrnbars = 0;

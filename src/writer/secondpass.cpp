@@ -221,7 +221,7 @@ void progress(Run& run, const BarView& v) {
 void loadsystem(WriterState& ws) {
     if (ws.isyst < 1 || ws.isyst > static_cast<int>(ws.lay.systems.size()))
         internalstop("system " + std::to_string(ws.isyst) + " has no layout record");
-    const SysRecord& r = ws.lay.systems[static_cast<std::size_t>(ws.isyst - 1)];
+    const SystemRecord& r = ws.lay.systems[static_cast<std::size_t>(ws.isyst - 1)];
     ws.sysnbars = r.nbars;
     ws.syswtotal = r.wtotal;
     ws.sysfix = r.fixspace;
