@@ -40,7 +40,7 @@ int curlast(const BeamState& bm, int ivx) { return bm.beamlast(ivx, bm.curbeam(i
 char curdir(const BeamState& bm, int ivx) { return bm.beamdir(ivx, bm.curbeam(ivx)); }
 
 // Levels per xpos unit are turned into slope codes by the system's scale.
-double slopescale(const Run& run) { return run.ws.slopescale; }
+double slopescale(const Run& run) { return run.bm.slopescale; }
 
 // Height of the beam line at x (in xpos units from the beam's first note).
 double lineat(const Run& run, int ivx, double x) {

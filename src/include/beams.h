@@ -57,6 +57,11 @@ struct BeamState {
     // The beam being written in each voice.
     Table<int, kBeamVoices> curbeam;
 
+    // Factor turning a slope in levels per xpos unit into twice the slope
+    // argument of the beam macros: the system's value, copied in by the bar
+    // writer for every bar.
+    double slopescale = 1.0;
+
     // Placement results per voice.
     Table<int, kBeamVoices> beamheight;
     Table<int, kBeamVoices> beamslope;

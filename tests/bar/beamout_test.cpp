@@ -61,7 +61,7 @@ std::vector<std::string> writevoice(BeamBar& b, int ivx = 1) {
 
 BeamBar grouped(std::vector<BeamNote> notes) {
     BeamBar b(64);
-    b.run.ws.slopescale = 20.0;
+    b.run.bm.slopescale = 20.0;
     b.voice(1, notes);
     qtv::startbeambar(b.run.bm);
     return b;
