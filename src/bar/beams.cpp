@@ -433,6 +433,8 @@ void beamvoice(Run& run, const BarClock& clk, int ivx, double barstart, int beam
                int groupcode) {
     int beamslots = beamslotsofcode(groupcode);
     run.bm.nbeams(ivx) = 0;
+    run.bm.nbeamclear(ivx) = 0;
+    run.bm.hasbeamclear(ivx) = false;
     run.bm.nfbused = 0;
     forcedbeams(run, clk, ivx, barstart);
     findbeam(run, clk, ivx, std::max(beamgroups, 1), beamslots);
