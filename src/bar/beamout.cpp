@@ -362,8 +362,9 @@ void beamgeom(Run& run, const BarClock& clk, int ivx) {
     listnotes(run, clk, ivx, resumeat);
     const BeamNoteList& l = bm.list;
     bm.beamslope(ivx) = 0;
-    bm.beamheight(ivx) = 0;
     bm.beamfitslope(ivx) = 0.0;
+    // A beam over rests alone lies flat on the middle line.
+    bm.beamheight(ivx) = midat(run, clk, ivx, curfirst(bm, ivx));
     if (l.n == 0) return;
     int dir = dirnum(curdir(bm, ivx));
     bool hopt = bittest(run.sm.flgbeam(ivx, l.ip(1)), kHOptionBit);
@@ -509,6 +510,11 @@ void beamend(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::
     char letter;
     continuation(bm, ivx, ref, letter);
     if (!jend) beammacro(bm, notestr, 1, 't', letter, ref);
+    // A rest cannot hang on the beam: it follows the closed beam as a rest.
+    if (isrest(sm, ivx, ip)) {
+        notestr += restmacro(sm.notedur(ivx, ip), sm.notelev(ivx, ip), sm.flgbeam(ivx, ip));
+        return;
+    }
     std::string dots;
     if (!bm.xtupflag(ivx) && dotted(sm.notedur(ivx, ip))) dots = dotpart(sm, ivx, ip);
     appendqb(run, clk, ivx, ip, ref, dots, false, lastoct, notestr);
@@ -522,6 +528,7 @@ void startbeambar(BeamState& bm) {
         bm.xtupstate(ivx) = 0;
         bm.nbeamclear(ivx) = 0;
         bm.hasbeamclear(ivx) = false;
+        bm.ibeamclear(ivx) = 0;
     }
 }
 

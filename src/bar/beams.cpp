@@ -435,6 +435,7 @@ void beamvoice(Run& run, const BarClock& clk, int ivx, double barstart, int beam
     run.bm.nbeams(ivx) = 0;
     run.bm.nbeamclear(ivx) = 0;
     run.bm.hasbeamclear(ivx) = false;
+    run.bm.ibeamclear(ivx) = 0;
     run.bm.nfbused = 0;
     forcedbeams(run, clk, ivx, barstart);
     findbeam(run, clk, ivx, std::max(beamgroups, 1), beamslots);

@@ -92,6 +92,7 @@ struct BeamState {
     Table<int, kBeamVoices> nbeamclear;
     Table2<int, kBeamVoices, kMaxBeamClear> beamclear;
     Table<bool, kBeamVoices> hasbeamclear;
+    Table<int, kBeamVoices> ibeamclear;  // the readers' position in the list
 
     // A beam macro with five or more beams was written.
     bool manybeams = false;

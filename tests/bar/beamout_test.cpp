@@ -343,3 +343,29 @@ TEST(BeamOut, FigureDropUnderBeams) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rests in forced beams: one inside is written as a plain rest; one at the
+// end follows the closed beam; a beam over rests alone lies on the middle
+// line. The two notes on 30 give a flat beam at 30 (d).
+TEST(BeamOut, RestsInForcedBeams) {
+    BeamBar b = grouped({{8, 30}, {8, 0, true}, {8, 30}, {8, 0, true}, {32, 0, true}});
+    b.forced(1, 0.0, 32.0, 'u');
+    qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+    ASSERT_EQ(b.beams(1), "1-4u");
+    auto p = writevoice(b);
+    EXPECT_EQ(p[0], "\\ibu1d0\\qb1d");
+    EXPECT_EQ(p[1], "\\ds");
+    EXPECT_EQ(p[2], "\\qb1d");
+    EXPECT_EQ(p[3], "\\tbu1\\ds");
+
+    BeamBar r = grouped({{8, 0, true}, {8, 0, true}, {48, 0, true}});
+    r.forced(1, 0.0, 16.0, 'x');
+    qtv::beamvoice(r.run, r.clk, 1, 0.0, 2, 1);
+    qtv::beamgeom(r.run, r.clk, 1);
+    EXPECT_EQ(r.run.bm.beamheight(1), 35);
+    EXPECT_EQ(r.run.bm.beamdir(1, 1), 'l');
+}
+
+}  // namespace
