@@ -13,6 +13,7 @@
 #include "barview.h"
 #include "extraspace.h"
 #include "hooks.h"
+#include "../language/notereader.h"
 #include "preamble.h"
 #include "renumber.h"
 #include "transitions.h"
@@ -66,7 +67,7 @@ void readheaderagain(Run& run) {
     run.hdr = Header{};
     readheader(run.io, run.src, run.hdr);
     copyheader(run.ws, run.hdr);
-    startscore(run.sm, run.hdr);
+    startnotereader(run);
     if (!run.ws.lay.systems.empty()) run.sm.keysig = run.sm.keysigold = run.ws.keysig = run.ws.lay.startkey;
 }
 
@@ -290,7 +291,7 @@ void barendspace(Run& run, int ibar) {
     ws.asksum -= h;
 }
 
-void writebar(Run& run, int ibar) {
+void writebar(Run& run, int ibar, const BarNotesWriter& notes) {
     WriterState& ws = run.ws;
     ++ws.ibarcnt;
     bool sysstart = ws.ibarcnt == 1 || ws.ibarcnt == ws.nextsysbar;
@@ -320,7 +321,7 @@ void writebar(Run& run, int ibar) {
         if (ws.pagepos == 1) run.tex.writeline("\\starteq%");
         else if (ws.pagepos == 0) run.tex.writeline("\\endeq%");
     }
-    typesetbar(run, barlength);
+    notes(run, ibar, barlength);
     barendspace(run, ibar);
     ws.prevbarlen = barlength;
     ws.aftermbr = bar.mbrhere;
@@ -362,14 +363,16 @@ void takeblockstate(Run& run) {
 
 }  // namespace
 
-void writeblock(Run& run) {
+void writeblock(Run& run) { writeblock(run, typesetbar); }
+
+void writeblock(Run& run, const BarNotesWriter& notes) {
     WriterState& ws = run.ws;
     takeblockstate(run);
     if (ws.ibarcnt == 0) {
         puttitles(run);
         psslursheader(run);
     }
-    for (int ibar = 1; ibar <= run.sm.nbarv; ++ibar) writebar(run, ibar);
+    for (int ibar = 1; ibar <= run.sm.nbarv; ++ibar) writebar(run, ibar, notes);
     ws.endsym = run.sm.endsym == ' ' || run.sm.endsym == 'E' ? 'E' : run.sm.endsym;
 }
 
