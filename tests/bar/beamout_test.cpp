@@ -369,3 +369,43 @@ TEST(BeamOut, RestsInForcedBeams) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random bars of mixed short notes, rests and forced beams are grouped and
+// written without a stop: every table access stays inside its table.
+TEST(BeamOut, RandomBarsNeverStop) {
+    unsigned seed = 12345;
+    auto rnd = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+    };
+    const int durs[] = {1, 2, 3, 4, 6, 7, 8, 12, 16, 24};
+    for (int trial = 0; trial < 300; ++trial) {
+        std::vector<BeamNote> notes;
+        std::vector<int> starts;
+        int t = 0;
+        while (t < 64) {
+            int d = std::min(durs[rnd(10)], 64 - t);
+            starts.push_back(t);
+            notes.push_back({d, 20 + rnd(30), rnd(6) == 0});
+            t += d;
+        }
+        BeamBar b = grouped(notes);
+        qtv::bitset(b.run.sm.flgbeam(1, 1 + rnd(static_cast<int>(notes.size()))), qtv::kOptABit);
+        // A forced beam from one note start to a later note's end.
+        int i = rnd(static_cast<int>(notes.size()));
+        int j = i + rnd(3);
+        if (j < static_cast<int>(notes.size())) {
+            b.forced(1, starts[i], starts[j] + notes[j].dur, "xulf"[rnd(4)]);
+            b.run.sm.flgchd(1, i + 1) |= static_cast<std::uint32_t>(20 + rnd(20)) << 11;
+            b.run.sm.flgbeam(1, i + 1) |= static_cast<std::uint32_t>(rnd(4)) << 27;
+        }
+        EXPECT_NO_THROW({
+            qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+            writevoice(b);
+        }) << "trial " << trial << "\n" << b.out.str();
+    }
+}
+
+}  // namespace
