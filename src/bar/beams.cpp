@@ -392,7 +392,7 @@ void beamplan(Run& run, const BarClock& clk, int ivx, int ib, int first, int las
 void forcedbeams(Run& run, const BarClock& clk, int ivx, double barstart) {
     ScoreModel& sm = run.sm;
     BeamState& bm = run.bm;
-    double barend = barstart + sm.lenbar;
+    double barend = barstart + run.bs.setup.lenbar;
     int nused = 0;
     while (nused < sm.nfbeam(ivx) && sm.fbstart(ivx, nused + 1) < barend - 0.001) {
         int ifb = ++nused;
@@ -417,7 +417,7 @@ void forcedbeams(Run& run, const BarClock& clk, int ivx, double barstart) {
 void findbeam(Run& run, const BarClock& clk, int ivx, int beamgroups, int beamslots) {
     EntryList el;
     buildentries(run.sm, clk, ivx, el);
-    int len = run.sm.lenbar / beamgroups;
+    int len = run.bs.setup.lenbar / beamgroups;
     int k = 1;
     for (int g = 1; g <= beamgroups; ++g) {
         SlotMarks marks;
