@@ -134,8 +134,8 @@ int insertbeam(BeamState& bm, int ivx, int ib, int first, int last) {
 int newbeam(Run& run, int ivx) {
     int& nb = run.bm.nbeams(ivx);
     if (nb >= kMaxBeamsPerBar) {
-        logmsg(run.io, "");
-        logmsg(run.io, "Cannot have more than 9 beams in one bar of a voice!");
+        conraw(run.io, "");
+        logmsg(run.io, "More than 9 beams in one bar of one voice. Use fewer beams in the bar!");
         abortrun();
     }
     return ++nb;
@@ -295,7 +295,7 @@ int starredlast(Run& run, int ivx, int first, int last, int span, bool& cut) {
         }
         if (sum > 16) return 0;
     }
-    logmsg(run.io, "Problem in findbeam, please call Dr. Rix");
+    conmsg(run.io, "Problem in findbeam, please call Dr. Rix");
     return 0;
 }
 
@@ -401,7 +401,7 @@ void forcedbeams(Run& run, const BarClock& clk, int ivx, double barstart) {
         int first = notestartingat(clk, ivx, 1, s);
         int last = first > 0 ? noteendingat(clk, ivx, first, e) : 0;
         if (first == 0 || last == 0) {
-            conmsg(run.io, "");
+            conraw(run.io, "");
             logmsg(run.io, "Timing problem w/ forced beams");
             continue;
         }

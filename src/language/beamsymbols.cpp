@@ -34,8 +34,8 @@ void openforcedbeam(Run& run, double t) {
     ScoreModel& sm = run.sm;
     int ivx = sm.ivx;
     if (sm.nfbeam(ivx) >= kMaxForcedBeams) {
-        logmsg(run.io, "");
-        logmsg(run.io, "Cannot have more than 40 forced beams in one voice of an input block!");
+        conraw(run.io, "");
+        logmsg(run.io, "More than 40 forced beams in one voice of an input block. Use smaller blocks!");
         abortrun();
     }
     int k = ++sm.nfbeam(ivx);
