@@ -42,9 +42,16 @@ char curdir(const BeamState& bm, int ivx) { return bm.beamdir(ivx, bm.curbeam(iv
 // Levels per xpos unit are turned into slope codes by the system's scale.
 double slopescale(const Run& run) { return run.bm.slopescale; }
 
+// Rise in levels of a slope code over x xpos units. A system without a
+// scale (no line width known) draws every beam flat.
+double rise(const Run& run, int slope, double x) {
+    double scale = slopescale(run);
+    return scale > 0.0 ? slope * x / scale : 0.0;
+}
+
 // Height of the beam line at x (in xpos units from the beam's first note).
 double lineat(const Run& run, int ivx, double x) {
-    return run.bm.beamheight(ivx) + run.bm.beamslope(ivx) * x / slopescale(run);
+    return run.bm.beamheight(ivx) + rise(run, run.bm.beamslope(ivx), x);
 }
 
 // Number of beams of the neighbouring note, stepping over one rest but not
@@ -160,7 +167,7 @@ double medianslope(const BeamNoteList& l) {
 
 int meanheight(const Run& run, int slope) {
     const BeamNoteList& l = run.bm.list;
-    return static_cast<int>(nint((l.sumy - slope * l.sumx / slopescale(run)) / l.n));
+    return static_cast<int>(nint((l.sumy - rise(run, slope, l.sumx)) / l.n));
 }
 
 // Placement steps 4 to 6: stems of at least the shortest length, and a

@@ -409,3 +409,16 @@ TEST(BeamOut, RandomBarsNeverStop) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a slope scale (a system whose line width is unknown) beams are
+// flat at the mean level: d e f g give nint(31.5) = 32.
+TEST(BeamGeom, NoSlopeScaleDrawsFlatBeams) {
+    BeamBar b = grouped({{8, 30}, {8, 31}, {8, 32}, {8, 33}, {32, 0, true}});
+    b.run.bm.slopescale = 0.0;
+    qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+    EXPECT_EQ(writevoice(b)[0], "\\ibu1f0\\qb1d");
+}
+
+}  // namespace
