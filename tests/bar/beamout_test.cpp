@@ -4,12 +4,15 @@
 // time, unless a case says otherwise.
 #include "bar/beamout.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "bar/beamfixture.h"
 #include "bar/notes.h"
 #include "bar/texline.h"
 #include "language/model.h"
+#include "testutil.h"
 
 using qtvtest::BeamBar;
 using qtvtest::BeamNote;
@@ -419,6 +422,41 @@ TEST(BeamGeom, NoSlopeScaleDrawsFlatBeams) {
     b.run.bm.slopescale = 0.0;
     qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
     EXPECT_EQ(writevoice(b)[0], "\\ibu1f0\\qb1d");
+}
+
+}  // namespace
+
+namespace {
+
+// A whole score through both passes: one 4/4 bar of eight eighths, four on
+// c and four on d. Each half is one automatic beam (pattern 0-15), below
+// the middle line so up, and flat at its notes' level whatever the system's
+// slope scale: "\ibu1c0" and "\ibu1d0". The bar is one section of step 8
+// and ratio 1, so the factor is the square-root space of an eighth,
+// sqrt(0.5 x 8) = 2.00. The beam openings and the notes are separate
+// pieces of the output line; the last note's piece "\tbu1\qb1d" would take
+// the line from 65 to 75 characters, past 72, so the line breaks before it.
+TEST(BeamOut, WholeScoreWithBeams) {
+    const char* score =
+        "1 1 4 4 4 4 0 0 1 1 20 0.0\n"
+        "\n"
+        "t\n"
+        "./\n"
+        "c8 c c c d d d d /\n";
+    const std::vector<std::string> body = {
+        "\\pnotes{2.00}\\ibu1c0\\qb1c\\qb1c\\qb1c\\tbu1\\qb1c\\ibu1d0\\qb1d\\qb1d\\qb1d%",
+        "\\tbu1\\qb1d\\en%",
+    };
+    for (bool inprocess : {true, false}) {
+        qtvtest::TempDir dir;
+        qtvtest::writefile(dir / "eighths.qtv", score);
+        auto r = inprocess ? qtvtest::runinprocess(dir.path(), {"eighths"})
+                           : qtvtest::runprogram(dir.path(), {"eighths"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        auto lines = qtvtest::splitlines(qtvtest::readfile(dir / "eighths.tex"));
+        EXPECT_NE(std::search(lines.begin(), lines.end(), body.begin(), body.end()), lines.end())
+            << qtvtest::readfile(dir / "eighths.tex");
+    }
 }
 
 }  // namespace
