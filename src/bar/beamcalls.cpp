@@ -1,9 +1,9 @@
-// Beam grouping and beam output are connected here. Until the beam
-// writers are, beamed notes go through the single-note writer.
+// Beam grouping and beam output, reached through the bar's timeline.
 #include "beamcalls.h"
 
 #include "../language/model.h"
 #include "barnotes.h"
+#include "beamout.h"
 #include "beams.h"
 #include "timeline.h"
 
@@ -23,9 +23,26 @@ char stemdirof(Run& run, int, int ivx, int ip) {
     return stemdir(run, clk, ivx, ip);
 }
 
-void writebeamstart(Run&, int, int) {}
-void writebeamfirst(Run& run, int ivx, int ip) { writesinglenote(run, staffof(run, ivx), ivx, ip); }
-void writebeammiddle(Run& run, int ivx, int ip) { writesinglenote(run, staffof(run, ivx), ivx, ip); }
-void writebeamend(Run& run, int ivx, int ip) { writesinglenote(run, staffof(run, ivx), ivx, ip); }
+void startbeams(Run& run) { startbeambar(run.bm); }
+
+void writebeamstart(Run& run, int ivx, int ip) {
+    TimelineClock clk(run);
+    beamstart(run, clk, ivx, ip, run.bs.lastoct, run.bs.notestr);
+}
+
+void writebeamfirst(Run& run, int ivx, int ip) {
+    TimelineClock clk(run);
+    beamn1(run, clk, ivx, ip, run.bs.lastoct, run.bs.notestr);
+}
+
+void writebeammiddle(Run& run, int ivx, int ip) {
+    TimelineClock clk(run);
+    beammid(run, clk, ivx, ip, run.bs.lastoct, run.bs.notestr);
+}
+
+void writebeamend(Run& run, int ivx, int ip) {
+    TimelineClock clk(run);
+    beamend(run, clk, ivx, ip, run.bs.lastoct, run.bs.notestr);
+}
 
 }  // namespace qtv

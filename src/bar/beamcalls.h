@@ -19,6 +19,9 @@ int beamlastof(const Run& run, int ivx, int ib);
 // Stem letter ('u' or 'l') of a single note of staff iv.
 char stemdirof(Run& run, int iv, int ivx, int ip);
 
+// Resets the beam writers' per-voice state at the start of a bar.
+void startbeams(Run& run);
+
 // The beam writers: each leaves its macro text in run.bs.notestr.
 void writebeamstart(Run& run, int ivx, int ip);
 void writebeamfirst(Run& run, int ivx, int ip);

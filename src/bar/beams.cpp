@@ -134,8 +134,8 @@ int insertbeam(BeamState& bm, int ivx, int ib, int first, int last) {
 int newbeam(Run& run, int ivx) {
     int& nb = run.bm.nbeams(ivx);
     if (nb >= kMaxBeamsPerBar) {
-        logmsg(run.io, "");
-        logmsg(run.io, "Cannot have more than 9 beams in one bar of a voice!");
+        conraw(run.io, "");
+        logmsg(run.io, "More than 9 beams in one bar of one voice. Use fewer beams in the bar!");
         abortrun();
     }
     return ++nb;
@@ -295,7 +295,7 @@ int starredlast(Run& run, int ivx, int first, int last, int span, bool& cut) {
         }
         if (sum > 16) return 0;
     }
-    logmsg(run.io, "Problem in findbeam, please call Dr. Rix");
+    conmsg(run.io, "Problem in findbeam, please call Dr. Rix");
     return 0;
 }
 
@@ -392,7 +392,7 @@ void beamplan(Run& run, const BarClock& clk, int ivx, int ib, int first, int las
 void forcedbeams(Run& run, const BarClock& clk, int ivx, double barstart) {
     ScoreModel& sm = run.sm;
     BeamState& bm = run.bm;
-    double barend = barstart + sm.lenbar;
+    double barend = barstart + run.bs.setup.lenbar;
     int nused = 0;
     while (nused < sm.nfbeam(ivx) && sm.fbstart(ivx, nused + 1) < barend - 0.001) {
         int ifb = ++nused;
@@ -401,7 +401,7 @@ void forcedbeams(Run& run, const BarClock& clk, int ivx, double barstart) {
         int first = notestartingat(clk, ivx, 1, s);
         int last = first > 0 ? noteendingat(clk, ivx, first, e) : 0;
         if (first == 0 || last == 0) {
-            conmsg(run.io, "");
+            conraw(run.io, "");
             logmsg(run.io, "Timing problem w/ forced beams");
             continue;
         }
@@ -417,7 +417,7 @@ void forcedbeams(Run& run, const BarClock& clk, int ivx, double barstart) {
 void findbeam(Run& run, const BarClock& clk, int ivx, int beamgroups, int beamslots) {
     EntryList el;
     buildentries(run.sm, clk, ivx, el);
-    int len = run.sm.lenbar / beamgroups;
+    int len = run.bs.setup.lenbar / beamgroups;
     int k = 1;
     for (int g = 1; g <= beamgroups; ++g) {
         SlotMarks marks;
@@ -433,6 +433,9 @@ void beamvoice(Run& run, const BarClock& clk, int ivx, double barstart, int beam
                int groupcode) {
     int beamslots = beamslotsofcode(groupcode);
     run.bm.nbeams(ivx) = 0;
+    run.bm.nbeamclear(ivx) = 0;
+    run.bm.hasbeamclear(ivx) = false;
+    run.bm.ibeamclear(ivx) = 0;
     run.bm.nfbused = 0;
     forcedbeams(run, clk, ivx, barstart);
     findbeam(run, clk, ivx, std::max(beamgroups, 1), beamslots);

@@ -9,9 +9,9 @@
 namespace qtv {
 
 // MIDI: per-voice state cleared at the bar start, and one note recorded.
-void midibarstart(Run& run);
+void midibarstartcall(Run& run);
 void midinotecall(Run& run, int ivx, int ip);
-void midibarend(Run& run);
+void midibarendcall(Run& run);
 
 // Decorations in front of and after note ip of voice ivx; each appends to
 // the output line.

@@ -22,7 +22,6 @@ constexpr double kTol = 0.001;
 // Bits the bar writer tests that have no shared name.
 constexpr int kSegnoBit = 4;           // flgorn
 constexpr int kFermataBit = 10;        // flgorn
-constexpr int kDotFormMBit = 13;       // flgorn
 constexpr int kGraceSlurBit = 24;      // flgorn
 constexpr int kArpeggioBit = 27;       // flgorn
 constexpr int kBcMarkBit = 28;         // flgorn
@@ -52,9 +51,8 @@ std::string sepof(const BarSetup& su, int iv) { return std::string(1, su.staffse
 
 void startbar(Run& run) {
     BarState& bs = run.bs;
-    run.bm.curbeam.fill(1);
+    startbeams(run);
     bs.inbeam.fill(false);
-    run.bm.xtupflag.fill(false);
     bs.wholerestfermata.fill(false);
     bs.graceshortpt.fill(0.0);
     bs.graceshortunits.fill(0.0);
@@ -360,8 +358,19 @@ void rightoverhang(Run& run, const SectionCtx& sc, int iv, int ivx) {
     if (bs.rightover(ivx) > 0) bs.overhangflag = true;
 }
 
-// The heading and text line pending for the top staff.
-void writetoptexts(Run&) {}
+// The heading and the text line pending for the top staff.
+void writetoptexts(Run& run) {
+    BarState& bs = run.bs;
+    if (bs.headingpending) {
+        addtexstr(run.tex, "\\zcharnote{" + fmti(bs.headingpos, 2) + "}{\\bigfont\\kern-30pt " +
+                               bs.headingtext.trimmed() + "}");
+        bs.headingpending = false;
+    }
+    if (bs.textlinepending) {
+        addtexstr(run.tex, "\\zcharnote{-6}{\\tempo\\kern-10pt " + bs.textline.trimmed() + "}");
+        bs.textlinepending = false;
+    }
+}
 
 void writevoice(Run& run, const SectionCtx& sc, int iv, int ivx) {
     BarState& bs = run.bs;
@@ -481,7 +490,7 @@ void endbar(Run& run) {
         multibarrest(run);
     else if (anywhole)
         centredrests(run);
-    if (bs.setup.midion) midibarend(run);
+    if (bs.setup.midion) midibarendcall(run);
 }
 
 }  // namespace

@@ -291,7 +291,7 @@ void placecolumns(Run& run) {
 }
 
 void bartimeline(Run& run) {
-    if (run.bs.setup.midion) midibarstart(run);
+    if (run.bs.setup.midion) midibarstartcall(run);
     run.bs.wholerest.fill(false);
     buildtimelist(run);
     cutsections(run);

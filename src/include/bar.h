@@ -105,6 +105,14 @@ struct BarState {
 
     // Automatic height of rests in two-voice staves (toggled by "AK").
     bool autorest = false;
+
+    // A heading ("h") and a text line ("l") read in the block, written at
+    // the next bar of the top staff and then cleared.
+    bool headingpending = false;
+    int headingpos = 16;
+    Text<80> headingtext;
+    bool textlinepending = false;
+    Text<80> textline;
 };
 
 }  // namespace qtv

@@ -58,7 +58,8 @@ struct BeamState {
     Table<int, kBeamVoices> curbeam;
 
     // Factor turning a slope in levels per xpos unit into twice the slope
-    // argument of the beam macros; set by the second-pass driver per system.
+    // argument of the beam macros: the system's value, copied in by the bar
+    // writer for every bar.
     double slopescale = 1.0;
 
     // Placement results per voice.
@@ -91,13 +92,10 @@ struct BeamState {
     Table<int, kBeamVoices> nbeamclear;
     Table2<int, kBeamVoices, kMaxBeamClear> beamclear;
     Table<bool, kBeamVoices> hasbeamclear;
+    Table<int, kBeamVoices> ibeamclear;  // the readers' position in the list
 
     // A beam macro with five or more beams was written.
     bool manybeams = false;
-
-    // The figure drop that beams over figured notes of staff 1 need on the
-    // current system (the largest so far; 0 none).
-    int figdrop = 0;
 
     ForcedBeamReader reader;
 };

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "../language/blockparser.h"
 #include "../language/header.h"
 #include "../source/include.h"
 #include "../source/messages.h"
@@ -76,14 +77,6 @@ void takeheader(Run& run, bool firstcall) {
     lay.firstclefflag = h.istreble;
     lay.startkey = h.keysig;
     lay.baroffset = h.lenpickup != 0 ? 1 : 0;
-
-    FirstPassTables& fp = run.fp;
-    fp.lenbarsav = h.lenbar;
-    fp.lenpickup = h.lenpickup;
-    fp.lenbar = h.lenpickup != 0 ? h.lenpickup : h.lenbar;
-    fp.startkey = h.keysig;
-    fp.ibarcnt = 0;
-    fp.firstblock = true;
 }
 
 void globalinclude(Run& run, bool firstcall) {
@@ -94,16 +87,18 @@ void globalinclude(Run& run, bool firstcall) {
     }
 }
 
-void start(Run& run, bool firstcall) {
+void start(Run& run, bool firstcall, const BlockParser& parser) {
     bool quiet = run.job.optimflag;
     if (!quiet) announce(run.io);
     if (firstcall) writeerrfile(run.io, 0);
     resetlayout(run.lay);
     if (!quiet) run.lay.displaycol = 81;
-    run.fp = *std::make_unique<FirstPassTables>();
     startsource(run.src, run.lay.loaded);
     readheader(run.io, run.src, run.hdr);
     takeheader(run, firstcall);
+    parser.start(run);
+    run.fp.ibarcnt = 0;
+    run.fp.baroffset = run.lay.baroffset;
     globalinclude(run, firstcall);
 }
 
@@ -133,6 +128,7 @@ void showbar(Run& run, int ibarblock) {
         int first = lay.ibarcnt - lay.baroffset;
         if (!quiet) mbrdisplay(run.io, lay.displaycol, first, first + fp.mbrnbars - 1);
         lay.baroffset -= fp.mbrnbars - 1;
+        run.fp.baroffset = lay.baroffset;
     } else if (!quiet) {
         bardisplay(run.io, lay.displaycol, lay.ibarcnt - lay.baroffset);
     }
@@ -155,7 +151,7 @@ void blockbars(Run& run, BarNotes& bar) {
     Layout& lay = run.lay;
     FirstPassTables& fp = run.fp;
     bool pickup = fp.firstblock && fp.lenpickup != 0;
-    int blocklenbar = fp.lenbar;
+    int blocklenbar = fp.lenbar;  // the parser's bar length, after any meter change
     for (lay.ibarblock = 1; lay.ibarblock <= fp.nbarblock; ++lay.ibarblock) {
         int ib = ++lay.ibarcnt;
         lay.mtrchgbar(ib) = lay.ibarblock == 1 && fp.mtrchg;
@@ -165,8 +161,6 @@ void blockbars(Run& run, BarNotes& bar) {
         barnotes(run, lay.ibarblock, bar);
         lay.barwidth(ib) = lay.barallow + measurebar(run.io, lay, bar, ib, lenbar);
     }
-    // After the first block the bars have the regular length.
-    if (pickup) fp.lenbar = fp.lenbarsav;
     fp.mtrchg = false;
     fp.firstblock = false;
     fp.ibarcnt = lay.ibarcnt;
@@ -202,7 +196,7 @@ void endofinput(Run& run, bool& firstcall) {
 }  // namespace
 
 void firstpasswith(Run& run, bool& firstcall, const BlockParser& parser) {
-    start(run, firstcall);
+    start(run, firstcall, parser);
     auto bar = std::make_unique<BarNotes>();
     for (;;) {
         parser.reset(run);
@@ -219,8 +213,8 @@ void firstpasswith(Run& run, bool& firstcall, const BlockParser& parser) {
 
 namespace qtv {
 
-// The block parser is connected here once it exists; until then the pass
-// only records that it ran, as before.
-void firstpass(Run& /*run*/, bool& firstcall) { firstcall = false; }
+void firstpass(Run& run, bool& firstcall) {
+    firstpasswith(run, firstcall, BlockParser{startfirstpass, resetfpblock, blockparse});
+}
 
 }  // namespace qtv

@@ -7,10 +7,12 @@
 
 namespace qtv {
 
-// The block parser as the first pass drives it: reset before each block, and
-// one call per symbol while it reports that the block goes on (it sets
-// run.fp.endofsource when the source has no further block).
+// The block parser as the first pass drives it: started once after the
+// header (it takes the bar lengths and the key from it), reset before each
+// block, and called once per symbol while it reports that the block goes on
+// (it sets run.fp.endofsource when the source has no further block).
 struct BlockParser {
+    std::function<void(Run&)> start;
     std::function<void(Run&)> reset;
     std::function<bool(Run&)> parse;
 };

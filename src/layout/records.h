@@ -15,9 +15,6 @@ namespace qtv {
 // Writes both files from the finished layout and rewinds them.
 void writerecords(const Job& job, Layout& lay);
 
-// Exponent form with one digit before the point (d decimals, field w).
-std::string fmte1(double v, int w, int d);
-
 // Starts reading both files from their beginning.
 void rewindrecords(Layout& lay);
 // Records 1 to 4: the job, the spacing and glue constants, the start key.

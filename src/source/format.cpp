@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace qtv {
@@ -85,5 +86,30 @@ std::string fmtf(double v, int w, int d) {
 }
 
 std::string fmtfmin(double v, int d) { return fmtf(v, 0, d); }
+
+std::string fmte1(double v, int w, int d) {
+    if (!std::isfinite(v)) return std::string(static_cast<std::size_t>(w), '*');
+    int exp10 = 0;
+    double a = std::fabs(v);
+    if (a > 0.0) exp10 = static_cast<int>(std::floor(std::log10(a)));
+    std::string mant = fmtf(a / std::pow(10.0, exp10), 0, d);
+    // Keep one digit before the point when rounding or the logarithm is off.
+    if (mant.rfind("10.", 0) == 0) {
+        ++exp10;
+        mant = fmtf(a / std::pow(10.0, exp10), 0, d);
+    } else if (a > 0.0 && mant.rfind("0.", 0) == 0) {
+        --exp10;
+        mant = fmtf(a / std::pow(10.0, exp10), 0, d);
+    }
+    if (a == 0.0) exp10 = 0;
+    int ae = std::abs(exp10);
+    std::string expo = ae <= 99 ? std::string("E") + (exp10 < 0 ? "-" : "+") + (ae < 10 ? "0" : "") +
+                                      std::to_string(ae)
+                                : std::string(exp10 < 0 ? "-" : "+") + std::to_string(ae);
+    std::string s = (std::signbit(v) && a > 0.0 ? "-" : "") + mant + expo;
+    if (static_cast<int>(s.size()) > w || ae > 999) return std::string(static_cast<std::size_t>(w), '*');
+    return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
+}
+
 
 }  // namespace qtv

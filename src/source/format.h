@@ -18,6 +18,11 @@ std::string fmtf(double v, int w, int d);
 // Real rounded to d decimals in its shortest form ("0.5" kept, "-1.25").
 std::string fmtfmin(double v, int d);
 
+// Real in exponent form with one digit before the point and d decimals,
+// right-aligned in w characters ("  1.235E+05"; a three-digit exponent drops
+// the "E").
+std::string fmte1(double v, int w, int d);
+
 // Rounding to the nearest integer, halves away from zero.
 long nint(double v);
 

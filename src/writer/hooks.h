@@ -14,8 +14,8 @@ void loadlayoutrecords(Run& run);
 // Reads the next input block into run.sm; false at the end of the source.
 bool readnextblock(Run& run);
 
-// The timeline, beams and notes of one bar of length barlength.
-void typesetbar(Run& run, int barlength);
+// The timeline, beams and notes of bar ibar of the block, of length barlength.
+void typesetbar(Run& run, int ibar, int barlength);
 
 // Closes (phase false) or reopens (phase true) the open postscript slurs at
 // a line break, and inverts the phase.

@@ -13,6 +13,8 @@
 #include "barview.h"
 #include "extraspace.h"
 #include "hooks.h"
+#include "../midi/recorder.h"
+#include "../language/notereader.h"
 #include "preamble.h"
 #include "renumber.h"
 #include "transitions.h"
@@ -66,7 +68,7 @@ void readheaderagain(Run& run) {
     run.hdr = Header{};
     readheader(run.io, run.src, run.hdr);
     copyheader(run.ws, run.hdr);
-    startscore(run.sm, run.hdr);
+    startnotereader(run);
     if (!run.ws.lay.systems.empty()) run.sm.keysig = run.sm.keysigold = run.ws.keysig = run.ws.lay.startkey;
 }
 
@@ -115,6 +117,8 @@ void startsecondpass(Run& run, bool outputmode) {
     run.tex.body.clear();
     loadlayoutrecords(run);
     readheaderagain(run);
+    if (run.midi.midion)
+        midistart(run.io, run.midi, run.hdr.keysig, run.hdr.mtrnum, run.hdr.mtrden, run.hdr.mtrnum0);
     startfigdrop(ws);
     writepreamble(run);
     setbarlengths(run);
@@ -290,7 +294,7 @@ void barendspace(Run& run, int ibar) {
     ws.asksum -= h;
 }
 
-void writebar(Run& run, int ibar) {
+void writebar(Run& run, int ibar, const BarNotesWriter& notes) {
     WriterState& ws = run.ws;
     ++ws.ibarcnt;
     bool sysstart = ws.ibarcnt == 1 || ws.ibarcnt == ws.nextsysbar;
@@ -320,7 +324,7 @@ void writebar(Run& run, int ibar) {
         if (ws.pagepos == 1) run.tex.writeline("\\starteq%");
         else if (ws.pagepos == 0) run.tex.writeline("\\endeq%");
     }
-    typesetbar(run, barlength);
+    notes(run, ibar, barlength);
     barendspace(run, ibar);
     ws.prevbarlen = barlength;
     ws.aftermbr = bar.mbrhere;
@@ -362,14 +366,28 @@ void takeblockstate(Run& run) {
 
 }  // namespace
 
-void writeblock(Run& run) {
+void writeblock(Run& run) { writeblock(run, typesetbar); }
+
+// A staff whose second voice has a MIDI track of its own but which has one
+// voice in this block: that track rests for the whole block.
+void silentsecondvoices(Run& run) {
+    if (!run.midi.midion) return;
+    const WriterState& ws = run.ws;
+    int dur = run.sm.nbarv * ws.lenbar;
+    if (haspickup(ws) && ws.ibarcnt == 0 && run.sm.nbarv >= 1) dur += ws.lenpickup - ws.lenbar;
+    for (int iv = 1; iv <= run.sm.nstaff; ++iv)
+        if (run.sm.nvmx(iv) == 1) midisilentvoice(run.io, run.midi, iv, dur);
+}
+
+void writeblock(Run& run, const BarNotesWriter& notes) {
     WriterState& ws = run.ws;
     takeblockstate(run);
+    silentsecondvoices(run);
     if (ws.ibarcnt == 0) {
         puttitles(run);
         psslursheader(run);
     }
-    for (int ibar = 1; ibar <= run.sm.nbarv; ++ibar) writebar(run, ibar);
+    for (int ibar = 1; ibar <= run.sm.nbarv; ++ibar) writebar(run, ibar, notes);
     ws.endsym = run.sm.endsym == ' ' || run.sm.endsym == 'E' ? 'E' : run.sm.endsym;
 }
 

@@ -1,6 +1,8 @@
 // The second pass: writes the TeX of every block, bar, system and page.
 #pragma once
 
+#include <functional>
+
 #include "../include/run.h"
 
 namespace qtv {
@@ -14,7 +16,12 @@ void secondpass(Run& run, bool outputmode);
 // end of the source (last system, piece end, assembly).
 void startsecondpass(Run& run, bool outputmode);
 void startblock(Run& run);
+// What writes the notes of bar ibar of the block (of length barlength) between
+// the frame's bar-start and bar-end text: the bar typesetter in a compile; a
+// test of the frame alone may give another.
+using BarNotesWriter = std::function<void(Run&, int ibar, int barlength)>;
 void writeblock(Run& run);
+void writeblock(Run& run, const BarNotesWriter& notes);
 void endsecondpass(Run& run);
 
 }  // namespace qtv

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "bartest.h"
+#include "midi/recorder.h"
 
 namespace qtvtest {
 namespace {
@@ -150,6 +151,83 @@ TEST(CentredRest, OnlyPlainLiftedWholeRestsChange) {
     EXPECT_EQ(qtv::centredrest("\\liftpausep1"), "\\liftpausep1");
     EXPECT_EQ(qtv::centredrest("\\hpausep"), "\\hpausep");
     EXPECT_EQ(qtv::stemlengthtext(7), "1.99");
+}
+
+}  // namespace
+}  // namespace qtvtest
+
+namespace qtvtest {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(MakeABar, HeadingAndTextLineGoOnTheTopStaffOnce) {
+    // Two staves: the texts follow the separator of staff 2, the top staff.
+    BarFixture f(2);
+    f.voice(1, {note(64, 29)});
+    f.voice(2, {note(64, 29)});
+    f.run->bs.headingpending = true;
+    f.run->bs.headingtext.assign("Allegro");
+    f.run->bs.textlinepending = true;
+    f.run->bs.textline.assign("dolce");
+    EXPECT_EQ(f.bar(), (Lines{"\\pnotes{5.66}\\wh c&\\zcharnote{16}{\\bigfont\\kern-30pt Allegro}%",
+                              "\\zcharnote{-6}{\\tempo\\kern-10pt dolce}\\wh c\\en%"}));
+    EXPECT_FALSE(f.run->bs.headingpending);
+    EXPECT_FALSE(f.run->bs.textlinepending);
+}
+
+}  // namespace
+}  // namespace qtvtest
+
+namespace qtvtest {
+namespace {
+
+TEST(MakeABar, BeamedEighthsNextToABassStaff) {
+    // The two-instrument bar of 2/4 again, the treble eighths now joined by
+    // the automatic beam (one group of 16 slots, all eighths): they rise by
+    // one level every 2 units, so every pair slope is 0.5 and with a slope
+    // scale of 4 the slope code is nint(0.5 x 4 x 0.5) = 1; the height is
+    // nint((138 - 1 x 12 / 4) / 4) = 34, the "a" above middle C, and no stem
+    // needs a correction. The beam opens at the first note, the pitch codes
+    // follow the octave state, and the closing macro goes with the last
+    // note. The whole group fits in 71 characters.
+    BarFixture f(2, 32);
+    f.clef(1, 23);
+    f.run->bs.setup.beamgroups = 1;
+    f.run->bs.setup.beamgroupcode = 1;
+    f.run->bm.slopescale = 4.0;
+    f.voice(1, {rest(16), note(16, 22)});
+    f.voice(2, {note(8, 33), note(8, 34), note(8, 35), note(8, 36)});
+    EXPECT_EQ(f.bar(),
+              std::vector<std::string>{"\\pnotes{2.00}\\qp\\sk\\qu{'C}&\\ibu2{'a}1\\qb2{`g}\\qb2{'a}\\qb2b\\tbu2\\qb2c\\en%"});
+}
+
+}  // namespace
+}  // namespace qtvtest
+
+
+namespace qtvtest {
+namespace {
+
+TEST(MakeABar, NotesAreRecordedForMidi) {
+    // "c4 d e f" with MIDI on: each quarter is 240 ticks, sounding 230 (the
+    // gap of 10 before the next note-on); middle C is note 60. The clock
+    // moves on by the bar, 15 x 64 ticks.
+    BarFixture f(1);
+    f.run->midi.midion = true;
+    f.run->bs.setup.midion = true;
+    qtv::assignchan(f.run->io, f.run->midi, 1);
+    f.voice(1, {note(16, 29), note(16, 30), note(16, 31), note(16, 32)});
+    f.bar();
+    const std::vector<int> want = {0x00, 0x90, 60, 0x7F, 0x81, 0x66, 0x80, 60, 0x00,  //
+                                   0x0A, 0x90, 62, 0x7F, 0x81, 0x66, 0x80, 62, 0x00,  //
+                                   0x0A, 0x90, 64, 0x7F, 0x81, 0x66, 0x80, 64, 0x00,  //
+                                   0x0A, 0x90, 65, 0x7F, 0x81, 0x66, 0x80, 65, 0x00};
+    const qtv::MidiState& m = f.run->midi;
+    int t = qtv::miditrack(m, 1, 1);
+    ASSERT_EQ(m.nmidi(t), static_cast<int>(want.size()));
+    for (int i = 0; i < m.nmidi(t); ++i) EXPECT_EQ(m.imidi(t, i + 1), want[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(m.miditime, 960);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "layout/progress.h"
@@ -26,6 +27,12 @@ qtv::BlockParser fakeparser(std::vector<Block> blocks) {
     auto next = std::make_shared<std::size_t>(0);
     auto all = std::make_shared<std::vector<Block>>(std::move(blocks));
     qtv::BlockParser p;
+    // The bar lengths of the header meter, as the parser takes them.
+    p.start = [](qtv::Run& run) {
+        run.fp.lenbarsav = run.hdr.lenbar;
+        run.fp.lenpickup = run.hdr.lenpickup;
+        run.fp.lenbar = run.hdr.lenpickup != 0 ? run.hdr.lenpickup : run.hdr.lenbar;
+    };
     p.reset = [](qtv::Run& run) {
         run.fp.nvmx(1) = 1;
         run.fp.ivmx(1, 1) = 1;
@@ -240,6 +247,42 @@ TEST(Progress, BarNumbersWrapBefore80Columns) {
     EXPECT_EQ(out.str(), "\n  Bar 1  Bar 2  Bar 3  Bar 4  Bar 5  Bar 6  Bar 7  Bar 8  Bar 9  Bar 10  Bar 11\n"
                          "  Bar 12  Bar 13  Bar 14");
     EXPECT_EQ(col, 24);
+}
+
+}  // namespace
+
+namespace {
+
+// The pass over real source text with the block parser: a pickup quarter,
+// one bar of quarters, a multibar rest of three bars and a whole note.
+TEST(FirstPass, RealSourceThroughTheBlockParser) {
+    qtvtest::TempDir dir;
+    std::ostringstream out;
+    auto run = std::make_unique<qtv::Run>();
+    run->io.out = &out;
+    run->io.workdir = dir.path();
+    run->job.jobname.assign("song");
+    run->job.jobnamelen = 4;
+    std::istringstream src(
+        "1 1 4 4 4 4 1 0 1 1 20 0.0\nPiano\nt\n./\n"
+        "c4 d e f g /\n"
+        "rm3 /\n"
+        "c0 /\n");
+    qtv::loadsource(run->io, run->src, src);
+    bool firstcall = true;
+    qtv::firstpass(*run, firstcall);
+    EXPECT_EQ(out.str(),
+              "\n Starting first QTV pass\n\n  Bar0  Bar 1\n Multibar rest, bars   2-   4  Bar 5\n"
+              " Done with first pass\n\n");
+    const qtv::Layout& lay = run->lay;
+    EXPECT_EQ(lay.ibarcnt, 4);
+    // Pickup: one quarter filling its 16 units; bar 1: 4 x sqrt 8 + 1.
+    EXPECT_NEAR(lay.barwidth(1), 1.0 + std::sqrt(8.0), 1e-9);
+    EXPECT_NEAR(lay.barwidth(2), 1.0 + 4 * std::sqrt(8.0), 1e-9);
+    // The whole note: one increment of 64, sqrt 32.
+    EXPECT_NEAR(lay.barwidth(4), 1.0 + std::sqrt(32.0), 1e-9);
+    EXPECT_EQ(lay.nbarsys(1), 4);
+    EXPECT_EQ(qtvtest::readfile(dir / "qtvaerr.dat"), "     0\n");
 }
 
 }  // namespace

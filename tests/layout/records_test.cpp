@@ -1,6 +1,7 @@
 // The layout and flag records: their exact text, the exponent field, and
 // reading them back the way the second pass does.
 #include "layout/records.h"
+#include "source/format.h"
 
 #include <gtest/gtest.h>
 

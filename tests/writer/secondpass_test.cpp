@@ -12,6 +12,10 @@
 
 namespace {
 
+// The frame's text alone: these blocks have no notes to typeset.
+const qtv::BarNotesWriter nonotes = [](qtv::Run&, int, int) {};
+
+
 using Lines = std::vector<std::string>;
 
 // One treble staff in 4/4, six bars in three systems of two bars; page 1
@@ -56,7 +60,7 @@ TEST(SecondPass, ThreeSystemsOnTwoPages) {
     qtv::startsecondpass(run, true);
 
     p.block(2);
-    qtv::writeblock(run);
+    qtv::writeblock(run, nonotes);
 
     // A meter change to 3/4 at the start of system 2; the block ends with a
     // right repeat.
@@ -64,14 +68,14 @@ TEST(SecondPass, ThreeSystemsOnTwoPages) {
     b2.mtrnum = b2.mtrnumpr = 3;
     b2.mtrden = b2.mtrdenpr = 4;
     b2.endsym = 'r';
-    qtv::writeblock(run);
+    qtv::writeblock(run, nonotes);
 
     // A key change to two sharps at the start of system 3, on page 2.
     qtv::ScoreModel& b3 = p.block(2);
     b3.keysigold = 0;
     b3.keysig = 2;
     qtv::bitset(b3.flgchd(1, 1), qtv::kKeyChangeBit);
-    qtv::writeblock(run);
+    qtv::writeblock(run, nonotes);
 
     qtv::endsecondpass(run);
     Lines file = qtvtest::splitlines(qtvtest::readfile(p.dir / "three.tex"));
@@ -150,7 +154,7 @@ TEST(SecondPass, MeasuringModeWritesNothing) {
     qtv::startsecondpass(run, false);
     for (int b = 0; b < 3; ++b) {
         p.block(2);
-        qtv::writeblock(run);
+        qtv::writeblock(run, nonotes);
     }
     qtv::endsecondpass(run);
     EXPECT_TRUE(run.tex.body.empty());
@@ -171,7 +175,7 @@ TEST(SecondPass, PieceEndClosesTheVolta) {
     qtv::bitset(sm.flgbeam(1, 21), qtv::kVoltaStartBit);  // first note of bar 6
     qtv::bitset(sm.flgbeam(1, 9), qtv::kLeftRepeatBit);   // first note of bar 3, a system start
     sm.endsym = 'd';
-    qtv::writeblock(run);
+    qtv::writeblock(run, nonotes);
     qtv::endsecondpass(run);
     const Lines& body = run.tex.body;
     Lines tail(body.end() - 7, body.end());
