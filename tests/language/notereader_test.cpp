@@ -183,6 +183,9 @@ TEST(NoteReader, NoteFlags) {
         EXPECT_EQ(sm.flgacc(1, 3), 2u | (35u << 4));
         EXPECT_EQ(sm.notelev(1, 3), 29);
     });
+    // The vertical code is v + 32 rounded with halves up: -2.5 gives 30.
+    readboth(langtest::header() + "cf-2.5 c c c /", 1,
+             [](const ScoreModel& sm) { EXPECT_EQ(sm.flgacc(1, 1), 1u | (30u << 4)); });
 }
 
 TEST(NoteReader, StemShorteningAndDotShifts) {
