@@ -383,19 +383,30 @@ bool fpsourceend(Run& run) {
     logmsg(io, "WARNING:");
     logmsg(io, std::string("Last non-blank character is \"") + fp.lastnonblank + "\", not \"/,%\"");
     logmsg(io, asciiline(fp.lastnonblank));
-    int n = st.nsrclines;
-    int len = st.srclinelen(n);
-    if (len + 2 > Line::length || static_cast<int>(st.srctext.size()) + 2 > kMaxSrcChars) {
+    if (static_cast<int>(st.srctext.size()) + 2 > kMaxSrcChars) {
         logmsg(io, "No room to close the last input block: end it with \"/\"");
         abortrun();
     }
-    st.srctext += " /";
-    st.srclinelen(n) = len + 2;
-    st.srctotal += 2;
     st.endflag1 = false;
-    fp.line(len + 1) = ' ';
-    fp.line(len + 2) = '/';
-    fp.col = len;
+    st.srctext += " /";
+    st.srctotal += 2;
+    const int n = st.nsrclines;
+    const int len = st.srclinelen(n);
+    if (len + 2 <= Line::length) {
+        st.srclinelen(n) = len + 2;
+        fp.line(len + 1) = ' ';
+        fp.line(len + 2) = '/';
+        fp.col = len;
+        return true;
+    }
+    // A full last line is closed by a line of its own.
+    if (n >= kMaxSrcLines) {
+        logmsg(io, "No room to close the last input block: end it with \"/\"");
+        abortrun();
+    }
+    st.nsrclines = n + 1;
+    st.srclinelen(n + 1) = 2;
+    fp.col = Line::length;
     return true;
 }
 

@@ -206,6 +206,16 @@ TEST(Frame, EndOfSourceInsideABlock) {
     EXPECT_EQ(rig.log(), "\nWARNING:\nLast non-blank character is \"0\", not \"/,%\"\nASCII code: 48\n");
     EXPECT_EQ(qtv::storedline(rig.run->src, 5), "c0 d0 /");
     EXPECT_EQ(rig.run->fp.nbarblock, 2);
+    // A last line that fills all 128 columns is closed by a line of its own.
+    Rig full(langtest::header() + std::string(125, ' ') + "c0u\n");
+    EXPECT_EQ(langtest::firstpassblock(full), -1) << full.out.str();
+    EXPECT_EQ(full.console()[2], " Last non-blank character is \"u\", not \"/,%\"");
+    EXPECT_EQ(full.run->src.nsrclines, 6);
+    EXPECT_EQ(qtv::storedline(full.run->src, 6), " /");
+    EXPECT_EQ(full.run->fp.nbarblock, 1);
+    int notes = 0;
+    EXPECT_EQ(langtest::secondpassblocks(full, [&](int) { notes += full.run->sm.nn(1); }), -1);
+    EXPECT_EQ(notes, 1);
     // Ending on "/" or a comment line needs nothing.
     for (const char* music : {"c0 /\n", "c0 /\n% the end\n", "c0 /\n\n"}) {
         Rig done(langtest::header() + music);
