@@ -253,6 +253,12 @@ TEST(NoteReader, KeyMeterRepeatsVoltas) {
         EXPECT_EQ(sm.keysigold, 0);
         EXPECT_EQ(sm.flgchd(1, 2), 1u << 28);
     });
+    // "K-0" is a key change like "K+0", in both passes.
+    readboth(langtest::header() + "c0 /\nK-0-3 c0 /", 2, [](const ScoreModel& sm) {
+        EXPECT_EQ(sm.keysig, -3);
+        EXPECT_EQ(sm.itransp, 0);
+        EXPECT_EQ(sm.flgchd(1, 1), 1u << 28);
+    });
     readboth(langtest::header() + "c0 /\nm3/4/6/8 c2d /", 2, [](const ScoreModel& sm) {
         EXPECT_EQ(sm.lenbar, 48);
         EXPECT_EQ(sm.mtrnumpr, 6);
