@@ -382,3 +382,28 @@ TEST(NoteReader, PickupBar) {
 }
 
 }  // namespace
+
+namespace {
+
+// Faults the first pass refuses, met by the second pass alone: each stops
+// the run with its own console line.
+TEST(NoteReader, SecondPassStops) {
+    struct Row {
+        const char* music;
+        const char* line;
+    } rows[] = {
+        {"c444 /", " >2 digits in note sym., ivx,nn: 1 1"},
+        {"c4 cq /", " Illegal character in note: q, ivx,nn: 1 2"},
+        {"c5 /", " You entered an invalid note value"},
+        {"c0 m34 /", " You entered \"m\" not at beginning of block"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.music);
+        Rig rig(langtest::header() + r.music);
+        qtv::readheader(rig.run->io, rig.run->src, rig.run->hdr);
+        EXPECT_EQ(langtest::secondpassblocks(rig), 1);
+        EXPECT_EQ(rig.console(), (std::vector<std::string>{r.line}));
+    }
+}
+
+}  // namespace
