@@ -405,6 +405,9 @@ void forcedbeams(Run& run, const BarClock& clk, int ivx, double barstart) {
             logmsg(run.io, "Timing problem w/ forced beams");
             continue;
         }
+        // A repeated beam that falls on one quarter or longer note alone has
+        // nothing to draw.
+        if (first == last && sm.notedur(ivx, first) >= 16) continue;
         beamplan(run, clk, ivx, newbeam(run, ivx), first, last, ifb);
         ++bm.nfbused;
         bm.fbusedstart(bm.nfbused) = s;
