@@ -281,9 +281,6 @@ TEST(BeamOut, ClearanceForMarks) {
     EXPECT_TRUE(bm.hasbeamclear(1));
 }
 
-}  // namespace
-
-namespace {
 
 // Dotted beamed notes: "p" after "\\qb", and with the "m" dot form the pitch
 // a second time: braced when it is one letter, the whole code again at the
@@ -345,9 +342,6 @@ TEST(BeamOut, FigureDropUnderBeams) {
     }
 }
 
-}  // namespace
-
-namespace {
 
 // Rests in forced beams: one inside is written as a plain rest; one at the
 // end follows the closed beam; a beam over rests alone lies on the middle
@@ -371,9 +365,6 @@ TEST(BeamOut, RestsInForcedBeams) {
     EXPECT_EQ(r.run.bm.beamdir(1, 1), 'l');
 }
 
-}  // namespace
-
-namespace {
 
 // Random bars of mixed short notes, rests and forced beams are grouped and
 // written without a stop: every table access stays inside its table.
@@ -411,9 +402,6 @@ TEST(BeamOut, RandomBarsNeverStop) {
     }
 }
 
-}  // namespace
-
-namespace {
 
 // Without a slope scale (a system whose line width is unknown) beams are
 // flat at the mean level: d e f g give nint(31.5) = 32.
@@ -424,9 +412,6 @@ TEST(BeamGeom, NoSlopeScaleDrawsFlatBeams) {
     EXPECT_EQ(writevoice(b)[0], "\\ibu1f0\\qb1d");
 }
 
-}  // namespace
-
-namespace {
 
 // Whole scores through both passes, in-process and through the program.
 // Every beam is flat (its notes share a level), so heights and slopes do

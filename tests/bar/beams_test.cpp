@@ -257,9 +257,6 @@ TEST(BeamPlan, TooManyBeamsInABarIsRefused) {
               std::string::npos);
 }
 
-}  // namespace
-
-namespace {
 
 // A repeated forced beam that lands on a single quarter is dropped: a beam
 // of no beams cannot be drawn. One on a single eighth stays.
