@@ -17,6 +17,7 @@
 #include "../language/notereader.h"
 #include "preamble.h"
 #include "renumber.h"
+#include "titles.h"
 #include "transitions.h"
 
 namespace qtv {
@@ -27,9 +28,9 @@ namespace {
 
 void startmessages(Run& run) {
     if (run.job.optimflag) return;
-    conmsg(run.io, "");
+    conraw(run.io, "");
     conmsg(run.io, "Starting second QTV pass");
-    conmsg(run.io, "");
+    conraw(run.io, "");
     lograw(run.io, "Starting second QTV pass");
 }
 
@@ -428,7 +429,7 @@ void assemble(Run& run) {
 void endmessages(Run& run) {
     if (run.job.optimflag) return;
     std::string writing = "Writing " + texfilename(run);
-    conmsg(run.io, "");
+    conraw(run.io, "");
     conmsg(run.io, writing);
     conmsg(run.io, "Done with second QTV pass.");
     lograw(run.io, writing);
