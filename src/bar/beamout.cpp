@@ -14,11 +14,6 @@ namespace qtv {
 
 namespace {
 
-constexpr int kHOptionBit = 2;        // flgbeam: "[h", a horizontal beam
-constexpr int kRestartBit = 20;       // flgbeam: "][", sub-beams restart after this note
-constexpr int kForcedMultBit = 21;    // flgbeam: "[m"
-constexpr int kInterruptBit = 20;     // flgacc: "]-[", the beam stops after this note
-constexpr int kResumeBit = 21;        // flgacc: ... and resumes at this one
 constexpr int kShowLowerBit = 30;     // flgacc: stem position chosen by the chord layout
 constexpr int kShowHigherBit = 31;
 constexpr int kMDotBit = 13;          // flgorn: the "m" dot form
@@ -60,7 +55,7 @@ int prevmult(const Run& run, int ivx, int ip, bool& restart) {
     const ScoreModel& sm = run.sm;
     int j = ip - 1;
     if (isrest(sm, ivx, j) && j > curfirst(run.bm, ivx)) --j;
-    restart = bittest(sm.flgbeam(ivx, j), kRestartBit);
+    restart = bittest(sm.flgbeam(ivx, j), kFbRestartBit);
     return beammult(sm, ivx, j);
 }
 
@@ -136,7 +131,7 @@ void listnotes(Run& run, const BarClock& clk, int ivx, Table<int, kBeamNotes>& r
         l.y(l.n) = sm.notelev(ivx, ip);
         l.sumx += l.x(l.n);
         l.sumy += l.y(l.n);
-        if (bittest(sm.flgacc(ivx, ip), kResumeBit)) resumeat(++bm.nresume(ivx)) = l.n;
+        if (bittest(sm.flgacc(ivx, ip), kFbResumeBit)) resumeat(++bm.nresume(ivx)) = l.n;
     }
 }
 
@@ -308,8 +303,8 @@ int forcednumbers(Run& run, int ivx, int ip) {
     BeamState& bm = run.bm;
     const ScoreModel& sm = run.sm;
     std::uint32_t fc = sm.flgchd(ivx, ip);
-    int a1 = static_cast<int>(readbits(fc, 6, 11));
-    int a2 = static_cast<int>(readbits(fc, 6, 17));
+    int a1 = static_cast<int>(readbits(fc, 6, kFbHeightShift));
+    int a2 = static_cast<int>(readbits(fc, 6, kFbSlopeShift));
     if (bm.nresumeused(ivx) == 0) {
         if (a1 != 0) {
             bm.beamheight(ivx) += a1 - 30;
@@ -322,7 +317,7 @@ int forcednumbers(Run& run, int ivx, int ip) {
                     static_cast<int>(lineat(run, ivx, bm.resumex(ivx, j)));
         }
     }
-    return static_cast<int>(readbits(sm.flgbeam(ivx, ip), 2, 27));
+    return static_cast<int>(readbits(sm.flgbeam(ivx, ip), 2, kFbThirdShift));
 }
 
 // The slope argument of the opening macro.
@@ -374,7 +369,7 @@ void beamgeom(Run& run, const BarClock& clk, int ivx) {
     bm.beamheight(ivx) = midat(run, clk, ivx, curfirst(bm, ivx));
     if (l.n == 0) return;
     int dir = dirnum(curdir(bm, ivx));
-    bool hopt = bittest(run.sm.flgbeam(ivx, l.ip(1)), kHOptionBit);
+    bool hopt = bittest(run.sm.flgbeam(ivx, l.ip(1)), kFbHBit);
     if (!hopt && l.n > 1) {
         double median = medianslope(l);
         bm.beamfitslope(ivx) = median;
@@ -392,7 +387,7 @@ void beamgeom(Run& run, const BarClock& clk, int ivx) {
 void beamstart(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr) {
     BeamState& bm = run.bm;
     const ScoreModel& sm = run.sm;
-    bool resume = bittest(sm.flgacc(ivx, ip), kResumeBit);
+    bool resume = bittest(sm.flgacc(ivx, ip), kFbResumeBit);
     if (bm.xtupstate(ivx) == 0 && !resume) beamgeom(run, clk, ivx);
     if (resume) {
         int j = ++bm.nresumeused(ivx);
@@ -437,7 +432,7 @@ void beamn1(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::s
     if (bm.beamdrawn(ivx) && isrest(sm, ivx, ip)) return;
     int m = beammult(sm, ivx, ip);
     char dir = curdir(bm, ivx);
-    int mnext = bittest(sm.flgbeam(ivx, ip), kRestartBit) ? 1 : nextmult(run, ivx, ip);
+    int mnext = bittest(sm.flgbeam(ivx, ip), kFbRestartBit) ? 1 : nextmult(run, ivx, ip);
     for (int k = m; k >= mnext + 1; --k) beammacro(bm, notestr, k, 'r', dir, ivx);
     int dur = sm.notedur(ivx, ip);
     std::string dots;
@@ -465,7 +460,7 @@ void beammid(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::
     bool restart = false;
     int mprev = prevmult(run, ivx, ip, restart);
     if (restart) mprev = 1;
-    int mnext = bittest(sm.flgbeam(ivx, ip), kRestartBit) ? 1 : nextmult(run, ivx, ip);
+    int mnext = bittest(sm.flgbeam(ivx, ip), kFbRestartBit) ? 1 : nextmult(run, ivx, ip);
     int d = mnext - m;
     int ref;
     char letter;

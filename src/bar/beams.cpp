@@ -110,7 +110,7 @@ void setbeamfields(Run& run, int ivx, int first, int last) {
     }
     for (int ip = first; ip <= last; ++ip) {
         std::uint32_t fb = sm.flgbeam(ivx, ip);
-        if (bittest(fb, 21)) setbits(run.io, sm.flgstem(ivx, ip), 4, 0, readbits(fb, 3, 22) + 8);
+        if (bittest(fb, kFbMultBit)) setbits(run.io, sm.flgstem(ivx, ip), 4, 0, readbits(fb, 3, kFbMultBit + 1) + 8);
     }
 }
 
@@ -157,8 +157,8 @@ int noteendingat(const BarClock& clk, int ivx, int from, double e) {
 // A forced beam that starts on a rest hands its height and slope numbers to
 // every note of the beam.
 void copyforcednumbers(ScoreModel& sm, int ivx, int first, int last) {
-    constexpr std::uint32_t chdmask = 0xFFFu << 11;
-    constexpr std::uint32_t beammask = 0x3u << 27;
+    constexpr std::uint32_t chdmask = 0xFFFu << kFbHeightShift;
+    constexpr std::uint32_t beammask = 0x3u << kFbThirdShift;
     for (int ip = first + 1; ip <= last; ++ip) {
         sm.flgchd(ivx, ip) = (sm.flgchd(ivx, ip) & ~chdmask) | (sm.flgchd(ivx, first) & chdmask);
         sm.flgbeam(ivx, ip) = (sm.flgbeam(ivx, ip) & ~beammask) | (sm.flgbeam(ivx, first) & beammask);
@@ -405,6 +405,9 @@ void forcedbeams(Run& run, const BarClock& clk, int ivx, double barstart) {
             logmsg(run.io, "Timing problem w/ forced beams");
             continue;
         }
+        // A repeated beam that falls on one quarter or longer note alone has
+        // nothing to draw.
+        if (first == last && sm.notedur(ivx, first) >= 16) continue;
         beamplan(run, clk, ivx, newbeam(run, ivx), first, last, ifb);
         ++bm.nfbused;
         bm.fbusedstart(bm.nfbused) = s;

@@ -63,9 +63,9 @@ void spbeamnumber(Run& run, int count, double v) {
     ScoreModel& sm = run.sm;
     int next = sm.nn(sm.ivx) + 1;
     long value = nint(v);
-    if (count == 1) setbits(run.io, sm.flgchd(sm.ivx, next), 6, 11, value + 30);
-    if (count == 2) setbits(run.io, sm.flgchd(sm.ivx, next), 6, 17, value + 30);
-    if (count == 3) setbits(run.io, sm.flgbeam(sm.ivx, next), 2, 27, value);
+    if (count == 1) setbits(run.io, sm.flgchd(sm.ivx, next), 6, kFbHeightShift, value + 30);
+    if (count == 2) setbits(run.io, sm.flgchd(sm.ivx, next), 6, kFbSlopeShift, value + 30);
+    if (count == 3) setbits(run.io, sm.flgbeam(sm.ivx, next), 2, kFbThirdShift, value);
 }
 
 }  // namespace
@@ -146,11 +146,11 @@ void spbeamstart(Run& run) {
             bitset(sm.flgrest(ivx, next), kFbStartJBit);
             r.jstart(ivx) = true;
         } else if (c == 'h') {
-            bitset(sm.flgbeam(ivx, next), 2);
+            bitset(sm.flgbeam(ivx, next), kFbHBit);
         } else if (c == 'm') {
             cur.next();
-            bitset(sm.flgbeam(ivx, next), 21);
-            setbits(run.io, sm.flgbeam(ivx, next), 3, 22, sm.ch - '0');
+            bitset(sm.flgbeam(ivx, next), kFbMultBit);
+            setbits(run.io, sm.flgbeam(ivx, next), 3, kFbMultBit + 1, sm.ch - '0');
         } else if (c == ':') {
             r.fbrepeat(ivx) = true;
             r.fbreporigin(ivx) = sm.ivtime(ivx);
@@ -169,13 +169,13 @@ void spbeamend(Run& run) {
     Cursor cur = spcursor(run);
     cur.next();
     if (sm.ch == '[') {
-        bitset(sm.flgbeam(ivx, ip), 20);
+        bitset(sm.flgbeam(ivx, ip), kFbRestartBit);
         cur.next();
         return;
     }
     if (sm.ch == '-') {
-        bitset(sm.flgacc(ivx, ip), 20);
-        bitset(sm.flgacc(ivx, ip + 1), 21);
+        bitset(sm.flgacc(ivx, ip), kFbInterruptBit);
+        bitset(sm.flgacc(ivx, ip + 1), kFbResumeBit);
         cur.next();
         cur.next();
         return;
@@ -185,7 +185,7 @@ void spbeamend(Run& run) {
         bitset(sm.flgrest(ivx, ip), kFbEndJBit);
         cur.next();
     }
-    if (r.jstart(ivx) && sm.ivtime(ivx) % sm.lenbar != 0) bitset(sm.flgrest(ivx, ip + 1), 30);
+    if (r.jstart(ivx) && sm.ivtime(ivx) % sm.lenbar != 0) bitset(sm.flgrest(ivx, ip + 1), kFbAfterJBit);
     r.jstart(ivx) = false;
 }
 

@@ -13,10 +13,12 @@
 #include "barview.h"
 #include "extraspace.h"
 #include "hooks.h"
+#include "../language/beamsymbols.h"
 #include "../midi/recorder.h"
 #include "../language/notereader.h"
 #include "preamble.h"
 #include "renumber.h"
+#include "titles.h"
 #include "transitions.h"
 
 namespace qtv {
@@ -27,9 +29,9 @@ namespace {
 
 void startmessages(Run& run) {
     if (run.job.optimflag) return;
-    conmsg(run.io, "");
+    conraw(run.io, "");
     conmsg(run.io, "Starting second QTV pass");
-    conmsg(run.io, "");
+    conraw(run.io, "");
     lograw(run.io, "Starting second QTV pass");
 }
 
@@ -115,6 +117,7 @@ void startsecondpass(Run& run, bool outputmode) {
     ws.outputmode = outputmode;
     run.tex.outputon = outputmode;
     run.tex.body.clear();
+    run.bm.manybeams = false;
     loadlayoutrecords(run);
     readheaderagain(run);
     if (run.midi.midion)
@@ -336,6 +339,7 @@ void writebar(Run& run, int ibar, const BarNotesWriter& notes) {
 
 void startblock(Run& run) {
     ScoreModel& sm = run.sm;
+    resetbeamreader(run.bm);
     for (int iv = 1; iv <= sm.nstaff; ++iv) resetstaff(sm, run.hdr, iv);
     resetblocklists(sm);
     sm.mbrbar = 0;
@@ -419,7 +423,7 @@ void assemble(Run& run) {
     in.type2 = &ws.type2lines;
     in.type2open = ws.type2open;
     in.extramacros = ws.extramacros;
-    in.manybeams = ws.manybeams;
+    in.manybeams = run.bm.manybeams;
     in.askwidths = &ws.askwidths;
     in.hardamounts = &ws.hardamounts;
     assembletex(run.io, texfilename(run), in);
@@ -428,7 +432,7 @@ void assemble(Run& run) {
 void endmessages(Run& run) {
     if (run.job.optimflag) return;
     std::string writing = "Writing " + texfilename(run);
-    conmsg(run.io, "");
+    conraw(run.io, "");
     conmsg(run.io, writing);
     conmsg(run.io, "Done with second QTV pass.");
     lograw(run.io, writing);

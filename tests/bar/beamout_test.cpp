@@ -281,9 +281,6 @@ TEST(BeamOut, ClearanceForMarks) {
     EXPECT_TRUE(bm.hasbeamclear(1));
 }
 
-}  // namespace
-
-namespace {
 
 // Dotted beamed notes: "p" after "\\qb", and with the "m" dot form the pitch
 // a second time: braced when it is one letter, the whole code again at the
@@ -345,9 +342,6 @@ TEST(BeamOut, FigureDropUnderBeams) {
     }
 }
 
-}  // namespace
-
-namespace {
 
 // Rests in forced beams: one inside is written as a plain rest; one at the
 // end follows the closed beam; a beam over rests alone lies on the middle
@@ -371,9 +365,6 @@ TEST(BeamOut, RestsInForcedBeams) {
     EXPECT_EQ(r.run.bm.beamdir(1, 1), 'l');
 }
 
-}  // namespace
-
-namespace {
 
 // Random bars of mixed short notes, rests and forced beams are grouped and
 // written without a stop: every table access stays inside its table.
@@ -411,9 +402,6 @@ TEST(BeamOut, RandomBarsNeverStop) {
     }
 }
 
-}  // namespace
-
-namespace {
 
 // Without a slope scale (a system whose line width is unknown) beams are
 // flat at the mean level: d e f g give nint(31.5) = 32.
@@ -424,38 +412,48 @@ TEST(BeamGeom, NoSlopeScaleDrawsFlatBeams) {
     EXPECT_EQ(writevoice(b)[0], "\\ibu1f0\\qb1d");
 }
 
-}  // namespace
 
-namespace {
+// Whole scores through both passes, in-process and through the program.
+// Every beam is flat (its notes share a level), so heights and slopes do
+// not depend on the system's slope scale. All notes are eighths: one
+// section of step 8 and ratio 1, whose factor is the square-root space of
+// an eighth, sqrt(0.5 x 8) = 2.00. Beam openings and notes are separate
+// pieces of the output line, which breaks before a piece that would take
+// it past 72 characters.
+struct WholeScore {
+    const char* name;
+    const char* music;
+    std::vector<std::string> body;
+};
 
-// A whole score through both passes: one 4/4 bar of eight eighths, four on
-// c and four on d. Each half is one automatic beam (pattern 0-15), below
-// the middle line so up, and flat at its notes' level whatever the system's
-// slope scale: "\ibu1c0" and "\ibu1d0". The bar is one section of step 8
-// and ratio 1, so the factor is the square-root space of an eighth,
-// sqrt(0.5 x 8) = 2.00. The beam openings and the notes are separate
-// pieces of the output line; the last note's piece "\tbu1\qb1d" would take
-// the line from 65 to 75 characters, past 72, so the line breaks before it.
-TEST(BeamOut, WholeScoreWithBeams) {
-    const char* score =
-        "1 1 4 4 4 4 0 0 1 1 20 0.0\n"
-        "\n"
-        "t\n"
-        "./\n"
-        "c8 c c c d d d d /\n";
-    const std::vector<std::string> body = {
-        "\\pnotes{2.00}\\ibu1c0\\qb1c\\qb1c\\qb1c\\tbu1\\qb1c\\ibu1d0\\qb1d\\qb1d\\qb1d%",
-        "\\tbu1\\qb1d\\en%",
+TEST(BeamOut, WholeScoresWithBeams) {
+    const std::vector<WholeScore> cases = {
+        // Two automatic beams (pattern 0-15 in each half), below the middle
+        // line so up: "\ibu1c0" and "\ibu1d0". The last piece "\tbu1\qb1d"
+        // would take the line from 67 to 77 characters.
+        {"automatic", "c8 c c c d d d d /",
+         {"\\pnotes{2.00}\\ibu1c0\\qb1c\\qb1c\\qb1c\\tbu1\\qb1c\\ibu1d0\\qb1d\\qb1d\\qb1d%",
+          "\\tbu1\\qb1d\\en%"}},
+        // Forced up on e (31); forced down on d (30) raised one level to e,
+        // interrupted after its second note and resumed at the same height.
+        // The resumed opening "\ibl1e0" would take the line from 67 to 74.
+        {"forced", "[u e8 e e e ] [l+1 d d ]-[ d d ] /",
+         {"\\pnotes{2.00}\\ibu1e0\\qb1e\\qb1e\\qb1e\\tbu1\\qb1e\\ibl1e0\\qb1d\\tbl1\\qb1d%",
+          "\\ibl1e0\\qb1d\\tbl1\\qb1d\\en%"}},
     };
-    for (bool inprocess : {true, false}) {
-        qtvtest::TempDir dir;
-        qtvtest::writefile(dir / "eighths.qtv", score);
-        auto r = inprocess ? qtvtest::runinprocess(dir.path(), {"eighths"})
-                           : qtvtest::runprogram(dir.path(), {"eighths"});
-        ASSERT_EQ(r.status, 0) << r.out;
-        auto lines = qtvtest::splitlines(qtvtest::readfile(dir / "eighths.tex"));
-        EXPECT_NE(std::search(lines.begin(), lines.end(), body.begin(), body.end()), lines.end())
-            << qtvtest::readfile(dir / "eighths.tex");
+    for (const auto& c : cases) {
+        std::string score = std::string("1 1 4 4 4 4 0 0 1 1 20 0.0\n\nt\n./\n") + c.music + "\n";
+        for (bool inprocess : {true, false}) {
+            qtvtest::TempDir dir;
+            qtvtest::writefile(dir / "beams.qtv", score);
+            auto r = inprocess ? qtvtest::runinprocess(dir.path(), {"beams"})
+                               : qtvtest::runprogram(dir.path(), {"beams"});
+            ASSERT_EQ(r.status, 0) << c.name << "\n" << r.out;
+            std::string tex = qtvtest::readfile(dir / "beams.tex");
+            auto lines = qtvtest::splitlines(tex);
+            EXPECT_NE(std::search(lines.begin(), lines.end(), c.body.begin(), c.body.end()), lines.end())
+                << c.name << "\n" << tex;
+        }
     }
 }
 

@@ -257,4 +257,17 @@ TEST(BeamPlan, TooManyBeamsInABarIsRefused) {
               std::string::npos);
 }
 
+
+// A repeated forced beam that lands on a single quarter is dropped: a beam
+// of no beams cannot be drawn. One on a single eighth stays.
+TEST(ForcedBeams, SingleLongNoteIsNotBeamed) {
+    BeamBar b(64);
+    b.voice(1, {{16, 30}, {8, 30}, {8, 30}, {32, 30}});
+    b.forced(1, 0.0, 16.0, 'x');
+    b.forced(1, 16.0, 24.0, 'x');
+    qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+    EXPECT_EQ(b.beams(1), "2-2u");
+    EXPECT_EQ(b.run.sm.nfbeam(1), 0);
+}
+
 }  // namespace
