@@ -24,6 +24,17 @@ const ScoreCase kCases[] = {
     {"one", "one staff in 4/4, four quarters: the whole file with its page size, the wide-spacing "
             "staff line of a one-staff page, the empty title macro, one note group and the filled page end; "
             "console, log and error file of a clean run"},
+    {"pickup", "a pickup of one beat: the bar counter taken back once before the titles, the pickup bar "
+               "counted as bar 0 (a one-wide field on the console), its group measured on 16 units"},
+    {"twovoice", "two staves of one instrument with a second voice on the upper one: bass octave and "
+                 "capitals, a skip in a half-note voice, \\nextvoice, stems by voice, the upper voice's rest "
+                 "raised by 2, and a note group broken before it passes 72 characters"},
+    {"systems", "two one-staff instruments, eight equal bars in the four systems the header asks for on "
+                "one page: the page's staff distance (19.1) and glue (5.8, its quarter share 2.9 at the end), "
+                "\\xbar inside systems and \\alaligne between them"},
+    {"barspersys", "pages 0 with two bars per system: six bars make three systems on one page"},
+    {"pages", "four systems on two pages of wide spacing: the page break with filling glue, the substitute "
+              "staff distance 10.0 and the title macro of the new page"},
 };
 
 fs::path casedir(const std::string& name) { return fs::path(QTV_SOURCE_DIR) / "tests" / "scores" / name; }
