@@ -13,6 +13,8 @@
 #include "barview.h"
 #include "extraspace.h"
 #include "hooks.h"
+#include "../language/beamsymbols.h"
+#include "../midi/recorder.h"
 #include "../language/notereader.h"
 #include "preamble.h"
 #include "renumber.h"
@@ -115,8 +117,11 @@ void startsecondpass(Run& run, bool outputmode) {
     ws.outputmode = outputmode;
     run.tex.outputon = outputmode;
     run.tex.body.clear();
+    run.bm.manybeams = false;
     loadlayoutrecords(run);
     readheaderagain(run);
+    if (run.midi.midion)
+        midistart(run.io, run.midi, run.hdr.keysig, run.hdr.mtrnum, run.hdr.mtrden, run.hdr.mtrnum0);
     startfigdrop(ws);
     writepreamble(run);
     setbarlengths(run);
@@ -336,6 +341,7 @@ void writebar(Run& run, int ibar, const BarNotesWriter& notes) {
 
 void startblock(Run& run) {
     ScoreModel& sm = run.sm;
+    resetbeamreader(run.bm);
     for (int iv = 1; iv <= sm.nstaff; ++iv) resetstaff(sm, run.hdr, iv);
     resetblocklists(sm);
     sm.mbrbar = 0;
@@ -368,9 +374,21 @@ void takeblockstate(Run& run) {
 
 void writeblock(Run& run) { writeblock(run, typesetbar); }
 
+// A staff whose second voice has a MIDI track of its own but which has one
+// voice in this block: that track rests for the whole block.
+void silentsecondvoices(Run& run) {
+    if (!run.midi.midion) return;
+    const WriterState& ws = run.ws;
+    int dur = run.sm.nbarv * ws.lenbar;
+    if (haspickup(ws) && ws.ibarcnt == 0 && run.sm.nbarv >= 1) dur += ws.lenpickup - ws.lenbar;
+    for (int iv = 1; iv <= run.sm.nstaff; ++iv)
+        if (run.sm.nvmx(iv) == 1) midisilentvoice(run.io, run.midi, iv, dur);
+}
+
 void writeblock(Run& run, const BarNotesWriter& notes) {
     WriterState& ws = run.ws;
     takeblockstate(run);
+    silentsecondvoices(run);
     if (ws.ibarcnt == 0) {
         puttitles(run);
         psslursheader(run);
@@ -407,7 +425,7 @@ void assemble(Run& run) {
     in.type2 = &ws.type2lines;
     in.type2open = ws.type2open;
     in.extramacros = ws.extramacros;
-    in.manybeams = ws.manybeams;
+    in.manybeams = run.bm.manybeams;
     in.askwidths = &ws.askwidths;
     in.hardamounts = &ws.hardamounts;
     assembletex(run.io, texfilename(run), in);
