@@ -35,6 +35,12 @@ const ScoreCase kCases[] = {
     {"barspersys", "pages 0 with two bars per system: six bars make three systems on one page"},
     {"pages", "four systems on two pages of wide spacing: the page break with filling glue, the substitute "
               "staff distance 10.0 and the title macro of the new page"},
+    {"repeats", "a left repeat at the piece's start, first and second endings: the volta macros after the "
+                "bar-line macro and before \\xbar, the open volta closed by \\endvolta and the last by "
+                "\\endvoltabox"},
+    {"changes", "inside one system: a key and meter change together, a key change alone, a meter change "
+                "alone, and a key change inside a bar, which alone makes the bar writer write the key and "
+                "opens a new note group"},
 };
 
 fs::path casedir(const std::string& name) { return fs::path(QTV_SOURCE_DIR) / "tests" / "scores" / name; }
