@@ -41,6 +41,11 @@ const ScoreCase kCases[] = {
     {"changes", "inside one system: a key and meter change together, a key change alone, a meter change "
                 "alone, and a key change inside a bar, which alone makes the bar writer write the key and "
                 "opens a new note group"},
+    {"multibar", "a multibar rest of four bars as a block of its own: the empty note group, the rest macro "
+                 "at the next bar, the bar counter moved on by three, the bar numbers shown after it on the "
+                 "console and in the bar comments"},
+    {"wholerest", "whole-bar rests in 3/4, centred at the next bar: \"rp\" counts as a whole rest "
+                  "(\\pausc), a dotted half rest is \\hpausep; each bar keeps its empty note group"},
 };
 
 fs::path casedir(const std::string& name) { return fs::path(QTV_SOURCE_DIR) / "tests" / "scores" / name; }
