@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 struct ScoreCase {
     const char* name;
     const char* pins;
+    int status = 0;  // a run stopped by a source error leaves no .tex
 };
 
 const ScoreCase kCases[] = {
@@ -46,6 +47,14 @@ const ScoreCase kCases[] = {
                  "console and in the bar comments"},
     {"wholerest", "whole-bar rests in 3/4, centred at the next bar: \"rp\" counts as a whole rest "
                   "(\\pausc), a dotted half rest is \\hpausep; each bar keeps its empty note group"},
+    {"pagebreak", "two staves, four systems to a page on two pages: a page break without filling glue "
+                  "(\\vskip of a quarter of the glue over its weight), the new page's staff distance, and "
+                  "its title macro with the page's glue"},
+    {"ends", "a header opened by a comment and a literal TeX block, which goes right after the banner; a "
+             "block's end symbol applied to the next bar line; a key change at a line break; the last "
+             "block's double bar ending the piece"},
+    {"err", "a source error: the report on the console and in the log with the line, the bar and the "
+            "markers around the column, the line number in the error file, status 1 and no TeX file", 1},
 };
 
 fs::path casedir(const std::string& name) { return fs::path(QTV_SOURCE_DIR) / "tests" / "scores" / name; }
@@ -63,7 +72,10 @@ void runcase(const ScoreCase& c, bool inprocess) {
     std::string job = c.name;
     fs::copy_file(src / (job + ".qtv"), dir / (job + ".qtv"));
     Result r = inprocess ? runinprocess(dir.path(), {job}) : runprogram(dir.path(), {job});
-    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.status, c.status) << r.out;
+    if (c.status != 0) {
+        EXPECT_FALSE(fs::exists(dir / (job + ".tex")));
+    }
     checkfile(src / (job + ".tex"), dir / (job + ".tex"));
     checkfile(src / (job + ".qtl"), dir / (job + ".qtl"));
     checkfile(src / "qtvaerr.dat", dir / "qtvaerr.dat");
