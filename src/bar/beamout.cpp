@@ -14,11 +14,6 @@ namespace qtv {
 
 namespace {
 
-constexpr int kHOptionBit = 2;        // flgbeam: "[h", a horizontal beam
-constexpr int kRestartBit = 20;       // flgbeam: "][", sub-beams restart after this note
-constexpr int kForcedMultBit = 21;    // flgbeam: "[m"
-constexpr int kInterruptBit = 20;     // flgacc: "]-[", the beam stops after this note
-constexpr int kResumeBit = 21;        // flgacc: ... and resumes at this one
 constexpr int kShowLowerBit = 30;     // flgacc: stem position chosen by the chord layout
 constexpr int kShowHigherBit = 31;
 constexpr int kMDotBit = 13;          // flgorn: the "m" dot form
@@ -39,9 +34,19 @@ int curfirst(const BeamState& bm, int ivx) { return bm.beamfirst(ivx, bm.curbeam
 int curlast(const BeamState& bm, int ivx) { return bm.beamlast(ivx, bm.curbeam(ivx)); }
 char curdir(const BeamState& bm, int ivx) { return bm.beamdir(ivx, bm.curbeam(ivx)); }
 
+// Levels per xpos unit are turned into slope codes by the system's scale.
+double slopescale(const Run& run) { return run.bm.slopescale; }
+
+// Rise in levels of a slope code over x xpos units. A system without a
+// scale (no line width known) draws every beam flat.
+double rise(const Run& run, int slope, double x) {
+    double scale = slopescale(run);
+    return scale > 0.0 ? slope * x / scale : 0.0;
+}
+
 // Height of the beam line at x (in xpos units from the beam's first note).
-double lineat(const BeamState& bm, int ivx, double x) {
-    return bm.beamheight(ivx) + bm.beamslope(ivx) * x / bm.slopescale;
+double lineat(const Run& run, int ivx, double x) {
+    return run.bm.beamheight(ivx) + rise(run, run.bm.beamslope(ivx), x);
 }
 
 // Number of beams of the neighbouring note, stepping over one rest but not
@@ -50,7 +55,7 @@ int prevmult(const Run& run, int ivx, int ip, bool& restart) {
     const ScoreModel& sm = run.sm;
     int j = ip - 1;
     if (isrest(sm, ivx, j) && j > curfirst(run.bm, ivx)) --j;
-    restart = bittest(sm.flgbeam(ivx, j), kRestartBit);
+    restart = bittest(sm.flgbeam(ivx, j), kFbRestartBit);
     return beammult(sm, ivx, j);
 }
 
@@ -126,7 +131,7 @@ void listnotes(Run& run, const BarClock& clk, int ivx, Table<int, kBeamNotes>& r
         l.y(l.n) = sm.notelev(ivx, ip);
         l.sumx += l.x(l.n);
         l.sumy += l.y(l.n);
-        if (bittest(sm.flgacc(ivx, ip), kResumeBit)) resumeat(++bm.nresume(ivx)) = l.n;
+        if (bittest(sm.flgacc(ivx, ip), kFbResumeBit)) resumeat(++bm.nresume(ivx)) = l.n;
     }
 }
 
@@ -155,9 +160,9 @@ double medianslope(const BeamNoteList& l) {
     return upper;
 }
 
-int meanheight(const BeamState& bm, int slope) {
-    const BeamNoteList& l = bm.list;
-    return static_cast<int>(nint((l.sumy - slope * l.sumx / bm.slopescale) / l.n));
+int meanheight(const Run& run, int slope) {
+    const BeamNoteList& l = run.bm.list;
+    return static_cast<int>(nint((l.sumy - rise(run, slope, l.sumx)) / l.n));
 }
 
 // Placement steps 4 to 6: stems of at least the shortest length, and a
@@ -173,7 +178,7 @@ void fitstems(Run& run, int ivx, int dir, bool hopt) {
     Table<double, kBeamNotes> stem;
     for (int i = 1; i <= l.n; ++i) {
         int mi = beammult(sm, ivx, l.ip(i));
-        double li = lineat(bm, ivx, l.x(i)) + dir * (kBeamStem + 1.1 * (m1 - mi));
+        double li = lineat(run, ivx, l.x(i)) + dir * (kBeamStem + 1.1 * (m1 - mi));
         stem(i) = li - l.y(i);
         q0 = std::min(q0, stem(i) * dir);
         sums += stem(i);
@@ -204,14 +209,14 @@ void middlelimit(Run& run, const BarClock& clk, int ivx, int dir, bool hopt) {
     int midlast = midat(run, clk, ivx, l.ip(l.n));
     double xn = l.x(l.n);
     bool atfirst = (bm.beamheight(ivx) - midfirst) * dir + f + 7.0 < 0;
-    bool atlast = (lineat(bm, ivx, xn) - midlast) * dir + f + 7.0 < 0;
+    bool atlast = (lineat(run, ivx, xn) - midlast) * dir + f + 7.0 < 0;
     if (!atfirst && !atlast) return;
-    double yend = lineat(bm, ivx, xn);
+    double yend = lineat(run, ivx, xn);
     if (atfirst) bm.beamheight(ivx) = static_cast<int>(nint(midfirst - (f + 7.0) * dir));
     if (atlast) yend = static_cast<double>(nint(midlast - (f + 7.0) * dir));
     if (!hopt && l.n > 1 && std::fabs(xn) > 1e-9)
         bm.beamslope(ivx) =
-            static_cast<int>(nint((yend - bm.beamheight(ivx)) * bm.slopescale / xn));
+            static_cast<int>(nint((yend - bm.beamheight(ivx)) * slopescale(run) / xn));
 }
 
 // Clearance levels for the ornaments and dynamics on the notes of the beam,
@@ -253,7 +258,7 @@ void markclearance(Run& run, const BarClock& clk, int ivx, char dir) {
         int ip = l.ip(k);
         std::uint32_t& orn = sm.flgorn(ivx, ip);
         if (!bittest(orn, kOrnamentedBit)) continue;
-        double lk = lineat(bm, ivx, l.x(k));
+        double lk = lineat(run, ivx, l.x(k));
         int above = std::max(top, static_cast<int>(nint(lk + kBeamStem - 1.0)));
         int below = std::min(top - 10, static_cast<int>(nint(lk - kBeamStem + 1.0)));
         if (bittest(sm.flgrest(ivx, ip), kDynBit) && dir == 'l') {
@@ -276,7 +281,7 @@ void markclearance(Run& run, const BarClock& clk, int ivx, char dir) {
 
 // How far below staff 1 the beam reaches at the notes that carry figures.
 void figuredepth(Run& run, const BarClock& clk, int ivx, int m1) {
-    if (ivx != 1) return;
+    if (ivx != 1 || !run.ws.lay.figures) return;
     BeamState& bm = run.bm;
     const BeamNoteList& l = bm.list;
     double lowest = 100.0;
@@ -284,12 +289,12 @@ void figuredepth(Run& run, const BarClock& clk, int ivx, int m1) {
         if (!run.sm.figflag(l.ip(k))) continue;
         double low = curdir(bm, ivx) == 'u'
                          ? run.sm.notelev(1, l.ip(k))
-                         : lineat(bm, ivx, l.x(k)) - kBeamStem - 1.2 * (m1 - 1);
+                         : lineat(run, ivx, l.x(k)) - kBeamStem - 1.2 * (m1 - 1);
         lowest = std::min(lowest, low);
     }
     if (lowest > 99.0) return;
     int mid = midat(run, clk, 1, curfirst(bm, ivx));
-    bm.figdrop = std::max(bm.figdrop, static_cast<int>(nint(mid - 4 - lowest + 5.01)));
+    run.ws.figdrop = std::max(run.ws.figdrop, static_cast<int>(nint(mid - 4 - lowest + 5.01)));
 }
 
 // Forced-beam numbers of the beam's first note: height and slope changes
@@ -298,8 +303,8 @@ int forcednumbers(Run& run, int ivx, int ip) {
     BeamState& bm = run.bm;
     const ScoreModel& sm = run.sm;
     std::uint32_t fc = sm.flgchd(ivx, ip);
-    int a1 = static_cast<int>(readbits(fc, 6, 11));
-    int a2 = static_cast<int>(readbits(fc, 6, 17));
+    int a1 = static_cast<int>(readbits(fc, 6, kFbHeightShift));
+    int a2 = static_cast<int>(readbits(fc, 6, kFbSlopeShift));
     if (bm.nresumeused(ivx) == 0) {
         if (a1 != 0) {
             bm.beamheight(ivx) += a1 - 30;
@@ -309,10 +314,10 @@ int forcednumbers(Run& run, int ivx, int ip) {
             bm.beamslope(ivx) = clampslope(bm.beamslope(ivx) + a2 - 30);
             for (int j = 1; j <= bm.nresume(ivx); ++j)
                 bm.resumeheight(ivx, j) =
-                    static_cast<int>(lineat(bm, ivx, bm.resumex(ivx, j)));
+                    static_cast<int>(lineat(run, ivx, bm.resumex(ivx, j)));
         }
     }
-    return static_cast<int>(readbits(sm.flgbeam(ivx, ip), 2, 27));
+    return static_cast<int>(readbits(sm.flgbeam(ivx, ip), 2, kFbThirdShift));
 }
 
 // The slope argument of the opening macro.
@@ -344,11 +349,11 @@ void beamrefit(Run& run, int ivx, int dir) {
     double den = l.n * sxx - l.sumx * l.sumx;
     double slope = std::fabs(den) < 1e-9 ? 0.0 : (l.n * sxy - l.sumx * l.sumy) / den;
     bm.beamfitslope(ivx) = slope;
-    bm.beamslope(ivx) = clampslope(static_cast<int>(nint(0.5 * bm.slopescale * slope)));
-    bm.beamheight(ivx) = meanheight(bm, bm.beamslope(ivx));
+    bm.beamslope(ivx) = clampslope(static_cast<int>(nint(0.5 * slopescale(run) * slope)));
+    bm.beamheight(ivx) = meanheight(run, bm.beamslope(ivx));
     double q = 100.0;
     for (int i = 1; i <= l.n; ++i)
-        q = std::min(q, (lineat(bm, ivx, l.x(i)) + kBeamStem * dir - l.y(i)) * dir);
+        q = std::min(q, (lineat(run, ivx, l.x(i)) + kBeamStem * dir - l.y(i)) * dir);
     if (q < kBeamMinStem)
         bm.beamheight(ivx) = static_cast<int>(nint(bm.beamheight(ivx) + (kBeamMinStem - q) * dir));
 }
@@ -359,29 +364,30 @@ void beamgeom(Run& run, const BarClock& clk, int ivx) {
     listnotes(run, clk, ivx, resumeat);
     const BeamNoteList& l = bm.list;
     bm.beamslope(ivx) = 0;
-    bm.beamheight(ivx) = 0;
     bm.beamfitslope(ivx) = 0.0;
+    // A beam over rests alone lies flat on the middle line.
+    bm.beamheight(ivx) = midat(run, clk, ivx, curfirst(bm, ivx));
     if (l.n == 0) return;
     int dir = dirnum(curdir(bm, ivx));
-    bool hopt = bittest(run.sm.flgbeam(ivx, l.ip(1)), kHOptionBit);
+    bool hopt = bittest(run.sm.flgbeam(ivx, l.ip(1)), kFbHBit);
     if (!hopt && l.n > 1) {
         double median = medianslope(l);
         bm.beamfitslope(ivx) = median;
-        bm.beamslope(ivx) = clampslope(static_cast<int>(nint(0.5 * bm.slopescale * median)));
+        bm.beamslope(ivx) = clampslope(static_cast<int>(nint(0.5 * slopescale(run) * median)));
     }
-    bm.beamheight(ivx) = meanheight(bm, bm.beamslope(ivx));
+    bm.beamheight(ivx) = meanheight(run, bm.beamslope(ivx));
     fitstems(run, ivx, dir, hopt);
     middlelimit(run, clk, ivx, dir, hopt);
     for (int j = 1; j <= bm.nresume(ivx); ++j) {
         bm.resumex(ivx, j) = l.x(resumeat(j));
-        bm.resumeheight(ivx, j) = static_cast<int>(nint(lineat(bm, ivx, bm.resumex(ivx, j))));
+        bm.resumeheight(ivx, j) = static_cast<int>(nint(lineat(run, ivx, bm.resumex(ivx, j))));
     }
 }
 
 void beamstart(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr) {
     BeamState& bm = run.bm;
     const ScoreModel& sm = run.sm;
-    bool resume = bittest(sm.flgacc(ivx, ip), kResumeBit);
+    bool resume = bittest(sm.flgacc(ivx, ip), kFbResumeBit);
     if (bm.xtupstate(ivx) == 0 && !resume) beamgeom(run, clk, ivx);
     if (resume) {
         int j = ++bm.nresumeused(ivx);
@@ -400,7 +406,7 @@ void beamstart(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std
         if (dir == 'u' && bm.beamheight(ivx) + 6 < lev) wrapper = "\\loff{";
         if (dir == 'l' && lev < bm.beamheight(ivx) - 6) wrapper = "\\roff{";
         double xn = bm.list.n > 0 ? bm.list.x(bm.list.n) : 0.0;
-        double end = lineat(bm, ivx, xn) + (dir == 'u' ? 6 : -6);
+        double end = lineat(run, ivx, xn) + (dir == 'u' ? 6 : -6);
         int levlast = sm.notelev(ivx, last);
         bm.flipend(ivx) = dir == 'u' ? end < levlast : levlast < end;
     }
@@ -408,7 +414,7 @@ void beamstart(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std
     int m1 = beammult(sm, ivx, first);
     beammacro(bm, notestr, m1 + t, 'i', dir, ivx);
     if (bm.xtupstate(ivx) == 2 && bm.list.n > 0)
-        bm.beamheight(ivx) = static_cast<int>(nint(lineat(bm, ivx, bm.list.x(1))));
+        bm.beamheight(ivx) = static_cast<int>(nint(lineat(run, ivx, bm.list.x(1))));
     notestr += notename(lastoct, bm.beamheight(ivx), midat(run, clk, ivx, first));
     notestr += slopearg(bm.beamslope(ivx));
     for (int k = m1 + t; k >= m1 + 1; --k) beammacro(bm, notestr, k, 't', dir, ivx);
@@ -426,7 +432,7 @@ void beamn1(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::s
     if (bm.beamdrawn(ivx) && isrest(sm, ivx, ip)) return;
     int m = beammult(sm, ivx, ip);
     char dir = curdir(bm, ivx);
-    int mnext = bittest(sm.flgbeam(ivx, ip), kRestartBit) ? 1 : nextmult(run, ivx, ip);
+    int mnext = bittest(sm.flgbeam(ivx, ip), kFbRestartBit) ? 1 : nextmult(run, ivx, ip);
     for (int k = m; k >= mnext + 1; --k) beammacro(bm, notestr, k, 'r', dir, ivx);
     int dur = sm.notedur(ivx, ip);
     std::string dots;
@@ -454,7 +460,7 @@ void beammid(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::
     bool restart = false;
     int mprev = prevmult(run, ivx, ip, restart);
     if (restart) mprev = 1;
-    int mnext = bittest(sm.flgbeam(ivx, ip), kRestartBit) ? 1 : nextmult(run, ivx, ip);
+    int mnext = bittest(sm.flgbeam(ivx, ip), kFbRestartBit) ? 1 : nextmult(run, ivx, ip);
     int d = mnext - m;
     int ref;
     char letter;
@@ -506,6 +512,11 @@ void beamend(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::
     char letter;
     continuation(bm, ivx, ref, letter);
     if (!jend) beammacro(bm, notestr, 1, 't', letter, ref);
+    // A rest cannot hang on the beam: it follows the closed beam as a rest.
+    if (isrest(sm, ivx, ip)) {
+        notestr += restmacro(sm.notedur(ivx, ip), sm.notelev(ivx, ip), sm.flgbeam(ivx, ip));
+        return;
+    }
     std::string dots;
     if (!bm.xtupflag(ivx) && dotted(sm.notedur(ivx, ip))) dots = dotpart(sm, ivx, ip);
     appendqb(run, clk, ivx, ip, ref, dots, false, lastoct, notestr);
@@ -519,6 +530,7 @@ void startbeambar(BeamState& bm) {
         bm.xtupstate(ivx) = 0;
         bm.nbeamclear(ivx) = 0;
         bm.hasbeamclear(ivx) = false;
+        bm.ibeamclear(ivx) = 0;
     }
 }
 

@@ -110,7 +110,7 @@ void setbeamfields(Run& run, int ivx, int first, int last) {
     }
     for (int ip = first; ip <= last; ++ip) {
         std::uint32_t fb = sm.flgbeam(ivx, ip);
-        if (bittest(fb, 21)) setbits(run.io, sm.flgstem(ivx, ip), 4, 0, readbits(fb, 3, 22) + 8);
+        if (bittest(fb, kFbMultBit)) setbits(run.io, sm.flgstem(ivx, ip), 4, 0, readbits(fb, 3, kFbMultBit + 1) + 8);
     }
 }
 
@@ -134,8 +134,8 @@ int insertbeam(BeamState& bm, int ivx, int ib, int first, int last) {
 int newbeam(Run& run, int ivx) {
     int& nb = run.bm.nbeams(ivx);
     if (nb >= kMaxBeamsPerBar) {
-        logmsg(run.io, "");
-        logmsg(run.io, "Cannot have more than 9 beams in one bar of a voice!");
+        conraw(run.io, "");
+        logmsg(run.io, "More than 9 beams in one bar of one voice. Use fewer beams in the bar!");
         abortrun();
     }
     return ++nb;
@@ -157,8 +157,8 @@ int noteendingat(const BarClock& clk, int ivx, int from, double e) {
 // A forced beam that starts on a rest hands its height and slope numbers to
 // every note of the beam.
 void copyforcednumbers(ScoreModel& sm, int ivx, int first, int last) {
-    constexpr std::uint32_t chdmask = 0xFFFu << 11;
-    constexpr std::uint32_t beammask = 0x3u << 27;
+    constexpr std::uint32_t chdmask = 0xFFFu << kFbHeightShift;
+    constexpr std::uint32_t beammask = 0x3u << kFbThirdShift;
     for (int ip = first + 1; ip <= last; ++ip) {
         sm.flgchd(ivx, ip) = (sm.flgchd(ivx, ip) & ~chdmask) | (sm.flgchd(ivx, first) & chdmask);
         sm.flgbeam(ivx, ip) = (sm.flgbeam(ivx, ip) & ~beammask) | (sm.flgbeam(ivx, first) & beammask);
@@ -295,7 +295,7 @@ int starredlast(Run& run, int ivx, int first, int last, int span, bool& cut) {
         }
         if (sum > 16) return 0;
     }
-    logmsg(run.io, "Problem in findbeam, please call Dr. Rix");
+    conmsg(run.io, "Problem in findbeam, please call Dr. Rix");
     return 0;
 }
 
@@ -392,7 +392,7 @@ void beamplan(Run& run, const BarClock& clk, int ivx, int ib, int first, int las
 void forcedbeams(Run& run, const BarClock& clk, int ivx, double barstart) {
     ScoreModel& sm = run.sm;
     BeamState& bm = run.bm;
-    double barend = barstart + sm.lenbar;
+    double barend = barstart + run.bs.setup.lenbar;
     int nused = 0;
     while (nused < sm.nfbeam(ivx) && sm.fbstart(ivx, nused + 1) < barend - 0.001) {
         int ifb = ++nused;
@@ -401,10 +401,13 @@ void forcedbeams(Run& run, const BarClock& clk, int ivx, double barstart) {
         int first = notestartingat(clk, ivx, 1, s);
         int last = first > 0 ? noteendingat(clk, ivx, first, e) : 0;
         if (first == 0 || last == 0) {
-            conmsg(run.io, "");
+            conraw(run.io, "");
             logmsg(run.io, "Timing problem w/ forced beams");
             continue;
         }
+        // A repeated beam that falls on one quarter or longer note alone has
+        // nothing to draw.
+        if (first == last && sm.notedur(ivx, first) >= 16) continue;
         beamplan(run, clk, ivx, newbeam(run, ivx), first, last, ifb);
         ++bm.nfbused;
         bm.fbusedstart(bm.nfbused) = s;
@@ -417,7 +420,7 @@ void forcedbeams(Run& run, const BarClock& clk, int ivx, double barstart) {
 void findbeam(Run& run, const BarClock& clk, int ivx, int beamgroups, int beamslots) {
     EntryList el;
     buildentries(run.sm, clk, ivx, el);
-    int len = run.sm.lenbar / beamgroups;
+    int len = run.bs.setup.lenbar / beamgroups;
     int k = 1;
     for (int g = 1; g <= beamgroups; ++g) {
         SlotMarks marks;
@@ -433,6 +436,9 @@ void beamvoice(Run& run, const BarClock& clk, int ivx, double barstart, int beam
                int groupcode) {
     int beamslots = beamslotsofcode(groupcode);
     run.bm.nbeams(ivx) = 0;
+    run.bm.nbeamclear(ivx) = 0;
+    run.bm.hasbeamclear(ivx) = false;
+    run.bm.ibeamclear(ivx) = 0;
     run.bm.nfbused = 0;
     forcedbeams(run, clk, ivx, barstart);
     findbeam(run, clk, ivx, std::max(beamgroups, 1), beamslots);

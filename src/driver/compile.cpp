@@ -9,6 +9,7 @@
 
 #include "../include/run.h"
 #include "../layout/firstpass.h"
+#include "../midi/midifile.h"
 #include "../source/messages.h"
 #include "../source/store.h"
 #include "../writer/secondpass.h"
@@ -99,10 +100,16 @@ void load(Run& run) {
     loadsource(run.io, run.src, file);
 }
 
+// Without optimisation: the first pass, the track assignment when the score
+// asks for MIDI, the second pass in output mode, and the MIDI file.
 void runpasses(Run& run) {
     bool firstcall = true;
     firstpass(run, firstcall);
+    // No MIDI file is written while the bars per system are optimised.
+    if (run.job.optimflag) run.midi.midion = false;
+    if (run.midi.midion) assignchan(run);
     secondpass(run, true);
+    if (run.midi.midion) writemidifile(run);
 }
 
 int compileonce(Run& run, const std::vector<std::string>& args) {

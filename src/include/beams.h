@@ -14,6 +14,17 @@ constexpr int kMaxBeamsPerBar = 9;  // beams of one voice in one bar
 constexpr int kBeamNotes = kMaxNotes;  // notes of one voice in one bar
 constexpr int kMaxBeamClear = kMaxNotes;  // clearance entries of one voice in one bar
 
+// Flag bits of the forced-beam symbols.
+constexpr int kFbHBit = 2;          // flgbeam: "[h", a horizontal beam
+constexpr int kFbRestartBit = 20;   // flgbeam: "][", the sub-beams restart after this note
+constexpr int kFbMultBit = 21;      // flgbeam: "[m", bits 22-24 the number of beams
+constexpr int kFbThirdShift = 27;   // flgbeam bits 27-28: extra beam levels
+constexpr int kFbHeightShift = 11;  // flgchd bits 11-16: height adjustment + 30
+constexpr int kFbSlopeShift = 17;   // flgchd bits 17-22: slope adjustment + 30
+constexpr int kFbInterruptBit = 20; // flgacc: "]-[", the beam stops after this note
+constexpr int kFbResumeBit = 21;    // flgacc: ... and resumes at this one
+constexpr int kFbAfterJBit = 30;    // flgrest: the note after a "[j" beam's mid-bar end
+
 // Stem lengths in levels used to place a beam.
 constexpr double kBeamStem = 6.0;     // normal stem
 constexpr double kBeamMinStem = 3.9;  // shortest stem allowed
@@ -58,7 +69,8 @@ struct BeamState {
     Table<int, kBeamVoices> curbeam;
 
     // Factor turning a slope in levels per xpos unit into twice the slope
-    // argument of the beam macros; set by the second-pass driver per system.
+    // argument of the beam macros: the system's value, copied in by the bar
+    // writer for every bar.
     double slopescale = 1.0;
 
     // Placement results per voice.
@@ -91,13 +103,10 @@ struct BeamState {
     Table<int, kBeamVoices> nbeamclear;
     Table2<int, kBeamVoices, kMaxBeamClear> beamclear;
     Table<bool, kBeamVoices> hasbeamclear;
+    Table<int, kBeamVoices> ibeamclear;  // the readers' position in the list
 
     // A beam macro with five or more beams was written.
     bool manybeams = false;
-
-    // The figure drop that beams over figured notes of staff 1 need on the
-    // current system (the largest so far; 0 none).
-    int figdrop = 0;
 
     ForcedBeamReader reader;
 };

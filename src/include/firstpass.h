@@ -79,6 +79,15 @@ struct FirstPassTables {
     int startkey = 0;
     int keyoffset = 0;
 
+    // Counts that fill the second pass's block lists: shifted dots and user
+    // shifts per voice, point shifts of the block; a plain "X" waiting for
+    // its note, and an "X:" with a number whose group starts at the next note.
+    Table<int, kFpVoices> ndotsh;
+    Table<int, kFpVoices> nushift;
+    int npshift = 0;
+    bool pshiftpending = false;
+    bool grpstartpending = false;
+
     // Per staff: entries of the block's clef-change list; voltas with text.
     Table<int, kFpVoices> nclef;
     int nvolta = 0;
@@ -102,7 +111,7 @@ struct FirstPassTables {
     Line line;
     int col = 128;
     char ch = ' ';
-    char lastnonblank = ' ';
+    char lastnonblank = '/';  // nothing read yet: a source without blocks simply ends
     bool endofsource = false;
 
     FirstPassTables() {

@@ -170,11 +170,10 @@ struct ScoreModel {
     int mbrbar = 0;
     int mbrnbars = 0;
 
-    // Bar-line symbols. endsym is the end symbol in force for the bar line
-    // after the block ('E' = none); the writer returns it to 'E' once it is
-    // applied. An "R" option waits in endsymnext until the next symbol shows
-    // whether it stands directly before the voice's "/".
-    char endsym = 'E';
+    // Bar-line symbols. endsym is the block's end symbol (' ' = none), set
+    // when an "R" option stands directly before the voice's "/"; until the
+    // next symbol shows that, the option waits in endsymnext.
+    char endsym = ' ';
     char endsymnext = ' ';
     int nvolta = 0;
     Table<Text<kVoltaTextLen>, kMaxVoltas> voltatext;

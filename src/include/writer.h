@@ -77,6 +77,16 @@ struct HardEntry {
     double u = 0.0;
 };
 
+// A title command's texts, waiting for the title writer at the page start;
+// pos is the block's vertical position (16 without an offset).
+struct TitleBlock {
+    bool pending = false;
+    int pos = 16;
+    Text<120> inst;
+    Text<120> text;
+    Text<120> comp;
+};
+
 struct WriterState {
     bool outputmode = false;
     int ncalls = 0;
@@ -181,6 +191,8 @@ struct WriterState {
     int movementnum = 0;
     double movementindent = -1.0;
     bool movementcflag = false;
+    // Set by the note reader's title command.
+    TitleBlock title;
 
     // The bar writer calls this each time it writes an "\ask" placeholder:
     // a is the skip's width in points, b the space in units it was measured

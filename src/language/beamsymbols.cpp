@@ -1,51 +1,28 @@
 #include "beamsymbols.h"
 
 #include <cmath>
-#include <string_view>
 
 #include "../source/format.h"
 #include "../source/messages.h"
-#include "../source/numbers.h"
-#include "../source/srcerror.h"
-#include "../source/store.h"
+#include "cursor.h"
+#include "fpshared.h"
 #include "model.h"
+#include "spshared.h"
 
 namespace qtv {
 
 namespace {
 
-bool inset(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
-
-// Character in column c of a line, a blank past its end.
-char charat(const Line& line, int c) { return c <= Line::length ? line(c) : ' '; }
-
-// Bar shown with a first-pass error: the bar being read.
-int fpbar(const Run& run) { return run.fp.ibarcnt + run.fp.nbarblock + 1; }
-
-[[noreturn]] void fpstop(Run& run, int col, std::string_view message) {
-    srcstop(run.io, run.src, run.fp.line, col, fpbar(run), message);
+// A number after "+" or "-" (the sign is the current character); leaves
+// the column on the first character after the number.
+double signedafter(Cursor& c) {
+    double sign = c.ch == '-' ? -1.0 : 1.0;
+    c.next();
+    return sign * c.number();
 }
 
-void fpnext(Run& run) { nextchar1(run.src, run.fp.line, run.fp.col, run.fp.ch); }
-void spnext(Run& run) { nextchar2(run.src, run.sm.line, run.sm.col, run.sm.ch); }
-
-// A signed number after "+" or "-" (the sign is the current character);
-// leaves the column on the first character after the number.
-double fpsigned(Run& run) {
-    double sign = run.fp.ch == '-' ? -1.0 : 1.0;
-    fpnext(run);
-    return sign * readnumber(run.io, run.src, run.fp.line, run.fp.col, run.fp.ch, fpbar(run));
-}
-
-double spsigned(Run& run) {
-    double sign = run.sm.ch == '-' ? -1.0 : 1.0;
-    spnext(run);
-    return sign * readnumber(run.io, run.src, run.sm.line, run.sm.col, run.sm.ch, 0);
-}
-
-[[noreturn]] void olddigitstop(Run& run) {
-    srcerror(run.io, run.src, run.fp.line, run.fp.col, fpbar(run),
-             "After \"[\", digits must now be preceeded by \"+\" or \"-\"!");
+[[noreturn]] void olddigitstop(Run& run, const Cursor& c) {
+    c.warn(c.col, "After \"[\", digits must now be preceeded by \"+\" or \"-\"!");
     conmsg(run.io, "You will have to edit older sources to meet this rqmt,");
     conmsg(run.io, "but it was needed to allow 2-digit height adjustments.");
     conmsg(run.io, "Sorry for the inconvenience.  --The Management");
@@ -57,8 +34,8 @@ void openforcedbeam(Run& run, double t) {
     ScoreModel& sm = run.sm;
     int ivx = sm.ivx;
     if (sm.nfbeam(ivx) >= kMaxForcedBeams) {
-        logmsg(run.io, "");
-        logmsg(run.io, "Cannot have more than 40 forced beams in one voice of an input block!");
+        conraw(run.io, "");
+        logmsg(run.io, "More than 40 forced beams in one voice of an input block. Use smaller blocks!");
         abortrun();
     }
     int k = ++sm.nfbeam(ivx);
@@ -86,62 +63,62 @@ void spbeamnumber(Run& run, int count, double v) {
     ScoreModel& sm = run.sm;
     int next = sm.nn(sm.ivx) + 1;
     long value = nint(v);
-    if (count == 1) setbits(run.io, sm.flgchd(sm.ivx, next), 6, 11, value + 30);
-    if (count == 2) setbits(run.io, sm.flgchd(sm.ivx, next), 6, 17, value + 30);
-    if (count == 3) setbits(run.io, sm.flgbeam(sm.ivx, next), 2, 27, value);
+    if (count == 1) setbits(run.io, sm.flgchd(sm.ivx, next), 6, kFbHeightShift, value + 30);
+    if (count == 2) setbits(run.io, sm.flgchd(sm.ivx, next), 6, kFbSlopeShift, value + 30);
+    if (count == 3) setbits(run.io, sm.flgbeam(sm.ivx, next), 2, kFbThirdShift, value);
 }
 
 }  // namespace
 
 void fpbeamstart(Run& run) {
     FirstPassTables& fp = run.fp;
-    if (fp.infbeam) fpstop(run, fp.col, "Started forced beam while another was open!");
+    Cursor c = fpcursor(run);
+    if (fp.infbeam) c.fail(c.col, "Started forced beam while another was open!");
     fp.infbeam = true;
     int numbers = 0;
-    fpnext(run);
-    while (fp.ch != ' ') {
-        char c = fp.ch;
-        if (inset(c, "uljhf:")) {
-            fpnext(run);
-        } else if (c == '+' || c == '-') {
-            int col = fp.col;
-            double v = fpsigned(run);
+    c.next();
+    while (c.ch != ' ') {
+        char ch = c.ch;
+        if (inset(ch, "uljhf:")) {
+            c.next();
+        } else if (ch == '+' || ch == '-') {
+            int col = c.col;
+            double v = signedafter(c);
             // The third number opens extra beam levels: a two-bit field.
             if (++numbers == 3 && (v < -0.001 || nint(v) > 3))
-                fpstop(run, col, "The third forced-beam number must be 0, 1, 2 or 3!");
-        } else if (c == 'm') {
-            fpnext(run);
-            if (!inset(fp.ch, "1234"))
-                fpstop(run, fp.col, "Forced multiplicity for a beam must be 1, 2, 3, or 4!");
-            fpnext(run);
-        } else if (c >= '0' && c <= '9') {
-            olddigitstop(run);
+                c.fail(col, "The third forced-beam number must be 0, 1, 2 or 3!");
+        } else if (ch == 'm') {
+            c.next();
+            if (!inset(c.ch, "1234")) c.fail(c.col, "Forced multiplicity for a beam must be 1, 2, 3, or 4!");
+            c.next();
+        } else if (ch >= '0' && ch <= '9') {
+            olddigitstop(run, c);
         } else {
-            fpstop(run, fp.col, "Illegal character after [!");
+            c.fail(c.col, "Illegal character after [!");
         }
     }
 }
 
 void fpbeamend(Run& run) {
     FirstPassTables& fp = run.fp;
-    if (!fp.infbeam) fpstop(run, fp.col, "Forced beam stop with no corresponding start!");
-    fpnext(run);
-    if (fp.ch == '-') {
-        if (charat(fp.line, fp.col + 1) != '[' || charat(fp.line, fp.col + 2) != ' ')
-            fpstop(run, fp.col + 1, "Only sequence allowed here is \"[ \"!");
-        fpnext(run);
-        fpnext(run);
-    } else if (fp.ch == '[') {
-        fpnext(run);
-        if (fp.ch != ' ') fpstop(run, fp.col, "This character must be a blank!");
-    } else if (fp.ch == 'j') {
+    Cursor c = fpcursor(run);
+    if (!fp.infbeam) c.fail(c.col, "Forced beam stop with no corresponding start!");
+    c.next();
+    if (c.ch == '-') {
+        if (c.peek(1) != '[' || c.peek(2) != ' ') c.fail(c.col + 1, "Only sequence allowed here is \"[ \"!");
+        c.next();
+        c.next();
+    } else if (c.ch == '[') {
+        c.next();
+        if (c.ch != ' ') c.fail(c.col, "This character must be a blank!");
+    } else if (c.ch == 'j') {
         fp.infbeam = false;
-        fpnext(run);
-        if (fp.ch != ' ') fpstop(run, fp.col, "This character must be a blank!");
-    } else if (fp.ch == ' ') {
+        c.next();
+        if (c.ch != ' ') c.fail(c.col, "This character must be a blank!");
+    } else if (c.ch == ' ') {
         fp.infbeam = false;
     } else {
-        fpstop(run, fp.col, "\"]\" must be followed by blank, \"j\", \"-\", or \"[\"!");
+        c.fail(c.col, "\"]\" must be followed by blank, \"j\", \"-\", or \"[\"!");
     }
 }
 
@@ -155,11 +132,12 @@ void spbeamstart(Run& run) {
     openforcedbeam(run, sm.ivtime(ivx));
     int k = sm.nfbeam(ivx);
     int numbers = 0;
-    spnext(run);
+    Cursor cur = spcursor(run);
+    cur.next();
     while (sm.ch != ' ') {
         char c = sm.ch;
         if (c == '+' || c == '-') {
-            spbeamnumber(run, ++numbers, spsigned(run));
+            spbeamnumber(run, ++numbers, signedafter(cur));
             continue;
         }
         if (c == 'u' || c == 'l' || c == 'f') {
@@ -168,17 +146,17 @@ void spbeamstart(Run& run) {
             bitset(sm.flgrest(ivx, next), kFbStartJBit);
             r.jstart(ivx) = true;
         } else if (c == 'h') {
-            bitset(sm.flgbeam(ivx, next), 2);
+            bitset(sm.flgbeam(ivx, next), kFbHBit);
         } else if (c == 'm') {
-            spnext(run);
-            bitset(sm.flgbeam(ivx, next), 21);
-            setbits(run.io, sm.flgbeam(ivx, next), 3, 22, sm.ch - '0');
+            cur.next();
+            bitset(sm.flgbeam(ivx, next), kFbMultBit);
+            setbits(run.io, sm.flgbeam(ivx, next), 3, kFbMultBit + 1, sm.ch - '0');
         } else if (c == ':') {
             r.fbrepeat(ivx) = true;
             r.fbreporigin(ivx) = sm.ivtime(ivx);
             r.fbrepperiod(ivx) = -sm.ivtime(ivx);
         }
-        spnext(run);
+        cur.next();
     }
 }
 
@@ -188,25 +166,26 @@ void spbeamend(Run& run) {
     int ivx = sm.ivx;
     int ip = sm.nn(ivx);
     if (r.fbrepeat(ivx) && r.fbrepperiod(ivx) < 0.001) r.fbrepperiod(ivx) += sm.ivtime(ivx);
-    spnext(run);
+    Cursor cur = spcursor(run);
+    cur.next();
     if (sm.ch == '[') {
-        bitset(sm.flgbeam(ivx, ip), 20);
-        spnext(run);
+        bitset(sm.flgbeam(ivx, ip), kFbRestartBit);
+        cur.next();
         return;
     }
     if (sm.ch == '-') {
-        bitset(sm.flgacc(ivx, ip), 20);
-        bitset(sm.flgacc(ivx, ip + 1), 21);
-        spnext(run);
-        spnext(run);
+        bitset(sm.flgacc(ivx, ip), kFbInterruptBit);
+        bitset(sm.flgacc(ivx, ip + 1), kFbResumeBit);
+        cur.next();
+        cur.next();
         return;
     }
     closeforcedbeam(run, sm.ivtime(ivx));
     if (sm.ch == 'j') {
         bitset(sm.flgrest(ivx, ip), kFbEndJBit);
-        spnext(run);
+        cur.next();
     }
-    if (r.jstart(ivx) && sm.ivtime(ivx) % sm.lenbar != 0) bitset(sm.flgrest(ivx, ip + 1), 30);
+    if (r.jstart(ivx) && sm.ivtime(ivx) % sm.lenbar != 0) bitset(sm.flgrest(ivx, ip + 1), kFbAfterJBit);
     r.jstart(ivx) = false;
 }
 

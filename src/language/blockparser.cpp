@@ -1,12 +1,17 @@
 #include "blockparser.h"
 
+#include <algorithm>
 #include <string>
 
+#include "../midi/midicommands.h"
+#include "../midi/recorder.h"
 #include "../source/format.h"
 #include "../source/messages.h"
 #include "../source/srcerror.h"
 #include "../source/store.h"
+#include "beamsymbols.h"
 #include "fpshared.h"
+#include "../include/score.h"
 #include "model.h"
 #include "notesymbol.h"
 
@@ -40,6 +45,19 @@ Cursor fpcursor(Run& run) {
     return c;
 }
 
+void fpaddusershift(Run& run, Cursor& c) {
+    FirstPassTables& fp = run.fp;
+    if (fp.nushift(fp.ivx) >= kMaxUserShifts)
+        c.fail(c.col, "No more than 40 user shifts in one voice of an input block!");
+    ++fp.nushift(fp.ivx);
+}
+
+void fpsettlepointshift(Run& run, Cursor& c) {
+    if (!run.fp.pshiftpending) return;
+    run.fp.pshiftpending = false;
+    fpaddusershift(run, c);
+}
+
 void startfirstpass(Run& run) {
     const Header& h = run.hdr;
     run.fp = FirstPassTables{};
@@ -63,6 +81,8 @@ void clearvoice(FirstPassTables& fp, int ivx) {
     fp.nnl(ivx) = 0;
     fp.itsofar(ivx) = 0;
     fp.nbarv(ivx) = 0;
+    fp.ndotsh(ivx) = 0;
+    fp.nushift(ivx) = 0;
     for (int k = 1; k <= kFpBars; ++k) fp.nib(ivx, k) = 0;
     for (int ip = 1; ip <= kFpNotes; ++ip) {
         fp.nodur(ivx, ip) = 0;
@@ -95,15 +115,20 @@ void resetfpblock(Run& run) {
     fp.voltaseen = false;
     fp.keychseen = false;
     fp.nvolta = 0;
+    fp.npshift = 0;
+    fp.pshiftpending = false;
+    fp.grpstartpending = false;
     if (fp.firstblock && fp.lenpickup != 0) fp.lenbar = fp.lenpickup;
 }
 
 void fpmidicommand(Run& run) {
-    srcstop(run.io, run.src, run.fp.line, run.fp.col, fpshownbar(run),
-            "MIDI commands (\"I\") are not available in this version!");
+    FirstPassTables& fp = run.fp;
+    if (fp.ivx != 1 || fp.nnl(1) != 0)
+        srcstop(run.io, run.src, fp.line, fp.col, fpshownbar(run), "MIDI stuff only allowed at start of block!");
+    checkmidicmd(run, fp.line, fp.col, fp.ch, run.hdr.nstaff, fpshownbar(run));
 }
 
-void fpmiditwovoices(Run&, int) {}
+void fpmiditwovoices(Run& run, int iv) { midisecondvoice(run.midi, iv); }
 
 namespace {
 
@@ -205,6 +230,14 @@ void fpnoteentry(Run& run, Cursor& c) {
     if (n.durdigit >= 0) fp.idurcode = n.durdigit;
     if (n.pair != 0) fp.pairstate = n.pair;
     int dur = fpduration(run, n, ip);
+    if (fp.infbeam && dur >= 16 && !(ip > 1 && fp.nodur(ivx, ip - 1) == 0))
+        c.fail(c.col - 1, "Unbeamable thing in forced beam!");
+    if (n.dotshift && ++fp.ndotsh(ivx) > kMaxDotShifts)
+        c.fail(c.col - 1, "No more than 20 shifted dots in one voice of an input block!");
+    // An open group shift splits where the duration changes.
+    if (fp.grpshift && !fp.grpstartpending && ip > 1 && dur != fp.nodur(ivx, ip - 1)) fpaddusershift(run, c);
+    fp.grpstartpending = false;
+    fp.pshiftpending = false;
     fp.nodur(ivx, ip) = dur;
     fp.isrest(ivx, ip) = n.rest;
     fp.wholebar(ivx, ip) = n.wholebar;
@@ -257,6 +290,7 @@ void fppairmark(Run& run) {
 
 void fpbarmarker(Run& run) {
     Cursor c = fpcursor(run);
+    fpsettlepointshift(run, c);
     if (!fpatbarline(run)) c.fail(c.col, "Bar line marker out of place!");
     if (run.fp.grpshift) c.fail(c.col, "Bar ended with user-defined shift still on!");
 }
@@ -312,6 +346,7 @@ void fpopenvoice2(Run& run, Cursor& c) {
 bool fpvoiceend(Run& run) {
     FirstPassTables& fp = run.fp;
     Cursor c = fpcursor(run);
+    fpsettlepointshift(run, c);
     fpblockwarnings(run, c);
     fpvoicelength(run, c);
     const char after = c.peek();
@@ -348,19 +383,30 @@ bool fpsourceend(Run& run) {
     logmsg(io, "WARNING:");
     logmsg(io, std::string("Last non-blank character is \"") + fp.lastnonblank + "\", not \"/,%\"");
     logmsg(io, asciiline(fp.lastnonblank));
-    int n = st.nsrclines;
-    int len = st.srclinelen(n);
-    if (len + 2 > Line::length || static_cast<int>(st.srctext.size()) + 2 > kMaxSrcChars) {
+    if (static_cast<int>(st.srctext.size()) + 2 > kMaxSrcChars) {
         logmsg(io, "No room to close the last input block: end it with \"/\"");
         abortrun();
     }
-    st.srctext += " /";
-    st.srclinelen(n) = len + 2;
-    st.srctotal += 2;
     st.endflag1 = false;
-    fp.line(len + 1) = ' ';
-    fp.line(len + 2) = '/';
-    fp.col = len;
+    st.srctext += " /";
+    st.srctotal += 2;
+    const int n = st.nsrclines;
+    const int len = st.srclinelen(n);
+    if (len + 2 <= Line::length) {
+        st.srclinelen(n) = len + 2;
+        fp.line(len + 1) = ' ';
+        fp.line(len + 2) = '/';
+        fp.col = len;
+        return true;
+    }
+    // A full last line is closed by a line of its own.
+    if (n >= kMaxSrcLines) {
+        logmsg(io, "No room to close the last input block: end it with \"/\"");
+        abortrun();
+    }
+    st.nsrclines = n + 1;
+    st.srclinelen(n + 1) = 2;
+    fp.col = Line::length;
     return true;
 }
 
@@ -385,6 +431,21 @@ bool fpfetchsymbol(Run& run) {
 
 }  // namespace
 
+namespace {
+
+// The last non-blank character up to the column: symbols never continue on
+// the next line, so this is the last one the parser has read.
+void notelastchar(FirstPassTables& fp) {
+    for (int k = std::min(fp.col, Line::length); k >= 1; --k) {
+        if (fp.line(k) != ' ') {
+            fp.lastnonblank = fp.line(k);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 bool blockparse(Run& run) {
     FirstPassTables& fp = run.fp;
     if (!fpfetchsymbol(run)) return false;
@@ -402,7 +463,7 @@ bool blockparse(Run& run) {
         case '%':
             if (fp.col != 1) fpnotallowed(run);
             fp.col = Line::length;
-            break;
+            return true;
         case '.':
         case ',': fppairmark(run); break;
         case 'm': fpmeter(run); break;
@@ -416,8 +477,8 @@ bool blockparse(Run& run) {
         case 'I': fpmidicommand(run); break;
         case 'z': fpunavailable(run, "Chord notes (\"z\")");
         case 'G': fpunavailable(run, "Grace notes (\"G\")");
-        case '[':
-        case ']': fpunavailable(run, "Forced beams (\"[\", \"]\")");
+        case '[': fpbeamstart(run); break;
+        case ']': fpbeamend(run); break;
         case '(': case ')': case '{': case '}': case 's': case 't':
             fpunavailable(run, "Slurs and ties");
         case 'o': fpunavailable(run, "Ornaments (\"o\")");
@@ -432,6 +493,7 @@ bool blockparse(Run& run) {
             fpunavailable(run, "Layout and option symbols");
         default: fpnotallowed(run);
     }
+    notelastchar(fp);
     return true;
 }
 

@@ -14,7 +14,9 @@ void startfirstpass(Run& run);
 // note tables, voice 1 current).
 void resetfpblock(Run& run);
 
-// Reads one symbol (a whole voice end with its checks counts as one).
+// Reads one symbol (a whole voice end with its checks counts as one). The
+// driver keeps fp.ibarcnt (bars before the block) and fp.baroffset (bars
+// shown = counted - baroffset) up to date; reports name the bar with them.
 // Returns true while the block goes on; false when the block is complete or
 // the source has ended (run.fp.endofsource).
 bool blockparse(Run& run);

@@ -15,11 +15,15 @@ std::string asciiline(char c) {
 }
 
 void Cursor::next() {
+    // Past the end of the store every character reads as a blank, so that a
+    // symbol ending in the last column of the last line ends there.
     if (pass1) {
         nextchar1(st, line, col, ch);
-        if (lastnonblank && ch != ' ' && !st.endflag1) *lastnonblank = ch;
+        if (st.endflag1) ch = ' ';
+        if (lastnonblank && ch != ' ') *lastnonblank = ch;
     } else {
         nextchar2(st, line, col, ch);
+        if (st.endflag2) ch = ' ';
     }
 }
 

@@ -2,6 +2,7 @@
 // repeats, voltas, width and horizontal shifts.
 #include <string>
 
+#include "../include/score.h"
 #include "../source/messages.h"
 #include "../source/numbers.h"
 #include "barsymbols.h"
@@ -138,13 +139,18 @@ void fpshift(Run& run) {
     if (x.colon && x.hasnumber) {
         if (fp.grpshift) c.fail(c.col - 1, "Started a group shift without stopping prior one!");
         fp.grpshift = true;
+        fp.grpstartpending = true;
     } else if (x.colon) {
         if (!fp.grpshift) c.fail(c.col - 1, "Ended a group shift without starting one!");
         fp.grpshift = false;
     } else if (!x.hasnumber) {
         c.fail(c.col - 1, "Must have either a number or a colon in \"X\" symbol!");
     }
+    if (x.hasnumber && !x.P && (x.S || x.colon)) fpaddusershift(run, c);
     if (x.hasnumber && !x.P && !x.S && !x.colon) {
+        if (fp.npshift >= kMaxPointShifts) c.fail(c.col - 1, "No more than 100 point shifts in an input block!");
+        ++fp.npshift;
+        fp.pshiftpending = true;
         int bar = fpcurrentbar(run);
         if (bar > kMaxPieceBars) c.fail(c.col - 1, "No more than 4000 bars in a piece!");
         fp.barfixspace(bar) += x.points ? x.amount : x.amount * 0.3 * run.hdr.musicsize;

@@ -14,6 +14,11 @@ int fpcurrentbar(const Run& run);
 // The current voice's time is at a bar line.
 bool fpatbarline(const Run& run);
 Cursor fpcursor(Run& run);
+// One more user shift in the current voice, refused past the list's size.
+void fpaddusershift(Run& run, Cursor& c);
+// A plain "X" shift that meets "|" or "/" before its note becomes a user
+// shift at the end of the bar.
+void fpsettlepointshift(Run& run, Cursor& c);
 
 // Bar-level symbols (first pass), each with ch on the symbol's letter.
 void fpmeter(Run& run);

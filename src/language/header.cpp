@@ -164,6 +164,10 @@ void derivelengths(Io& io, Header& h) {
     int v = durvalue1(io, h.mtrden);
     h.lenbar = h.mtrnum * v;
     h.lenpickup = static_cast<int>(nint(h.mtrnum0 * v));
+    if (h.lenpickup < 0) {
+        conmsg(io, "The pickup (mtrnum0) cannot be negative");
+        abortrun();
+    }
 }
 
 }  // namespace

@@ -154,7 +154,10 @@ void resetblocklists(ScoreModel& sm) {
 }
 
 void startscore(ScoreModel& sm, const Header& hdr) {
+    sm.col = Line::length;
+    sm.ch = ' ';
     sm.nstaff = hdr.nstaff;
+    sm.nblock = 0;
     sm.mtrnum = hdr.mtrnum;
     sm.mtrden = hdr.mtrden;
     sm.mtrnumpr = hdr.mtrnumpr;
@@ -164,11 +167,28 @@ void startscore(ScoreModel& sm, const Header& hdr) {
     sm.lenbar = hdr.lenpickup != 0 ? hdr.lenpickup : hdr.lenbar;
     sm.keysig = hdr.keysig;
     sm.keysigold = hdr.keysig;
+    sm.keyoffset = 0;
+    sm.itransp = 0;
     sm.firstblock = true;
+    sm.levprev = 29;
     sm.levlast.fill(29);
     sm.hadvoice2.fill(false);
     sm.staffsmall.fill(true);
     sm.nclefch.fill(0);
+    sm.idurcode = 4;
+    sm.dotq = 'x';
+    sm.pairstate = 0;
+    sm.ndigits = 0;
+    sm.stemsticky = false;
+    sm.ornrepeat = false;
+    sm.ornsticky.fill(0);
+    sm.grpshift = false;
+    sm.midlinedown = false;
+    sm.hpcresc = 0;
+    sm.hpdecresc = 0;
+    sm.infbeam = false;
+    sm.endsym = ' ';
+    sm.endsymnext = ' ';
 }
 
 void endvoiceoctave(ScoreModel& sm, int iv, bool secondvoice) {

@@ -3,8 +3,11 @@
 #include <string>
 
 #include "../include/runstop.h"
+#include "../midi/midicommands.h"
+#include "../midi/recorder.h"
 #include "../source/messages.h"
 #include "../source/store.h"
+#include "beamsymbols.h"
 #include "model.h"
 #include "notesymbol.h"
 #include "spshared.h"
@@ -40,9 +43,22 @@ void resetblock(Run& run) {
     for (int iv = 1; iv <= run.hdr.nstaff; ++iv) resetstaff(run.sm, run.hdr, iv);
 }
 
-void spmidicommand(Run& run) { internalstop(std::string("MIDI command \"I\" in the second pass: ") + run.sm.ch); }
-void spmidimeter(Run&) {}
-void spmidikey(Run&) {}
+void spmidicommand(Run& run) {
+    ScoreModel& sm = run.sm;
+    MidiCmdPlace place;
+    place.nstaff = sm.nstaff;
+    place.lenbar = sm.lenbar;
+    place.mtrden = sm.mtrden;
+    readmidicmd(run, sm.line, sm.col, sm.ch, place);
+}
+
+void spmidimeter(Run& run) {
+    if (run.midi.midion) midievent(run.io, run.midi, 'm', run.sm.mtrnum, run.sm.mtrden);
+}
+
+void spmidikey(Run& run) {
+    if (run.midi.midion) midievent(run.io, run.midi, 'k', run.sm.keysig, 0);
+}
 
 void movependingshift(Run& run) {
     ScoreModel& sm = run.sm;
@@ -169,6 +185,7 @@ void spnoteentry(Run& run, Cursor& c) {
     const int ivx = sm.ivx;
     if (sm.nn(ivx) == 0) sm.levprev = sm.levlast(sm.iv, ivx > sm.nstaff ? 2 : 1);
     if (sm.nn(ivx) >= kMaxNotes) listfull(run.io, "notes in one voice");
+    spbeamrepeatbefore(run);
     const int ip = ++sm.nn(ivx);
     const bool rest = c.ch == 'r';
     const bool barerest = rest && c.peek() == ' ';
@@ -182,6 +199,7 @@ void spnoteentry(Run& run, Cursor& c) {
     if (n.durdigit >= 0) sm.idurcode = n.durdigit;
     if (n.pair != 0) sm.pairstate = n.pair;
     recordflags(run, n, ivx, ip);
+    if (sm.infbeam) bitset(sm.flgchd(ivx, ip), kInForcedBeamBit);
     if (!rest) {
         sm.notelev(ivx, ip) = notelevel(sm, n);
         sm.levprev = sm.notelev(ivx, ip);
@@ -195,6 +213,7 @@ void spnoteentry(Run& run, Cursor& c) {
         sm.mbrnbars = n.mbrn;
     }
     baraccount(sm, ivx, sm.notedur(ivx, ip));
+    spbeamrepeatafter(run);
 }
 
 void spnote(Run& run) {
@@ -225,6 +244,9 @@ void sppairmark(Run& run) {
     if (ip == 0) internalstop("pair mark without a note");
     if (sm.ch == '.') {
         int old = sm.notedur(ivx, ip);
+        // A forced beam opened right after the note starts where it now ends.
+        const int nb = sm.nfbeam(ivx);
+        if (nb > 0 && sm.fbstart(ivx, nb) == sm.ivtime(ivx)) sm.fbstart(ivx, nb) += old / 2;
         sm.notedur(ivx, ip) = 3 * old / 2;
         sm.ivtime(ivx) += 3 * old / 2 - old;
         sm.pairstate = 1;
@@ -325,6 +347,8 @@ bool readblock(Run& run) {
             case 'W': spwidth(run); break;
             case 'X': spshift(run); break;
             case 'I': spmidicommand(run); break;
+            case '[': spbeamstart(run); break;
+            case ']': spbeamend(run); break;
             default: internalstop(std::string("symbol not expected in the second pass: ") + sm.ch);
         }
     }

@@ -108,7 +108,7 @@ void accshift(Scan& s) {
     c.next();
     double v = c.number();
     s.n.accvset = true;
-    s.n.accvcode = static_cast<int>(nint(sign * v)) + 32;
+    s.n.accvcode = static_cast<int>(nint(sign * v + 32.0));
     if (!inset(c.ch, "+-")) return;
     if (c.pass1 && v > 30.5) c.fail(c.col, "Vertical accidental shift must be less than 31!");
     double hsign = c.ch == '-' ? -1.0 : 1.0;

@@ -42,7 +42,7 @@ double neededwidth(const WriterState& ws, const BarView& bar, const Table<bool, 
 }
 
 [[noreturn]] void illegalendsym(Run& run, const std::string& message) {
-    conmsg(run.io, "");
+    conraw(run.io, "");
     conmsg(run.io, message);
     abortrun();
 }

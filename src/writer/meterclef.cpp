@@ -56,8 +56,8 @@ void wsclef(Run& run, int staff, int code) {
     if (!ws.outputmode) return;
     int inst = ownerof(ws, staff);
     if (inst == 0) {
-        conmsg(run.io, "");
-        conmsg(run.io, "Should not be here in wsclef!");
+        conraw(run.io, "");
+        conmsg(run.io, " Should not be here in wsclef!");
         abortrun();
     }
     std::string line = inst < 10 ? "\\setclef" + std::string(1, digit(inst)) : "\\setclef{" + fmti(inst, 2) + "}";

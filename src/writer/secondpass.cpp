@@ -13,9 +13,11 @@
 #include "barview.h"
 #include "extraspace.h"
 #include "hooks.h"
+#include "../midi/recorder.h"
 #include "../language/notereader.h"
 #include "preamble.h"
 #include "renumber.h"
+#include "titles.h"
 #include "transitions.h"
 
 namespace qtv {
@@ -26,9 +28,9 @@ namespace {
 
 void startmessages(Run& run) {
     if (run.job.optimflag) return;
-    conmsg(run.io, "");
+    conraw(run.io, "");
     conmsg(run.io, "Starting second QTV pass");
-    conmsg(run.io, "");
+    conraw(run.io, "");
     lograw(run.io, "Starting second QTV pass");
 }
 
@@ -116,6 +118,8 @@ void startsecondpass(Run& run, bool outputmode) {
     run.tex.body.clear();
     loadlayoutrecords(run);
     readheaderagain(run);
+    if (run.midi.midion)
+        midistart(run.io, run.midi, run.hdr.keysig, run.hdr.mtrnum, run.hdr.mtrden, run.hdr.mtrnum0);
     startfigdrop(ws);
     writepreamble(run);
     setbarlengths(run);
@@ -365,9 +369,21 @@ void takeblockstate(Run& run) {
 
 void writeblock(Run& run) { writeblock(run, typesetbar); }
 
+// A staff whose second voice has a MIDI track of its own but which has one
+// voice in this block: that track rests for the whole block.
+void silentsecondvoices(Run& run) {
+    if (!run.midi.midion) return;
+    const WriterState& ws = run.ws;
+    int dur = run.sm.nbarv * ws.lenbar;
+    if (haspickup(ws) && ws.ibarcnt == 0 && run.sm.nbarv >= 1) dur += ws.lenpickup - ws.lenbar;
+    for (int iv = 1; iv <= run.sm.nstaff; ++iv)
+        if (run.sm.nvmx(iv) == 1) midisilentvoice(run.io, run.midi, iv, dur);
+}
+
 void writeblock(Run& run, const BarNotesWriter& notes) {
     WriterState& ws = run.ws;
     takeblockstate(run);
+    silentsecondvoices(run);
     if (ws.ibarcnt == 0) {
         puttitles(run);
         psslursheader(run);
@@ -413,7 +429,7 @@ void assemble(Run& run) {
 void endmessages(Run& run) {
     if (run.job.optimflag) return;
     std::string writing = "Writing " + texfilename(run);
-    conmsg(run.io, "");
+    conraw(run.io, "");
     conmsg(run.io, writing);
     conmsg(run.io, "Done with second QTV pass.");
     lograw(run.io, writing);

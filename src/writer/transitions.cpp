@@ -9,6 +9,7 @@
 #include "../source/messages.h"
 #include "barlines.h"
 #include "meterclef.h"
+#include "titles.h"
 
 namespace qtv {
 
@@ -47,7 +48,7 @@ int movementendcode(Run& run, const BarView& bar) {
     char c = ws.endsym == 'E' ? 'D' : ws.endsym;
     std::size_t p = std::string("Ddrbz").find(c);
     if (p == std::string::npos) {
-        conmsg(run.io, "");
+        conraw(run.io, "");
         conmsg(run.io, "Illegal end symbol before \"/\"");
         abortrun();
     }
@@ -169,8 +170,6 @@ void linebreak(Run& run, BarView& bar, bool meter, bool movement) {
 }
 
 }  // namespace
-
-void puttitles(Run& /*run*/) {}
 
 void psslursheader(Run& run) {
     if (run.ws.psslursheader) run.tex.writeline("\\special{header=psslurs.pro}%");

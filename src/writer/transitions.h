@@ -11,8 +11,7 @@ namespace qtv {
 // system s >= 2 (bar), and makes the state changes that go with it.
 void systemtransition(Run& run, BarView& bar);
 
-// Call points of the writers of the titles and of the psslurs header.
-void puttitles(Run& run);
+// Call point of the writer of the psslurs header.
 void psslursheader(Run& run);
 
 }  // namespace qtv

@@ -24,6 +24,7 @@ const char* kScore =
 const std::vector<std::string> kBody = {
     "\\readmod{one}",
     "\\startmuflex\\startpiece\\addspace\\afterruleskip%",
+    "\\znotes\\zcharnote{16}{\\titles{2.0}{}{0}{}{0}{}{0}}\\en%",
     "% Bar count 1",
     "\\pnotes{2.83}\\qu c\\qu d\\qu e\\qu f\\en%",
     "\\Endpiece",

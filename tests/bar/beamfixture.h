@@ -41,6 +41,7 @@ struct BeamBar {
         auto& sm = run.sm;
         sm.nstaff = nstaff;
         sm.lenbar = lenbar;
+        run.bs.setup.lenbar = lenbar;
         for (int iv = 1; iv <= nstaff; ++iv) {
             sm.nvmx(iv) = 1;
             sm.ivmx(iv, 1) = iv;

@@ -4,12 +4,15 @@
 // time, unless a case says otherwise.
 #include "bar/beamout.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "bar/beamfixture.h"
 #include "bar/notes.h"
 #include "bar/texline.h"
 #include "language/model.h"
+#include "testutil.h"
 
 using qtvtest::BeamBar;
 using qtvtest::BeamNote;
@@ -276,6 +279,182 @@ TEST(BeamOut, ClearanceForMarks) {
     // Down beam at 35: min(40 - 10, nint(35 - 5)) = 30.
     EXPECT_EQ(bm.beamclear(1, 2), 30);
     EXPECT_TRUE(bm.hasbeamclear(1));
+}
+
+
+// Dotted beamed notes: "p" after "\\qb", and with the "m" dot form the pitch
+// a second time: braced when it is one letter, the whole code again at the
+// first note, the letter alone at a later note.
+TEST(BeamOut, DottedNotesOnABeam) {
+    struct Case {
+        const char* name;
+        std::vector<BeamNote> notes;
+        bool mform;
+        std::vector<std::string> pieces;
+    };
+    const std::vector<Case> cases = {
+        // Flat at 35, down: the sixteenth's second beam is a stub ended at once.
+        {"dotted", {{12, 35}, {4, 35}}, false, {"\\ibl1{'b}0\\qbp1b", "\\tbbl1\\tbl1\\qb1b"}},
+        {"m form, one letter", {{12, 35}, {4, 35}}, true, {"\\ibl1{'b}0\\qbm1b{b}", "\\tbbl1\\tbl1\\qb1b"}},
+        // 50 and 43, 12 units apart: slope code -6, height 48 (the stem at
+        // the sixteenth is 3.5, raised by nint(-0.4) = 0); the beam lies
+        // more than 7 levels above the middle line, so it moves to
+        // nint(35 + 7) = 42 at both ends and becomes flat.
+        {"m form at the first note", {{12, 50}, {4, 43}}, true,
+         {"\\ibl1{''b}0\\qbm1{'c}{'c}", "\\tbbl1\\tbl1\\qb1{`c}"}},
+        // 50 and 43, 4 units apart: slope -17.5 limited to -9, height 47;
+        // the sixteenths' limit nint(35 + 8.1) = 43 applies at both ends.
+        // The beam opens with the first note's two beams; the second is
+        // that note's alone.
+        {"m form at the last note", {{4, 50}, {12, 43}}, true,
+         {"\\ibbl1{''c}0\\rbbl1\\qb1{'c}", "\\tbl1\\qbm1{`c}c"}},
+    };
+    for (const auto& c : cases) {
+        auto notes = c.notes;
+        notes.push_back({48, 0, true});
+        BeamBar b = grouped(notes);
+        if (c.mform) {
+            qtv::bitset(b.run.sm.flgorn(1, 1), 13);
+            qtv::bitset(b.run.sm.flgorn(1, 2), 13);
+        }
+        b.forced(1, 0.0, 16.0, 'l');
+        qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+        auto p = writevoice(b);
+        p.pop_back();
+        EXPECT_EQ(p, c.pieces) << c.name;
+    }
+}
+
+// Beams over figured notes of staff 1 lower the system's figure drop to
+// the beam's lowest point: a down beam at 35 reaches 35 - 6 = 29, so the
+// drop becomes nint(35 - 4 - 29 + 5.01) = 7; an up beam uses the note's
+// own level, 30: nint(6.01) = 6.
+TEST(BeamOut, FigureDropUnderBeams) {
+    for (int lev : {35, 30}) {
+        BeamBar b = grouped({{8, lev}, {8, lev}, {48, 0, true}});
+        b.run.ws.lay.figures = true;
+        b.run.ws.figdrop = 4;
+        b.run.sm.figflag(1) = true;
+        b.forced(1, 0.0, 16.0, lev == 35 ? 'l' : 'u');
+        qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+        writevoice(b);
+        EXPECT_EQ(b.run.ws.figdrop, lev == 35 ? 7 : 6) << lev;
+    }
+}
+
+
+// Rests in forced beams: one inside is written as a plain rest; one at the
+// end follows the closed beam; a beam over rests alone lies on the middle
+// line. The two notes on 30 give a flat beam at 30 (d).
+TEST(BeamOut, RestsInForcedBeams) {
+    BeamBar b = grouped({{8, 30}, {8, 0, true}, {8, 30}, {8, 0, true}, {32, 0, true}});
+    b.forced(1, 0.0, 32.0, 'u');
+    qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+    ASSERT_EQ(b.beams(1), "1-4u");
+    auto p = writevoice(b);
+    EXPECT_EQ(p[0], "\\ibu1d0\\qb1d");
+    EXPECT_EQ(p[1], "\\ds");
+    EXPECT_EQ(p[2], "\\qb1d");
+    EXPECT_EQ(p[3], "\\tbu1\\ds");
+
+    BeamBar r = grouped({{8, 0, true}, {8, 0, true}, {48, 0, true}});
+    r.forced(1, 0.0, 16.0, 'x');
+    qtv::beamvoice(r.run, r.clk, 1, 0.0, 2, 1);
+    qtv::beamgeom(r.run, r.clk, 1);
+    EXPECT_EQ(r.run.bm.beamheight(1), 35);
+    EXPECT_EQ(r.run.bm.beamdir(1, 1), 'l');
+}
+
+
+// Random bars of mixed short notes, rests and forced beams are grouped and
+// written without a stop: every table access stays inside its table.
+TEST(BeamOut, RandomBarsNeverStop) {
+    unsigned seed = 12345;
+    auto rnd = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+    };
+    const int durs[] = {1, 2, 3, 4, 6, 7, 8, 12, 16, 24};
+    for (int trial = 0; trial < 300; ++trial) {
+        std::vector<BeamNote> notes;
+        std::vector<int> starts;
+        int t = 0;
+        while (t < 64) {
+            int d = std::min(durs[rnd(10)], 64 - t);
+            starts.push_back(t);
+            notes.push_back({d, 20 + rnd(30), rnd(6) == 0});
+            t += d;
+        }
+        BeamBar b = grouped(notes);
+        qtv::bitset(b.run.sm.flgbeam(1, 1 + rnd(static_cast<int>(notes.size()))), qtv::kOptABit);
+        // A forced beam from one note start to a later note's end.
+        int i = rnd(static_cast<int>(notes.size()));
+        int j = i + rnd(3);
+        if (j < static_cast<int>(notes.size())) {
+            b.forced(1, starts[i], starts[j] + notes[j].dur, "xulf"[rnd(4)]);
+            b.run.sm.flgchd(1, i + 1) |= static_cast<std::uint32_t>(20 + rnd(20)) << 11;
+            b.run.sm.flgbeam(1, i + 1) |= static_cast<std::uint32_t>(rnd(4)) << 27;
+        }
+        EXPECT_NO_THROW({
+            qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+            writevoice(b);
+        }) << "trial " << trial << "\n" << b.out.str();
+    }
+}
+
+
+// Without a slope scale (a system whose line width is unknown) beams are
+// flat at the mean level: d e f g give nint(31.5) = 32.
+TEST(BeamGeom, NoSlopeScaleDrawsFlatBeams) {
+    BeamBar b = grouped({{8, 30}, {8, 31}, {8, 32}, {8, 33}, {32, 0, true}});
+    b.run.bm.slopescale = 0.0;
+    qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+    EXPECT_EQ(writevoice(b)[0], "\\ibu1f0\\qb1d");
+}
+
+
+// Whole scores through both passes, in-process and through the program.
+// Every beam is flat (its notes share a level), so heights and slopes do
+// not depend on the system's slope scale. All notes are eighths: one
+// section of step 8 and ratio 1, whose factor is the square-root space of
+// an eighth, sqrt(0.5 x 8) = 2.00. Beam openings and notes are separate
+// pieces of the output line, which breaks before a piece that would take
+// it past 72 characters.
+struct WholeScore {
+    const char* name;
+    const char* music;
+    std::vector<std::string> body;
+};
+
+TEST(BeamOut, WholeScoresWithBeams) {
+    const std::vector<WholeScore> cases = {
+        // Two automatic beams (pattern 0-15 in each half), below the middle
+        // line so up: "\ibu1c0" and "\ibu1d0". The last piece "\tbu1\qb1d"
+        // would take the line from 67 to 77 characters.
+        {"automatic", "c8 c c c d d d d /",
+         {"\\pnotes{2.00}\\ibu1c0\\qb1c\\qb1c\\qb1c\\tbu1\\qb1c\\ibu1d0\\qb1d\\qb1d\\qb1d%",
+          "\\tbu1\\qb1d\\en%"}},
+        // Forced up on e (31); forced down on d (30) raised one level to e,
+        // interrupted after its second note and resumed at the same height.
+        // The resumed opening "\ibl1e0" would take the line from 67 to 74.
+        {"forced", "[u e8 e e e ] [l+1 d d ]-[ d d ] /",
+         {"\\pnotes{2.00}\\ibu1e0\\qb1e\\qb1e\\qb1e\\tbu1\\qb1e\\ibl1e0\\qb1d\\tbl1\\qb1d%",
+          "\\ibl1e0\\qb1d\\tbl1\\qb1d\\en%"}},
+    };
+    for (const auto& c : cases) {
+        std::string score = std::string("1 1 4 4 4 4 0 0 1 1 20 0.0\n\nt\n./\n") + c.music + "\n";
+        for (bool inprocess : {true, false}) {
+            qtvtest::TempDir dir;
+            qtvtest::writefile(dir / "beams.qtv", score);
+            auto r = inprocess ? qtvtest::runinprocess(dir.path(), {"beams"})
+                               : qtvtest::runprogram(dir.path(), {"beams"});
+            ASSERT_EQ(r.status, 0) << c.name << "\n" << r.out;
+            std::string tex = qtvtest::readfile(dir / "beams.tex");
+            auto lines = qtvtest::splitlines(tex);
+            EXPECT_NE(std::search(lines.begin(), lines.end(), c.body.begin(), c.body.end()), lines.end())
+                << c.name << "\n" << tex;
+        }
+    }
 }
 
 }  // namespace

@@ -187,7 +187,7 @@ TEST(ForcedBeams, TimingProblemWarnsAndSkips) {
     b.voice(1, {{8, 30}, {8, 30}, {16, 30}, {32, 30}});
     b.forced(1, 4.0, 16.0, 'u');
     qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
-    EXPECT_EQ(b.out.str(), " \n Timing problem w/ forced beams\n");
+    EXPECT_EQ(b.out.str(), "\n Timing problem w/ forced beams\n");
     EXPECT_EQ(b.beams(1), "1-2u");  // the automatic beam still forms
     EXPECT_EQ(b.run.sm.nfbeam(1), 0);
 }
@@ -253,8 +253,21 @@ TEST(BeamPlan, TooManyBeamsInABarIsRefused) {
     b.forced(1, 0.0, 16.0, 'x');
     b.run.bm.nbeams(1) = qtv::kMaxBeamsPerBar;
     EXPECT_THROW(qtv::forcedbeams(b.run, b.clk, 1, 0.0), qtv::RunStop);
-    EXPECT_NE(b.out.str().find("Cannot have more than 9 beams in one bar of a voice!"),
+    EXPECT_NE(b.out.str().find("More than 9 beams in one bar of one voice. Use fewer beams in the bar!"),
               std::string::npos);
+}
+
+
+// A repeated forced beam that lands on a single quarter is dropped: a beam
+// of no beams cannot be drawn. One on a single eighth stays.
+TEST(ForcedBeams, SingleLongNoteIsNotBeamed) {
+    BeamBar b(64);
+    b.voice(1, {{16, 30}, {8, 30}, {8, 30}, {32, 30}});
+    b.forced(1, 0.0, 16.0, 'x');
+    b.forced(1, 16.0, 24.0, 'x');
+    qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+    EXPECT_EQ(b.beams(1), "2-2u");
+    EXPECT_EQ(b.run.sm.nfbeam(1), 0);
 }
 
 }  // namespace

@@ -217,7 +217,7 @@ TEST(BeamSymbolsSecondPass, MoreThanFortyForcedBeamsAreRefused) {
     Reader r("[");
     r.sm.nfbeam(1) = qtv::kMaxForcedBeams;
     EXPECT_EQ(r.rig.attempt([&] { r.symbol(); }), 1);
-    EXPECT_NE(r.rig.out.str().find("Cannot have more than 40 forced beams in one voice of an input block!"),
+    EXPECT_NE(r.rig.out.str().find("More than 40 forced beams in one voice of an input block. Use smaller blocks!"),
               std::string::npos);
 }
 

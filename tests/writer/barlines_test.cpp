@@ -187,8 +187,8 @@ TEST(BarLines, EndSymbolOfThePreviousBlock) {
         {'z', false, "", false, false, false, false, true, 'E'},
         {'r', true, "", true, false, false, false, false, 'r'},  // stays for the line break
         {'z', true, "", false, false, false, false, false, 'z'},
-        {'x', false, " \n Illegal symbol with \"R\" at end of input block:x\n", false, false, false, false, false, 'x'},
-        {'x', true, " \n Illegal end symbol before \"/\"\n", false, false, false, false, false, 'x'},
+        {'x', false, "\n Illegal symbol with \"R\" at end of input block:x\n", false, false, false, false, false, 'x'},
+        {'x', true, "\n Illegal end symbol before \"/\"\n", false, false, false, false, false, 'x'},
     };
     for (const auto& r : rows) {
         auto run = qtvtest::writerrun({{1}, "t"});

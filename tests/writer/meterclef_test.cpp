@@ -84,7 +84,7 @@ TEST(Clef, StaffBeyondTheInstrumentsStops) {
     } catch (const qtv::RunStop& stop) {
         EXPECT_EQ(stop.status, 1);
     }
-    EXPECT_EQ(out.str(), " \n Should not be here in wsclef!\n");
+    EXPECT_EQ(out.str(), "\n  Should not be here in wsclef!\n");
 }
 
 }  // namespace

@@ -106,6 +106,9 @@ TEST(SecondPass, ThreeSystemsOnTwoPages) {
         "\\nostartrule",
         "\\readmod{three}",
         "\\startmuflex\\startpiece\\addspace\\afterruleskip%",
+        // No title command: the title macro with empty texts and page 1's
+        // glue, 4.0.
+        "\\znotes\\zcharnote{16}{\\titles{4.0}{}{0}{}{0}{}{0}}\\en%",
         // System 1: the preamble started it.
         "% Bar count 1",
         "% Bar count 2",
@@ -126,6 +129,7 @@ TEST(SecondPass, ThreeSystemsOnTwoPages) {
         "\\zchangecontext\\addspace{-\\afterruleskip}\\zstoppiece\\QTVbarnotrue%",
         "\\vskip2.0\\Interligne\\eject%",
         "\\interstaff{12.0}\\contpiece",
+        "\\znotes\\zcharnote{16}{\\titles{6.0}{}{0}{}{0}{}{0}}\\en%",
         "% Bar count 6",
         "\\xbar",
         "\\Endpiece",
@@ -142,9 +146,9 @@ TEST(SecondPass, ThreeSystemsOnTwoPages) {
     EXPECT_EQ(run.ws.beamgroupcode, 2);  // 3/4 groups by dotted halves
 
     EXPECT_EQ(p.console.str(),
-              " \n Starting second QTV pass\n \n"
+              "\n Starting second QTV pass\n\n"
               "  Bar 1  Bar 2  Bar 3  Bar 4  Bar 5  Bar 6"
-              " \n Writing ./three.tex\n Done with second QTV pass.\n");
+              "\n Writing ./three.tex\n Done with second QTV pass.\n");
 }
 
 TEST(SecondPass, MeasuringModeWritesNothing) {

@@ -33,13 +33,25 @@ struct Break {
         qtv::systemtransition(*run, bar);
         return run->tex.body;
     }
+    // The line that sets the new page's staff distance.
+    std::string interstaffline() const {
+        for (const std::string& l : run->tex.body)
+            if (l.rfind("\\interstaff", 0) == 0) return l;
+        return {};
+    }
 };
+
+// A new page without a title command gets the title macro with empty texts
+// and the page's glue, 2.0 on a page that takes the wide-spacing substitute.
+const std::string notitle4 = "\\znotes\\zcharnote{16}{\\titles{4.0}{}{0}{}{0}{}{0}}\\en%";
+const std::string notitlewide = "\\znotes\\zcharnote{16}{\\titles{2.0}{}{0}{}{0}{}{0}}\\en%";
 
 TEST(Transitions, PlainLineBreakIsOneLine) { EXPECT_EQ(Break(2).go(), (Lines{"\\alaligne"})); }
 
 TEST(Transitions, PlainPageBreak) {
     Break b(1);
-    EXPECT_EQ(b.go(), (Lines{"\\stoppiece%", "\\vskip2.0\\Interligne\\eject%", "\\interstaff{12.5}\\contpiece"}));
+    EXPECT_EQ(b.go(), (Lines{"\\stoppiece%", "\\vskip2.0\\Interligne\\eject%", "\\interstaff{12.5}\\contpiece",
+                             notitle4}));
     EXPECT_EQ(b.run->ws.ipage, 2);
     EXPECT_FALSE(b.run->ws.fillpage);
 }
@@ -50,9 +62,11 @@ TEST(Transitions, WidePageFillsAndEndsWithVfill) {
     b.run->ws.widespacing = true;
     b.go();
     EXPECT_TRUE(b.run->ws.fillpage);
-    EXPECT_EQ(b.run->tex.body.back(), "\\interstaff{10.0}\\contpiece");
+    EXPECT_EQ(b.interstaffline(), "\\interstaff{10.0}\\contpiece");
+    EXPECT_EQ(b.run->tex.body.back(), notitlewide);
     b.run->tex.body.clear();
-    EXPECT_EQ(b.go(), (Lines{"\\stoppiece%", "\\vfill\\eject%", "\\interstaff{12.5}\\contpiece"}));
+    EXPECT_EQ(b.go(), (Lines{"\\stoppiece%", "\\vfill\\eject%", "\\interstaff{12.5}\\contpiece",
+                             "\\znotes\\zcharnote{16}{\\titles{3.0}{}{0}{}{0}{}{0}}\\en%"}));
     EXPECT_FALSE(b.run->ws.fillpage);
 }
 
@@ -60,7 +74,8 @@ TEST(Transitions, WideSpacingSwitchedOffKeepsTheStaffDistance) {
     Break b(1);
     b.run->ws.widespacing = false;
     b.run->ws.lay.pages[1].staffdist = 25.0;
-    EXPECT_EQ(b.go().back(), "\\interstaff{25.0}\\contpiece");
+    b.go();
+    EXPECT_EQ(b.interstaffline(), "\\interstaff{25.0}\\contpiece");
     EXPECT_FALSE(b.run->ws.fillpage);
 }
 
@@ -69,7 +84,8 @@ TEST(Transitions, InterstaffFactorAppliesOnce) {
     b.run->ws.widespacing = false;
     b.run->ws.interfactor = 0.5;
     b.run->ws.interdivisor = 2.0;
-    EXPECT_EQ(b.go().back(), "\\interstaff{3.1}\\contpiece");  // 0.5 x 12.5 / 2 = 3.125
+    b.go();
+    EXPECT_EQ(b.interstaffline(), "\\interstaff{3.1}\\contpiece");  // 0.5 x 12.5 / 2 = 3.125
     EXPECT_EQ(b.run->ws.interfactor, -1.0);
 }
 
@@ -118,7 +134,7 @@ TEST(Transitions, KeyChangeAtAPageBreak) {
     b.run->ws.keysig = 1;
     b.bar.keychange = true;
     EXPECT_EQ(b.go(), (Lines{keyhead + "1}%", "\\zchangecontext\\addspace{-\\afterruleskip}\\zstoppiece\\QTVbarnotrue%",
-                             "\\vskip2.0\\Interligne\\eject%", "\\interstaff{12.5}\\contpiece"}));
+                             "\\vskip2.0\\Interligne\\eject%", "\\interstaff{12.5}\\contpiece", notitle4}));
 }
 
 TEST(Transitions, MeterChangeAtAPageBreak) {
@@ -129,7 +145,7 @@ TEST(Transitions, MeterChangeAtAPageBreak) {
     const std::string meter = "\\generalmeter{\\meterfrac{3}{4}}%";
     EXPECT_EQ(b.go(), (Lines{meter, "\\xchangecontext\\addspace{-\\afterruleskip}\\let\\bnat\\barnoadd%",
                              "\\def\\barnoadd{\\let\\barnoadd\\bnat}\\zstoppiece%", "\\vskip2.0\\Interligne\\eject%",
-                             "\\interstaff{12.5}\\contpiece", meter, "\\newtimes2%"}));
+                             "\\interstaff{12.5}\\contpiece", meter, "\\newtimes2%", notitle4}));
     EXPECT_DOUBLE_EQ(b.run->ws.mbrextra, 11.0);
 }
 
@@ -189,7 +205,7 @@ TEST(Transitions, IllegalEndSymbolAtAMovementStops) {
     b.run->ws.movementpending = true;
     b.run->ws.endsym = 'q';
     EXPECT_THROW(b.go(), qtv::RunStop);
-    EXPECT_EQ(out.str(), " \n Illegal end symbol before \"/\"\n");
+    EXPECT_EQ(out.str(), "\n Illegal end symbol before \"/\"\n");
 }
 
 // A slur in the top voice reaching level 40 over a treble staff (middle line

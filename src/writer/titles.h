@@ -1,0 +1,17 @@
+// The title block at the top of a page: instrument, title and composer
+// spread by glue, or the same macro with empty texts.
+#pragma once
+
+#include <string>
+
+#include "../include/run.h"
+
+namespace qtv {
+
+// Writes the title line(s) of the current page and clears the pending title.
+void puttitles(Run& run);
+
+// Appends x with one decimal in the narrowest of F2.1, F3.1 and F4.1.
+void appendf1(double x, std::string& text);
+
+}  // namespace qtv
