@@ -14,7 +14,6 @@ void shiftdown(VoiceNotes<T>& t, int ivx, int d) {
 }
 
 void shiftvoice(ScoreModel& sm, int ivx, int d) {
-    if (d == 0) return;  // the block's first bar already starts at entry 1
     shiftdown(sm.notelev, ivx, d);
     shiftdown(sm.notedur, ivx, d);
     shiftdown(sm.flgrest, ivx, d);
