@@ -169,7 +169,6 @@ struct WriterState {
     std::vector<std::string> type2lines;
     bool type2open = false;
     bool extramacros = false;
-    bool manybeams = false;
 
     // Progress display column on the console.
     int dispcol = 0;

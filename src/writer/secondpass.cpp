@@ -13,6 +13,7 @@
 #include "barview.h"
 #include "extraspace.h"
 #include "hooks.h"
+#include "../language/beamsymbols.h"
 #include "../midi/recorder.h"
 #include "../language/notereader.h"
 #include "preamble.h"
@@ -116,6 +117,7 @@ void startsecondpass(Run& run, bool outputmode) {
     ws.outputmode = outputmode;
     run.tex.outputon = outputmode;
     run.tex.body.clear();
+    run.bm.manybeams = false;
     loadlayoutrecords(run);
     readheaderagain(run);
     if (run.midi.midion)
@@ -337,6 +339,7 @@ void writebar(Run& run, int ibar, const BarNotesWriter& notes) {
 
 void startblock(Run& run) {
     ScoreModel& sm = run.sm;
+    resetbeamreader(run.bm);
     for (int iv = 1; iv <= sm.nstaff; ++iv) resetstaff(sm, run.hdr, iv);
     resetblocklists(sm);
     sm.mbrbar = 0;
@@ -420,7 +423,7 @@ void assemble(Run& run) {
     in.type2 = &ws.type2lines;
     in.type2open = ws.type2open;
     in.extramacros = ws.extramacros;
-    in.manybeams = ws.manybeams;
+    in.manybeams = run.bm.manybeams;
     in.askwidths = &ws.askwidths;
     in.hardamounts = &ws.hardamounts;
     assembletex(run.io, texfilename(run), in);
