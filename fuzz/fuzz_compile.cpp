@@ -1,6 +1,11 @@
 // libFuzzer target: the whole compile, in-process, on arbitrary source text,
 // once as a plain run and once with "-o". Any crash, hang, leak or sanitizer
 // report is a finding.
+//
+// An input may carry include text after a line "%%include": the text before
+// it is the score, the text after it is written both as the global include
+// file "qtv.mod" of the QTVMODDIR directory and as "inc.qtv" beside the
+// score, so that the splicing of include files is fuzzed as well.
 #include <unistd.h>
 
 #include <cstddef>
@@ -14,21 +19,29 @@
 
 namespace {
 
-std::filesystem::path scratchdir() {
+struct Scratch {
+    std::filesystem::path dir;
+    std::filesystem::path moddir;
+};
+
+Scratch scratchdirs() {
     auto dir = std::filesystem::temp_directory_path() / ("qtvfuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir;
+    Scratch s{dir, dir / "mod"};
+    std::filesystem::create_directories(s.moddir);
+    return s;
 }
 
-void compileonce(const std::filesystem::path& dir, const std::string& text, bool optimise) {
-    {
-        std::ofstream f(dir / "fuzz.qtv", std::ios::binary | std::ios::trunc);
-        f << text;
-    }
+void writeall(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f << text;
+}
+
+void compileonce(const Scratch& s, const std::string& moddir, bool optimise) {
     std::istringstream in;
     std::ostringstream out;
     qtv::CompileOptions options;
-    options.workdir = dir;
+    options.workdir = s.dir;
+    options.qtvmoddir = moddir;
     if (optimise)
         qtv::compile({"-o", "fuzz"}, in, out, options);
     else
@@ -38,9 +51,24 @@ void compileonce(const std::filesystem::path& dir, const std::string& text, bool
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::filesystem::path dir = scratchdir();
+    const Scratch s = scratchdirs();
     std::string text(reinterpret_cast<const char*>(data), size);
-    compileonce(dir, text, false);
-    compileonce(dir, text, true);
+    std::string include;
+    const std::string marker = "\n%%include\n";
+    if (auto at = text.find(marker); at != std::string::npos) {
+        include = text.substr(at + marker.size());
+        text.resize(at + 1);
+    }
+    writeall(s.dir / "fuzz.qtv", text);
+    std::filesystem::remove(s.moddir / "qtv.mod");
+    std::filesystem::remove(s.dir / "inc.qtv");
+    std::string moddir;
+    if (!include.empty()) {
+        writeall(s.moddir / "qtv.mod", include);
+        writeall(s.dir / "inc.qtv", include);
+        moddir = s.moddir.string() + "/";
+    }
+    compileonce(s, moddir, false);
+    compileonce(s, moddir, true);
     return 0;
 }

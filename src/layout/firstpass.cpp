@@ -90,7 +90,11 @@ void globalinclude(Run& run, bool firstcall) {
 void start(Run& run, bool firstcall, const BlockParser& parser) {
     bool quiet = run.job.optimflag;
     if (!quiet) announce(run.io);
-    if (firstcall) writeerrfile(run.io, 0);
+    // A front end would otherwise read a stale error line as this run's result.
+    if (firstcall && !writeerrfile(run.io, 0)) {
+        errfilefailed(run.io);
+        abortrun();
+    }
     resetlayout(run.lay);
     if (!quiet) run.lay.displaycol = 81;
     startsource(run.src, run.lay.loaded);
