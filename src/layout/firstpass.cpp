@@ -1,8 +1,10 @@
 #include "firstpass.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
+#include "../include/bar.h"
 #include "../language/blockparser.h"
 #include "../language/header.h"
 #include "../source/include.h"
@@ -150,6 +152,19 @@ void checkblock(Run& run) {
     }
 }
 
+// The typesetter lists every note of a bar, all voices together, in one
+// table of 255 entries; a fuller bar is refused here, where the source is
+// at hand, rather than after the first pass has passed it.
+void checkbarnotes(Run& run, const BarNotes& bar) {
+    int total = 0;
+    for (int j = 1; j <= bar.nvoices; ++j) total += bar.nnotes(j);
+    if (total <= kMaxTimed) return;
+    // The report points at the end of the block, the last character read.
+    const Line& line = run.fp.line;
+    srcstop(run.io, run.src, line, std::max(line.used(), 1), run.lay.ibarcnt - run.lay.baroffset,
+            "More than " + std::to_string(kMaxTimed) + " notes in this bar, counting all voices!");
+}
+
 // Counts, shows and measures the bars of the block just read.
 void blockbars(Run& run, BarNotes& bar) {
     Layout& lay = run.lay;
@@ -163,6 +178,7 @@ void blockbars(Run& run, BarNotes& bar) {
         showbar(run, lay.ibarblock);
         int lenbar = pickup ? (lay.ibarblock == 1 ? fp.lenpickup : fp.lenbarsav) : blocklenbar;
         barnotes(run, lay.ibarblock, bar);
+        checkbarnotes(run, bar);
         lay.barwidth(ib) = lay.barallow + measurebar(run.io, lay, bar, ib, lenbar);
     }
     fp.mtrchg = false;
