@@ -1,6 +1,8 @@
 // libFuzzer target: the whole compile, in-process, on arbitrary source text,
 // once as a plain run and once with "-o". Any crash, hang, leak or sanitizer
-// report is a finding.
+// report is a finding, and so is an internal error: a score must be refused
+// with a message about the score, never by a table overrun or an
+// inconsistency of the compiler.
 //
 // An input may carry include text after a line "%%include": the text before
 // it is the score, the text after it is written both as the global include
@@ -10,6 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -46,6 +50,11 @@ void compileonce(const Scratch& s, const std::string& moddir, bool optimise) {
         qtv::compile({"-o", "fuzz"}, in, out, options);
     else
         qtv::compile({"fuzz"}, in, out, options);
+    const std::string console = out.str();
+    if (console.find("Internal error") != std::string::npos || console.find("send source to") != std::string::npos) {
+        std::fprintf(stderr, "%s\ninternal error on this input\n", console.c_str());
+        std::abort();
+    }
 }
 
 }  // namespace

@@ -200,9 +200,23 @@ void takeparserrecords(const FirstPassTables& fp, Layout& lay) {
     }
 }
 
+// The TeX of a key signature holds its count of sharps or flats as one
+// digit, so a key beyond nine, given or reached by a transposition, is
+// refused before anything is written.
+void checkkeys(Io& io, const Layout& lay) {
+    auto check = [&io](int key) {
+        if (key >= -9 && key <= 9) return;
+        logmsg(io, "Key signature " + std::to_string(key) + " has more than 9 sharps or flats");
+        abortrun();
+    };
+    check(lay.startkey);
+    for (int k = 1; k <= lay.nkeychange; ++k) check(lay.keychkey(k));
+}
+
 void endofinput(Run& run, bool& firstcall) {
     Layout& lay = run.lay;
     takeparserrecords(run.fp, lay);
+    checkkeys(run.io, lay);
     completecounts(run.io, lay);
     layoutpages(lay);
     layoutsystems(run.io, lay, firstcall);
