@@ -40,6 +40,17 @@ void writeall(const std::filesystem::path& p, const std::string& text) {
     f << text;
 }
 
+// An internal stop is the last console line of a run. (Earlier lines may
+// echo source text, which can say anything.)
+bool internalerror(const std::string& console) {
+    std::size_t end = console.find_last_not_of("\n ");
+    if (end == std::string::npos) return false;
+    std::size_t begin = console.rfind('\n', end);
+    begin = begin == std::string::npos ? 0 : begin + 1;
+    std::string last = console.substr(begin, end + 1 - begin);
+    return last.find("Internal error: ") != std::string::npos || last.find("send source to") != std::string::npos;
+}
+
 void compileonce(const Scratch& s, const std::string& moddir, bool optimise) {
     std::istringstream in;
     std::ostringstream out;
@@ -50,9 +61,8 @@ void compileonce(const Scratch& s, const std::string& moddir, bool optimise) {
         qtv::compile({"-o", "fuzz"}, in, out, options);
     else
         qtv::compile({"fuzz"}, in, out, options);
-    const std::string console = out.str();
-    if (console.find("Internal error") != std::string::npos || console.find("send source to") != std::string::npos) {
-        std::fprintf(stderr, "%s\ninternal error on this input\n", console.c_str());
+    if (internalerror(out.str())) {
+        std::fprintf(stderr, "%s\ninternal error on this input\n", out.str().c_str());
         std::abort();
     }
 }
