@@ -3,7 +3,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build demo check test asan clean deps fuzz
+.PHONY: all build demo check test asan clean deps fuzz bench
 
 all: build
 
@@ -32,17 +32,40 @@ asan: deps
 # Every test, then every test again under the sanitizers.
 check: test asan
 
-# Fuzzes the whole compile for FUZZ_SECONDS (default 300), seeded with the
-# example and test scores; findings land in build-fuzz/findings/.
+# Fuzzes the whole compile for FUZZ_SECONDS (default 300) on FUZZ_JOBS
+# processes, seeded with the scores of fuzz/corpus/, the examples and the
+# tests, with the notation's symbols as a dictionary; findings land in
+# build-fuzz/findings/. Clang-only warnings about unused names in code still
+# being written do not stop the fuzzer build.
 FUZZ_SECONDS ?= 300
+FUZZ_JOBS ?= 1
+FUZZ_FLAGS ?=
 fuzz:
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQTV_FUZZ=ON -DQTV_TESTS=OFF >/dev/null
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQTV_FUZZ=ON -DQTV_TESTS=OFF \
+	    "-DCMAKE_CXX_FLAGS=-Wno-error=unused-const-variable -Wno-error=unused-private-field" >/dev/null
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_compile
 	mkdir -p build-fuzz/corpus build-fuzz/findings
+	cp fuzz/corpus/*.qtv build-fuzz/corpus/
 	cp examples/*.qtv build-fuzz/corpus/ 2>/dev/null || true
 	find tests -name '*.qtv' -exec cp {} build-fuzz/corpus/ \; 2>/dev/null || true
 	cd build-fuzz && ./fuzz_compile -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
-	    -max_len=8192 -artifact_prefix=findings/ corpus
+	    -max_len=8192 -dict=../fuzz/qtv.dict -artifact_prefix=findings/ \
+	    $(if $(filter-out 1,$(FUZZ_JOBS)),-fork=$(FUZZ_JOBS)) $(FUZZ_FLAGS) corpus
+
+# Times the compile of a large generated score (four staves, about 1400
+# lines) to TeX, and to TeX and MIDI when the program takes MIDI commands;
+# hyperfine reports the median.
+bench: build
+	@command -v hyperfine >/dev/null 2>&1 || { if [ "$$(id -u)" = 0 ]; then apt-get install -y -qq hyperfine >/dev/null; \
+	    else sudo apt-get install -y -qq hyperfine >/dev/null; fi; }
+	@mkdir -p $(BUILD)/bench
+	python3 bench/genscore.py > $(BUILD)/bench/bigscore.qtv
+	python3 bench/genscore.py --midi > $(BUILD)/bench/bigmidi.qtv
+	cd $(BUILD)/bench && ../qtv bigscore >/dev/null
+	@cd $(BUILD)/bench && if ../qtv bigmidi >/dev/null; then job=bigmidi; else \
+	    echo "MIDI commands are not taken yet: timing the TeX output only"; job=bigscore; fi; \
+	    hyperfine --warmup 3 --min-runs 20 --export-json bench.json "../qtv $$job"; \
+	    python3 -c "import json; r=json.load(open('bench.json'))['results'][0]; print('median %.1f ms' % (1000*r['median']))"
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz examples/out

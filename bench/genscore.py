@@ -1,56 +1,123 @@
 #!/usr/bin/env python3
-"""Writes a large, realistic score: four staves, many blocks of four bars,
-quarter and eighth notes (beamed automatically), rests, and meter and key
-changes at block starts, up to what the line store accepts."""
+"""Writes a large, realistic score to standard output: four staves, many
+blocks of four bars, quarters, dotted pairs, eighth and sixteenth groups that
+the typesetter beams, accidentals, rests, an occasional second voice in the
+bass, and meter and key changes at block starts. It stops before the source
+would pass what the line store holds (3999 lines, 65536 characters).
+
+  genscore.py [--midi] [--chars N]
+
+--midi starts the piece with a MIDI command (tempo, instruments, velocities).
+--chars sets the character budget (default 65000, just under the store)."""
+import argparse
 import random
 import sys
 
+MAXLINES = 3999
+MAXBARS = 4000
+
+
+def pitch(rng):
+    return rng.choice("cdefgab") + rng.choice(["", "", "", "", "s", "f", "n"])
+
+
+def beat(rng, low, high):
+    """The symbols of one quarter-note beat."""
+    pick = rng.random()
+    if pick < 0.12:
+        return ["r4"]
+    if pick < 0.40:
+        return [pitch(rng) + "8" + str(rng.randint(low, high)), pitch(rng) + "8"]
+    if pick < 0.52:
+        return [pitch(rng) + "1" + str(rng.randint(low, high))] + [pitch(rng) for _ in range(3)]
+    if pick < 0.60:
+        return [pitch(rng) + "8" + str(rng.randint(low, high)), "r8"]
+    return [pitch(rng) + "4" + str(rng.randint(low, high))]
+
 
 def bar(rng, beats, low, high):
-    """One bar of notes: quarters, beamed eighth pairs and an occasional rest."""
+    """One bar: mostly beats, sometimes a dotted pair over two beats."""
     syms = []
     left = beats
     while left > 0:
-        pick = rng.random()
-        if pick < 0.15:
-            syms.append("r4")
-            left -= 1
-        elif pick < 0.55:
-            syms.append(rng.choice("cdefgab") + "8" + str(rng.randint(low, high)))
-            syms.append(rng.choice("cdefgab") + "8")
-            left -= 1
+        if left >= 2 and rng.random() < 0.1:
+            syms.append(pitch(rng) + "4" + str(rng.randint(low, high)) + "d")
+            syms.append(pitch(rng) + "8")
+            left -= 2
         else:
-            syms.append(rng.choice("cdefgab") + "4" + str(rng.randint(low, high)))
+            syms.extend(beat(rng, low, high))
             left -= 1
     return " ".join(syms)
 
 
+def stored(line):
+    """Characters a line takes in the store: trailing blanks dropped, at least 1."""
+    return max(1, len(line.rstrip()))
+
+
+def staffline(rng, beats, octaves, prefix):
+    low, high = octaves
+    bars = [bar(rng, beats, low, high) for _ in range(4)]
+    return prefix + " | ".join(bars[:2]) + " |", " | ".join(bars[2:]) + " /"
+
+
+def secondvoice(rng, beats):
+    """A slow second voice for the bass staff: one whole-bar note or rest per bar."""
+    longest = {4: "0", 3: "2d"}[beats]
+    bars = [rng.choice("cdefgab") + longest + "2" if rng.random() < 0.7 else "rp"
+            for _ in range(4)]
+    return " | ".join(bars) + " /"
+
+
+def block(rng, index, beats, head):
+    lines = []
+    staves = [(4, 5), (4, 4), (3, 4), (2, 3)]
+    for staff, octaves in enumerate(staves):
+        prefix = " ".join(head) + " " if staff == 0 and head else ""
+        first, second = staffline(rng, beats, octaves, prefix)
+        if staff == 3 and index % 5 == 2:
+            second = second[:-1] + "//"
+            lines += [first, second, secondvoice(rng, beats)]
+        else:
+            lines += [first, second]
+    return lines
+
+
 def main():
-    blocks = int(sys.argv[1]) if len(sys.argv) > 1 else 180
+    args = argparse.ArgumentParser()
+    args.add_argument("--midi", action="store_true")
+    args.add_argument("--chars", type=int, default=65000)
+    opts = args.parse_args()
     rng = random.Random(7)
     out = ["% Generated benchmark score: four staves, meter and key changes.",
            "4 4 4 4 4 4 0 0 0 4 20 0.0",
            "Soprano", "Alto", "Tenor", "Bass",
            "ttnb",
            "./"]
+    used = sum(stored(l) for l in out)
     meters = [(4, "m4444"), (3, "m3434")]
     keys = ["K+0+0", "K+0+1", "K+0-2", "K+0+3"]
     beats = 4
-    lines = len(out)
-    for b in range(blocks):
+    bars = 0
+    index = 0
+    while True:
         head = []
-        if b and b % 10 == 0:
-            beats, sym = meters[(b // 10) % 2]
+        if index == 0 and opts.midi:
+            head.append("It96ivlvavccbv100:90:90:100")
+        if index and index % 10 == 0:
+            beats, sym = meters[(index // 10) % 2]
             head.append(sym)
-        if b and b % 7 == 0:
-            head.append(keys[(b // 7) % len(keys)])
-        for staff, (low, high) in enumerate([(4, 5), (4, 4), (3, 4), (2, 3)]):
-            bars = " | ".join(bar(rng, beats, low, high) for _ in range(4))
-            prefix = " ".join(head) + " " if staff == 0 and head else ""
-            out.append(prefix + bars + " /")
-        lines += 4
-        if lines > 3990:
+        if index and index % 7 == 0:
+            head.append(keys[(index // 7) % len(keys)])
+        lines = block(rng, index, beats, head)
+        cost = sum(stored(l) for l in lines)
+        if (used + cost > opts.chars or len(out) + len(lines) > MAXLINES
+                or bars + 4 > MAXBARS):
             break
+        out += lines
+        used += cost
+        bars += 4
+        index += 1
     sys.stdout.write("\n".join(out) + "\n")
 
 

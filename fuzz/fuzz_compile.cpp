@@ -1,10 +1,19 @@
 // libFuzzer target: the whole compile, in-process, on arbitrary source text,
 // once as a plain run and once with "-o". Any crash, hang, leak or sanitizer
-// report is a finding.
+// report is a finding, and so is an internal error: a score must be refused
+// with a message about the score, never by a table overrun or an
+// inconsistency of the compiler.
+//
+// An input may carry include text after a line "%%include": the text before
+// it is the score, the text after it is written both as the global include
+// file "qtv.mod" of the QTVMODDIR directory and as "inc.qtv" beside the
+// score, so that the splicing of include files is fuzzed as well.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,33 +23,71 @@
 
 namespace {
 
-std::filesystem::path scratchdir() {
+struct Scratch {
+    std::filesystem::path dir;
+    std::filesystem::path moddir;
+};
+
+Scratch scratchdirs() {
     auto dir = std::filesystem::temp_directory_path() / ("qtvfuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir;
+    Scratch s{dir, dir / "mod"};
+    std::filesystem::create_directories(s.moddir);
+    return s;
 }
 
-void compileonce(const std::filesystem::path& dir, const std::string& text, bool optimise) {
-    {
-        std::ofstream f(dir / "fuzz.qtv", std::ios::binary | std::ios::trunc);
-        f << text;
-    }
+void writeall(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f << text;
+}
+
+// An internal stop is the last console line of a run. (Earlier lines may
+// echo source text, which can say anything.)
+bool internalerror(const std::string& console) {
+    std::size_t end = console.find_last_not_of("\n ");
+    if (end == std::string::npos) return false;
+    std::size_t begin = console.rfind('\n', end);
+    begin = begin == std::string::npos ? 0 : begin + 1;
+    std::string last = console.substr(begin, end + 1 - begin);
+    return last.find("Internal error: ") != std::string::npos || last.find("send source to") != std::string::npos;
+}
+
+void compileonce(const Scratch& s, const std::string& moddir, bool optimise) {
     std::istringstream in;
     std::ostringstream out;
     qtv::CompileOptions options;
-    options.workdir = dir;
+    options.workdir = s.dir;
+    options.qtvmoddir = moddir;
     if (optimise)
         qtv::compile({"-o", "fuzz"}, in, out, options);
     else
         qtv::compile({"fuzz"}, in, out, options);
+    if (internalerror(out.str())) {
+        std::fprintf(stderr, "%s\ninternal error on this input\n", out.str().c_str());
+        std::abort();
+    }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::filesystem::path dir = scratchdir();
+    const Scratch s = scratchdirs();
     std::string text(reinterpret_cast<const char*>(data), size);
-    compileonce(dir, text, false);
-    compileonce(dir, text, true);
+    std::string include;
+    const std::string marker = "\n%%include\n";
+    if (auto at = text.find(marker); at != std::string::npos) {
+        include = text.substr(at + marker.size());
+        text.resize(at + 1);
+    }
+    writeall(s.dir / "fuzz.qtv", text);
+    std::filesystem::remove(s.moddir / "qtv.mod");
+    std::filesystem::remove(s.dir / "inc.qtv");
+    std::string moddir;
+    if (!include.empty()) {
+        writeall(s.moddir / "qtv.mod", include);
+        writeall(s.dir / "inc.qtv", include);
+        moddir = s.moddir.string() + "/";
+    }
+    compileonce(s, moddir, false);
+    compileonce(s, moddir, true);
     return 0;
 }

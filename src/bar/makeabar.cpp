@@ -113,8 +113,11 @@ void midbarmarks(Run& run, int ib) {
     }
 }
 
+// A key change at the bar's start was written with the bar line or the line
+// start; only one inside the bar opens a later section and is written here.
 void midbarkey(Run& run, int ib) {
     int k = run.bs.secfirst(ib);
+    if (ib < 2) return;
     if (!bit(run.sm.flgchd(run.bs.tvoice(k), run.bs.tnote(k)), kKeyChangeBit)) return;
     int key = run.sm.keysig;
     run.tex.writeline("\\generalsignature{" + std::string(key < 0 ? "-" : "") + std::to_string(std::abs(key)) + "}%");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "../include/score.h"
 #include "../midi/midicommands.h"
 #include "../midi/recorder.h"
 #include "../source/format.h"
@@ -11,7 +12,6 @@
 #include "../source/store.h"
 #include "beamsymbols.h"
 #include "fpshared.h"
-#include "../include/score.h"
 #include "model.h"
 #include "notesymbol.h"
 
@@ -24,16 +24,11 @@ int fpshownbar(const Run& run) {
 
 int fpcurrentbar(const Run& run) { return run.fp.ibarcnt + run.fp.nbarv(run.fp.ivx) + 1; }
 
-namespace {
-
-// The bar lines of the first block are offset by the pickup.
 int pickupoffset(const FirstPassTables& fp) { return fp.firstblock ? fp.lenpickup : 0; }
 
 bool atbarline(const FirstPassTables& fp, int t) {
     return t == 0 || (t - pickupoffset(fp)) % fp.lenbar == 0;
 }
-
-}  // namespace
 
 bool fpatbarline(const Run& run) { return atbarline(run.fp, run.fp.itsofar(run.fp.ivx)); }
 
@@ -131,160 +126,6 @@ void fpmidicommand(Run& run) {
 void fpmiditwovoices(Run& run, int iv) { midisecondvoice(run.midi, iv); }
 
 namespace {
-
-// ---- Notes and rests -------------------------------------------------------
-
-struct FpMultibar final : MultibarChecks {
-    Run& run;
-    explicit FpMultibar(Run& r) : run(r) {}
-    void start(Cursor& c) override {
-        FirstPassTables& fp = run.fp;
-        if (!fpatbarline(run)) c.fail(c.col - 1, "Multibar rest must start at beginning of bar!");
-        if (fp.iv == 1) {
-            if (fp.mbrstaff1) c.fail(c.col, "Multibar rest only OK at one time per block!");
-            fp.mbrstaff1 = true;
-        }
-    }
-    void count(Cursor& c, int n) override {
-        FirstPassTables& fp = run.fp;
-        if (fp.iv == 1) {
-            fp.mbrbar = fp.nbarv(fp.ivx) + 1;
-            fp.mbrnbars = n;
-        }
-        if (run.hdr.nstaff == 1) return;
-        if (fp.iv == 1) {
-            fp.mbrest = n;
-            return;
-        }
-        if (n != fp.mbrest) c.fail(c.col, "Must enter same multi-bar rest in every voice!");
-        if (fp.iv == run.hdr.nstaff) fp.mbrest = 0;
-    }
-};
-
-// The duration of a note by its pair state, the whole-bar rest rule and the
-// duration digit in force.
-int fpduration(Run& run, const NoteSymbol& n, int ip) {
-    FirstPassTables& fp = run.fp;
-    const int ivx = fp.ivx;
-    if (n.wholebar) {
-        fp.idurcode = wholebardigit(fp.lenbar);
-        return fp.lenbar;
-    }
-    if (n.mbrn > 0) return fp.lenbar;
-    switch (fp.pairstate) {
-        case 2: return fp.nodur(ivx, ip - 1) / 3;
-        case 4: return fp.nodur(ivx, ip - 1) / 2;
-        default: break;
-    }
-    int v = durvalue1(run.io, fp.idurcode);
-    if (n.dot) v = (3 * v) >> 1;
-    if (fp.pairstate == 1) return 3 * v / 2;
-    if (n.ddot && fp.pairstate == 0) return v * 7 / 6;
-    return v;
-}
-
-// Time of the voice's last bar line.
-int barstart(const FirstPassTables& fp, int ivx) {
-    int nb = fp.nbarv(ivx);
-    if (nb == 0) return 0;
-    if (fp.firstblock && fp.lenpickup != 0) return fp.lenpickup + (nb - 1) * fp.lenbar;
-    return nb * fp.lenbar;
-}
-
-// Advances the voice's time and counts the bar the note completes.
-void fpbarcheck(Run& run, Cursor& c, int dur) {
-    FirstPassTables& fp = run.fp;
-    const int ivx = fp.ivx;
-    int start = barstart(fp, ivx);
-    fp.itsofar(ivx) += dur;
-    if (dur == 0) return;
-    int t = fp.itsofar(ivx);
-    bool complete = (t - pickupoffset(fp)) % fp.lenbar == 0;
-    if (!complete) {
-        if (t > start + fp.lenbar) c.fail(c.col - 1, "This note spans a bar line!");
-        return;
-    }
-    if (fp.nbarv(ivx) >= kFpBars) c.fail(c.col, "Cannot have more than 15 bars in an input block!");
-    int nb = ++fp.nbarv(ivx);
-    fp.nib(ivx, nb) = fp.nnl(ivx);
-    if (ivx == 1) fp.nbarblock = nb;
-    if (fp.firstblock && fp.lenpickup != 0 && nb == 1) {
-        if (t != fp.lenpickup) c.fail(c.col, "Pickup bar length disagrees with mtrnum0!");
-        fp.lenbar = fp.lenbarsav;
-    }
-}
-
-// Steps of one note entry: count, options, duration and the bar check.
-void fpnoteentry(Run& run, Cursor& c) {
-    FirstPassTables& fp = run.fp;
-    const int ivx = fp.ivx;
-    if (fp.nnl(ivx) >= kFpMaxNotes) c.fail(c.col, ">200 notes in line of music. Use smaller blocks!");
-    int ip = ++fp.nnl(ivx);
-    NoteSymbol n;
-    bool barerest = c.ch == 'r' && c.peek() == ' ';
-    FpMultibar checks(run);
-    scannote(c, n, fp.ndigits, fp.stemsticky, &checks, ivx, ip);
-    if (n.xtup) c.fail(c.col, "Xtuplets are not available in this version!");
-    if (barerest && ip > 1 && fp.wholebar(ivx, ip - 1)) n.wholebar = true;
-    if (n.octshift) fp.octshift = true;
-    if (n.durdigit >= 0) fp.idurcode = n.durdigit;
-    if (n.pair != 0) fp.pairstate = n.pair;
-    int dur = fpduration(run, n, ip);
-    if (fp.infbeam && dur >= 16 && !(ip > 1 && fp.nodur(ivx, ip - 1) == 0))
-        c.fail(c.col - 1, "Unbeamable thing in forced beam!");
-    if (n.dotshift && ++fp.ndotsh(ivx) > kMaxDotShifts)
-        c.fail(c.col - 1, "No more than 20 shifted dots in one voice of an input block!");
-    // An open group shift splits where the duration changes.
-    if (fp.grpshift && !fp.grpstartpending && ip > 1 && dur != fp.nodur(ivx, ip - 1)) fpaddusershift(run, c);
-    fp.grpstartpending = false;
-    fp.pshiftpending = false;
-    fp.nodur(ivx, ip) = dur;
-    fp.isrest(ivx, ip) = n.rest;
-    fp.wholebar(ivx, ip) = n.wholebar;
-    c.bar = fpshownbar(run);
-    fpbarcheck(run, c, dur);
-    c.bar = fpshownbar(run);
-}
-
-void fpnote(Run& run) {
-    FirstPassTables& fp = run.fp;
-    Cursor c = fpcursor(run);
-    if (fp.pairstate == 1 || fp.pairstate == 3) {
-        ++fp.pairstate;
-        fp.ndigits = 1;
-    } else {
-        fp.clefpending = false;
-        fp.pairstate = 0;
-        fp.ndigits = 0;
-        fp.octshift = false;
-    }
-    for (;;) {
-        fpnoteentry(run, c);
-        if (fp.pairstate != 1 && fp.pairstate != 3) return;
-        if (c.ch == ' ') return;  // the pair goes on after a stand-alone mark
-        c.next();
-        if (!inset(c.ch, "abcedfgr")) c.fail(c.col, "Expected note name or \"r\" here!");
-        ++fp.pairstate;
-        fp.ndigits = 1;
-    }
-}
-
-// A "." or "," standing alone makes a pair of the note before and the next.
-void fppairmark(Run& run) {
-    FirstPassTables& fp = run.fp;
-    Cursor c = fpcursor(run);
-    const int ivx = fp.ivx;
-    int ip = fp.nnl(ivx);
-    if (ip == 0) c.fail(c.col, "A dotted or half pair needs a note before the \".\" or \",\"!");
-    if (fp.ch == '.') {
-        int old = fp.nodur(ivx, ip);
-        fp.nodur(ivx, ip) = 3 * old / 2;
-        fp.itsofar(ivx) += 3 * old / 2 - old;
-        fp.pairstate = 1;
-    } else {
-        fp.pairstate = 3;
-    }
-}
 
 // ---- Block frame -----------------------------------------------------------
 

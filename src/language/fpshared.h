@@ -11,6 +11,10 @@ namespace qtv {
 int fpshownbar(const Run& run);
 // The bar of the piece in which the current symbol stands.
 int fpcurrentbar(const Run& run);
+// The bar lines of the first block are offset by the pickup.
+int pickupoffset(const FirstPassTables& fp);
+// Time t of a voice is at a bar line.
+bool atbarline(const FirstPassTables& fp, int t);
 // The current voice's time is at a bar line.
 bool fpatbarline(const Run& run);
 Cursor fpcursor(Run& run);
@@ -19,6 +23,10 @@ void fpaddusershift(Run& run, Cursor& c);
 // A plain "X" shift that meets "|" or "/" before its note becomes a user
 // shift at the end of the bar.
 void fpsettlepointshift(Run& run, Cursor& c);
+
+// Notes and rests, and a stand-alone "." or "," (ch on the letter or mark).
+void fpnote(Run& run);
+void fppairmark(Run& run);
 
 // Bar-level symbols (first pass), each with ch on the symbol's letter.
 void fpmeter(Run& run);

@@ -18,6 +18,10 @@ int nextnote(const ScoreModel& sm, int ivx);
 // A plain "X" shift that met "|" or "/" before its note goes to the bar's end.
 void movependingshift(Run& run);
 
+// Notes and rests, and a stand-alone "." or "," (ch on the letter or mark).
+void spnote(Run& run);
+void sppairmark(Run& run);
+
 // Bar-level symbols (second pass), each with ch on the symbol's letter.
 void spmeter(Run& run);
 void spclef(Run& run);

@@ -9,10 +9,14 @@
 
 namespace qtv {
 
-void writeerrfile(Io& io, int lineno) {
+bool writeerrfile(Io& io, int lineno) {
     std::ofstream f(io.path("qtvaerr.dat"), std::ios::trunc);
     f << fmti(lineno, 6) << '\n';
+    f.close();
+    return static_cast<bool>(f);
 }
+
+void errfilefailed(Io& io) { logmsg(io, "Cannot write the error file qtvaerr.dat"); }
 
 namespace {
 
@@ -43,7 +47,7 @@ void srcerror(Io& io, const SourceStore& st, const Line& line, int column, int b
         bar = 0;
         logmsg(io, "ERROR in include file named above, description given below");
     }
-    writeerrfile(io, lineno);
+    bool written = writeerrfile(io, lineno);
 
     int dl = digitcount(lineno);
     int db = std::max(digitcount(bar), 1);
@@ -60,6 +64,7 @@ void srcerror(Io& io, const SourceStore& st, const Line& line, int column, int b
     conmsg(io, display);
     conraw(io, pad + "^");
     lograw(io, pad + "^");
+    if (!written) errfilefailed(io);
 }
 
 void srcstop(Io& io, const SourceStore& st, const Line& line, int column, int bar,

@@ -12,8 +12,12 @@ namespace qtv {
 void srcerror(Io& io, const SourceStore& st, const Line& line, int column, int bar,
               std::string_view message);
 
-// Writes the error file: the number right-justified in 6 characters.
-void writeerrfile(Io& io, int lineno);
+// Writes the error file: the number right-justified in 6 characters. Says
+// whether the file was written, since front ends read it for the result.
+bool writeerrfile(Io& io, int lineno);
+
+// The line that reports an error file that could not be written.
+void errfilefailed(Io& io);
 
 // srcerror followed by the error stop.
 [[noreturn]] void srcstop(Io& io, const SourceStore& st, const Line& line, int column, int bar,

@@ -72,7 +72,12 @@ double flatspace(const WriterState& ws, double d) {
     return ws.flatscale * std::pow(std::sqrt(0.5 * d), 1.0 - ws.flatexp);
 }
 
-std::string keyarg(int k) { return (k < 0 ? "-" : "") + std::string(1, digit(std::abs(k))); }
+// The key's sign and count of accidentals; a count beyond one digit is written
+// whole rather than as a stray character.
+std::string keyarg(int k) {
+    long n = std::labs(static_cast<long>(k));
+    return (k < 0 ? "-" : "") + (n < 10 ? std::string(1, digit(static_cast<int>(n))) : std::to_string(n));
+}
 
 void writebarcount(Run& run, int shown) {
     run.tex.writeline("% Bar count" + fmti(shown, ndigits(shown) + 1));

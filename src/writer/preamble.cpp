@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "../bar/texline.h"
 #include "../language/model.h"
 #include "../source/format.h"
 #include "meterclef.h"
@@ -75,7 +76,9 @@ std::string instarg(int i) { return i < 10 ? std::string(1, digit(i)) : "{" + fm
 void putinstrument(Run& run, int i, int firststaff) {
     WriterState& ws = run.ws;
     int n = ws.nsperi(i);
-    run.tex.writeline("\\setstaffs" + instarg(i) + std::string(1, digit(n)));
+    // An instrument of ten or more staves takes its count in braces, as TeX
+    // reads only one digit as a bare argument.
+    run.tex.writeline("\\setstaffs" + instarg(i) + numarg(n));
     std::string clef;
     if (n == 1) {
         clef = std::string(1, digit(clefnumber(ws.clefs(firststaff))));

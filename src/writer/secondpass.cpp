@@ -132,6 +132,8 @@ void startsecondpass(Run& run, bool outputmode) {
     ws.pagepos = 0;
     ws.nextsysbar = 1;
     ws.sysindent = ws.indentfrac;
+    // The bar numbers go on from the column where the first pass left them.
+    ws.dispcol = run.lay.displaycol;
 }
 
 namespace {

@@ -253,6 +253,12 @@ TEST(NoteReader, KeyMeterRepeatsVoltas) {
         EXPECT_EQ(sm.keysigold, 0);
         EXPECT_EQ(sm.flgchd(1, 2), 1u << 28);
     });
+    // "K-0" is a key change like "K+0", in both passes.
+    readboth(langtest::header() + "c0 /\nK-0-3 c0 /", 2, [](const ScoreModel& sm) {
+        EXPECT_EQ(sm.keysig, -3);
+        EXPECT_EQ(sm.itransp, 0);
+        EXPECT_EQ(sm.flgchd(1, 1), 1u << 28);
+    });
     readboth(langtest::header() + "c0 /\nm3/4/6/8 c2d /", 2, [](const ScoreModel& sm) {
         EXPECT_EQ(sm.lenbar, 48);
         EXPECT_EQ(sm.mtrnumpr, 6);
@@ -373,6 +379,31 @@ TEST(NoteReader, PickupBar) {
         EXPECT_EQ(sm.ipbarend(1, 1), 1);
         EXPECT_EQ(sm.ipbarend(1, 2), 2);
     });
+}
+
+}  // namespace
+
+namespace {
+
+// Faults the first pass refuses, met by the second pass alone: each stops
+// the run with its own console line.
+TEST(NoteReader, SecondPassStops) {
+    struct Row {
+        const char* music;
+        const char* line;
+    } rows[] = {
+        {"c444 /", " >2 digits in note sym., ivx,nn: 1 1"},
+        {"c4 cq /", " Illegal character in note: q, ivx,nn: 1 2"},
+        {"c5 /", " You entered an invalid note value"},
+        {"c0 m34 /", " You entered \"m\" not at beginning of block"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.music);
+        Rig rig(langtest::header() + r.music);
+        qtv::readheader(rig.run->io, rig.run->src, rig.run->hdr);
+        EXPECT_EQ(langtest::secondpassblocks(rig), 1);
+        EXPECT_EQ(rig.console(), (std::vector<std::string>{r.line}));
+    }
 }
 
 }  // namespace

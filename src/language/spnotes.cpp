@@ -1,0 +1,196 @@
+// The second pass's note and rest symbols: the records of the options,
+// the level by the octave rule, the duration by the duration rule, and the
+// bar accounting.
+#include "../include/runstop.h"
+#include "beamsymbols.h"
+#include "model.h"
+#include "notesymbol.h"
+#include "spshared.h"
+
+namespace qtv {
+
+namespace {
+
+void recordaccidental(Run& run, const NoteSymbol& n, std::uint32_t& acc) {
+    Io& io = run.io;
+    if (n.acc != 0) setbits(io, acc, 2, 0, n.acc);
+    if (n.accdouble) bitset(acc, 2);
+    if (n.accvset) setbits(io, acc, 6, 4, n.accvcode);
+    if (n.acchset) setbits(io, acc, 7, 10, n.acchcode);
+    if (n.opti) bitset(acc, kAccOptIBit);
+    if (n.accAo) bitset(acc, kAccAoBit);
+    if (n.accA) bitset(acc, kAccAShiftBit);
+}
+
+void recordflags(Run& run, const NoteSymbol& n, int ivx, int ip) {
+    ScoreModel& sm = run.sm;
+    std::uint32_t& rest = sm.flgrest(ivx, ip);
+    std::uint32_t& beam = sm.flgbeam(ivx, ip);
+    std::uint32_t& chd = sm.flgchd(ivx, ip);
+    std::uint32_t& orn = sm.flgorn(ivx, ip);
+    if (n.rest) bitset(rest, kRestBit);
+    if (n.ddot) bitset(beam, kDoubleDotBit);
+    if (n.dotshift) {
+        if (sm.ndotsh(ivx) >= kMaxDotShifts) listfull(run.io, "shifted dots in one voice");
+        int k = ++sm.ndotsh(ivx);
+        sm.dotshx(ivx, k) = n.dotx;
+        sm.dotshy(ivx, k) = n.doty;
+        bitset(rest, kDotShiftBit);
+    }
+    recordaccidental(run, n, sm.flgacc(ivx, ip));
+    if (n.stem != ' ') {
+        bitset(beam, kStemForcedBit);
+        n.stem == 'u' ? bitset(beam, kStemUpBit) : bitclear(beam, kStemUpBit);
+    }
+    if (n.opta) bitset(beam, kOptABit);
+    if (n.opte) bitset(chd, kMainLeftBit), bitset(rest, kLeftOffBit);
+    if (n.optr) bitset(chd, kMainRightBit), bitset(rest, kRightOffBit);
+    if (n.optc) bitset(rest, kOptCBit), bitset(orn, 31);
+    if (n.stemshort) {
+        bitset(sm.flgstem(ivx, ip), kStemShortBit);
+        setbits(run.io, sm.flgstem(ivx, ip), 3, 28, n.stemcode);
+    }
+    if (n.wholebar) bitset(beam, kWholeBarRestBit);
+    if (n.blank) bitset(beam, kBlankRestBit);
+    if (n.resto) bitset(rest, kRestOBit);
+    if (n.restL) bitset(orn, kRestLBit);
+}
+
+// Level by the octave rule: an octave digit places the letter absolutely,
+// otherwise it goes within three steps of the previous note.
+int notelevel(const ScoreModel& sm, const NoteSymbol& n) {
+    if (n.octdigit >= 0) return levelof(n.letter, n.octdigit + n.octadj, sm.itransp);
+    return nearestlevel(n.letter, sm.levprev + n.levshift, sm.itransp);
+}
+
+int spduration(Run& run, const NoteSymbol& n, int ivx, int ip) {
+    ScoreModel& sm = run.sm;
+    if (n.wholebar) {
+        sm.idurcode = wholebardigit(sm.lenbar);
+        return sm.lenbar;
+    }
+    if (n.mbrn > 0) return sm.lenbar;
+    switch (sm.pairstate) {
+        case 2: return sm.notedur(ivx, ip - 1) / 3;
+        case 4: return sm.notedur(ivx, ip - 1) / 2;
+        default: break;
+    }
+    int v = durvalue(run.io, sm.idurcode, sm.dotq);
+    if (sm.pairstate == 1) return 3 * v / 2;
+    if (n.ddot && sm.pairstate == 0) return v * 7 / 6;
+    return v;
+}
+
+// While a group shift is open, a change of duration ends the group at the
+// previous note and starts a new one here with the same shift.
+void groupshiftstep(Run& run, int ivx, int ip) {
+    ScoreModel& sm = run.sm;
+    if (!sm.grpshift || ip < 2 || sm.notedur(ivx, ip) == sm.notedur(ivx, ip - 1)) return;
+    if (bittest(sm.flgrest(ivx, ip), kGrpShiftStartBit)) return;
+    if (sm.nushift(ivx) >= kMaxUserShifts) listfull(run.io, "user shifts in one voice");
+    bitset(sm.flgrest(ivx, ip - 1), kGrpShiftEndBit);
+    bitset(sm.flgrest(ivx, ip), kGrpShiftStartBit);
+    int k = ++sm.nushift(ivx);
+    sm.ushift(ivx, k) = k > 1 ? sm.ushift(ivx, k - 1) : 0.0;
+}
+
+// Flags a note inherits from the one before: sticky stem shortening and
+// repeated ornaments (with a new trill entry for a repeated trill).
+void inherit(Run& run, int ivx, int ip) {
+    ScoreModel& sm = run.sm;
+    if (ip < 2) return;
+    if (sm.stemsticky) {
+        std::uint32_t prev = sm.flgstem(ivx, ip - 1);
+        bitset(sm.flgstem(ivx, ip), kStemShortBit);
+        setbits(run.io, sm.flgstem(ivx, ip), 3, 28, readbits(prev, 3, 28));
+    }
+    if (!sm.ornrepeat) return;
+    sm.flgorn(ivx, ip) |= sm.ornsticky(ivx);
+    if ((bittest(sm.ornsticky(ivx), 7) || bittest(sm.ornsticky(ivx), 15)) && sm.ntrl > 0) {
+        if (sm.ntrl >= kMaxTrills) listfull(run.io, "trills");
+        ++sm.ntrl;
+        sm.trillv(sm.ntrl) = ivx;
+        sm.trillip(sm.ntrl) = ip;
+        sm.trilllen(sm.ntrl) = sm.trilllen(sm.ntrl - 1);
+    }
+}
+
+void spnoteentry(Run& run, Cursor& c) {
+    ScoreModel& sm = run.sm;
+    const int ivx = sm.ivx;
+    if (sm.nn(ivx) == 0) sm.levprev = sm.levlast(sm.iv, ivx > sm.nstaff ? 2 : 1);
+    if (sm.nn(ivx) >= kMaxNotes) listfull(run.io, "notes in one voice");
+    spbeamrepeatbefore(run);
+    const int ip = ++sm.nn(ivx);
+    const bool rest = c.ch == 'r';
+    const bool barerest = rest && c.peek() == ' ';
+    if (rest) sm.notelev(ivx, ip) = ivx > sm.nstaff ? 2 : 0;
+    inherit(run, ivx, ip);
+    NoteSymbol n;
+    scannote(c, n, sm.ndigits, sm.stemsticky, nullptr, ivx, ip);
+    if (n.xtup) internalstop("xtuplet in the second pass");
+    if (barerest && ip > 1 && bittest(sm.flgbeam(ivx, ip - 1), kWholeBarRestBit)) n.wholebar = true;
+    sm.dotq = n.dot ? 'd' : 'x';
+    if (n.durdigit >= 0) sm.idurcode = n.durdigit;
+    if (n.pair != 0) sm.pairstate = n.pair;
+    recordflags(run, n, ivx, ip);
+    if (sm.infbeam) bitset(sm.flgchd(ivx, ip), kInForcedBeamBit);
+    if (!rest) {
+        sm.notelev(ivx, ip) = notelevel(sm, n);
+        sm.levprev = sm.notelev(ivx, ip);
+    } else if (n.restoff) {
+        sm.notelev(ivx, ip) = 100 + n.restoffset;
+    }
+    sm.notedur(ivx, ip) = spduration(run, n, ivx, ip);
+    groupshiftstep(run, ivx, ip);
+    if (n.mbrn > 0) {
+        sm.mbrbar = sm.nbarv + 1;
+        sm.mbrnbars = n.mbrn;
+    }
+    baraccount(sm, ivx, sm.notedur(ivx, ip));
+    spbeamrepeatafter(run);
+}
+
+}  // namespace
+
+void spnote(Run& run) {
+    ScoreModel& sm = run.sm;
+    Cursor c = spcursor(run);
+    if (sm.pairstate == 1 || sm.pairstate == 3) {
+        ++sm.pairstate;
+        sm.ndigits = 1;
+    } else {
+        sm.pairstate = 0;
+        sm.ndigits = 0;
+    }
+    for (;;) {
+        spnoteentry(run, c);
+        if ((sm.pairstate != 1 && sm.pairstate != 3) || c.ch == ' ') return;
+        c.next();
+        ++sm.pairstate;
+        sm.ndigits = 1;
+    }
+}
+
+// A stand-alone "." lengthens the note before by half; either mark makes
+// it the first note of a pair.
+void sppairmark(Run& run) {
+    ScoreModel& sm = run.sm;
+    const int ivx = sm.ivx;
+    const int ip = sm.nn(ivx);
+    if (ip == 0) internalstop("pair mark without a note");
+    if (sm.ch == '.') {
+        int old = sm.notedur(ivx, ip);
+        // A forced beam opened right after the note starts where it now ends.
+        const int nb = sm.nfbeam(ivx);
+        if (nb > 0 && sm.fbstart(ivx, nb) == sm.ivtime(ivx)) sm.fbstart(ivx, nb) += old / 2;
+        sm.notedur(ivx, ip) = 3 * old / 2;
+        sm.ivtime(ivx) += 3 * old / 2 - old;
+        sm.pairstate = 1;
+    } else {
+        sm.pairstate = 3;
+    }
+}
+
+
+}  // namespace qtv

@@ -1,0 +1,96 @@
+// Whole scores, from the source to the finished files. Each case folder in
+// tests/scores/ holds a small <name>.qtv and what the run must leave: the
+// complete <name>.tex, and where given the console text (<name>.con), the
+// log (<name>.qtl) and "qtvaerr.dat". Every expected file was written by hand
+// from the behaviour the case pins (listed below), and each case runs both
+// in-process and through the built program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "testutil.h"
+
+namespace qtvtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ScoreCase {
+    const char* name;
+    const char* pins;
+    int status = 0;  // a run stopped by a source error leaves no .tex
+};
+
+const ScoreCase kCases[] = {
+    {"one", "one staff in 4/4, four quarters: the whole file with its page size, the wide-spacing "
+            "staff line of a one-staff page, the empty title macro, one note group and the filled page end; "
+            "console, log and error file of a clean run"},
+    {"pickup", "a pickup of one beat: the bar counter taken back once before the titles, the pickup bar "
+               "counted as bar 0 (a one-wide field on the console), its group measured on 16 units"},
+    {"twovoice", "two staves of one instrument with a second voice on the upper one: bass octave and "
+                 "capitals, a skip in a half-note voice, \\nextvoice, stems by voice, the upper voice's rest "
+                 "raised by 2, and a note group broken before it passes 72 characters"},
+    {"systems", "two one-staff instruments, eight equal bars in the four systems the header asks for on "
+                "one page: the page's staff distance (19.1) and glue (5.8, its quarter share 2.9 at the end), "
+                "\\xbar inside systems and \\alaligne between them"},
+    {"barspersys", "pages 0 with two bars per system: six bars make three systems on one page"},
+    {"pages", "four systems on two pages of wide spacing: the page break with filling glue, the substitute "
+              "staff distance 10.0 and the title macro of the new page"},
+    {"repeats", "a left repeat at the piece's start, first and second endings: the volta macros after the "
+                "bar-line macro and before \\xbar, the open volta closed by \\endvolta and the last by "
+                "\\endvoltabox"},
+    {"changes", "inside one system: a key and meter change together, a key change alone, a meter change "
+                "alone, and a key change inside a bar, which alone makes the bar writer write the key and "
+                "opens a new note group"},
+    {"multibar", "a multibar rest of four bars as a block of its own: the empty note group, the rest macro "
+                 "at the next bar, the bar counter moved on by three, the bar numbers shown after it on the "
+                 "console and in the bar comments"},
+    {"wholerest", "whole-bar rests in 3/4, centred at the next bar: \"rp\" counts as a whole rest "
+                  "(\\pausc), a dotted half rest is \\hpausep; each bar keeps its empty note group"},
+    {"pagebreak", "two staves, four systems to a page on two pages: a page break without filling glue "
+                  "(\\vskip of a quarter of the glue over its weight), the new page's staff distance, and "
+                  "its title macro with the page's glue"},
+    {"ends", "a header opened by a comment and a literal TeX block, which goes right after the banner; a "
+             "block's end symbol applied to the next bar line; a key change at a line break; the last "
+             "block's double bar ending the piece"},
+    {"err", "a source error: the report on the console and in the log with the line, the bar and the "
+            "markers around the column, the line number in the error file, status 1 and no TeX file", 1},
+};
+
+fs::path casedir(const std::string& name) { return fs::path(QTV_SOURCE_DIR) / "tests" / "scores" / name; }
+
+void checkfile(const fs::path& expected, const fs::path& actual) {
+    if (!fs::exists(expected)) return;
+    ASSERT_TRUE(fs::exists(actual)) << actual;
+    EXPECT_EQ(readfile(actual), readfile(expected)) << "differs from " << expected;
+}
+
+void runcase(const ScoreCase& c, bool inprocess) {
+    SCOPED_TRACE(std::string(c.name) + (inprocess ? " in-process" : " built program") + ": " + c.pins);
+    fs::path src = casedir(c.name);
+    TempDir dir;
+    std::string job = c.name;
+    fs::copy_file(src / (job + ".qtv"), dir / (job + ".qtv"));
+    Result r = inprocess ? runinprocess(dir.path(), {job}) : runprogram(dir.path(), {job});
+    EXPECT_EQ(r.status, c.status) << r.out;
+    if (c.status != 0) {
+        EXPECT_FALSE(fs::exists(dir / (job + ".tex")));
+    }
+    checkfile(src / (job + ".tex"), dir / (job + ".tex"));
+    checkfile(src / (job + ".qtl"), dir / (job + ".qtl"));
+    checkfile(src / "qtvaerr.dat", dir / "qtvaerr.dat");
+    if (fs::exists(src / (job + ".con"))) {
+        EXPECT_EQ(r.out, readfile(src / (job + ".con")));
+    }
+}
+
+TEST(WholeScores, InProcess) {
+    for (const ScoreCase& c : kCases) runcase(c, true);
+}
+
+TEST(WholeScores, BuiltProgram) {
+    for (const ScoreCase& c : kCases) runcase(c, false);
+}
+
+}  // namespace
+}  // namespace qtvtest
