@@ -48,6 +48,21 @@ const BeamCase kCases[] = {
      "sixteenths across two note groups (\\nbbu at the first sixteenth, the octave state reset in "
      "the second group); two sixteenths and an eighth, the limit lowered by 1.1 for the "
      "double beam so the beam stays at its own height a, slope 1, closing its second level with \\tbbu"},
+    {"bassvoices",
+     "a bass staff with two voices, unit total 16 (slope factor 1.821): the first voice's beams go down "
+     "and the second's up whatever the pitches; both down beams are pulled to level 30 with slope 0 by the "
+     "middle-line limit on the bass middle line 23; upper-case pitch codes from octave -2, \\sk under the "
+     "quarter's second column, \\nextvoice, and the group broken twice before 72 characters"},
+    {"refit",
+     "2/4, unit total 17.31 (slope factor 1.970): sixteen 64ths rising by step, cut to one quarter by the "
+     "running sum, open four beams (\\ibbbbl); their shortest stem of 1 level raises the height by 3, "
+     "the stems then call for the least-squares refit, which keeps slope 1 and height 34 before the "
+     "shortest-stem raise to 31 (e); then four 32nds and an eighth, the median slope taken from the lower "
+     "entry 0, closing levels 3 and 2 at the last 32nd"},
+    {"median",
+     "4/4, unit total 25.66 (slope factor 2.920): four equal eighths, each flat pair entered three times, "
+     "slope 0; sixteenths c g c g whose two middle pair slopes cancel, so the median is the upper entry's "
+     "magnitude (0); the double up beam at level b"},
 };
 
 fs::path casedir(const std::string& name) { return fs::path(QTV_SOURCE_DIR) / "tests" / "scores" / name; }
