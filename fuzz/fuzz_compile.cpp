@@ -1,6 +1,8 @@
 // libFuzzer target: the whole compile, in-process, on arbitrary source text,
-// once as a plain run and once with "-o". Any crash, hang, leak or sanitizer
-// report is a finding.
+// as a plain run and, when the first pass passed it, with "-o". Any crash, hang, leak or sanitizer
+// report is a finding, and so is an internal error: a score must be refused
+// with a message about the score, never by a table overrun or an
+// inconsistency of the compiler.
 //
 // An input may carry include text after a line "%%include": the text before
 // it is the score, the text after it is written both as the global include
@@ -10,6 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -36,7 +40,19 @@ void writeall(const std::filesystem::path& p, const std::string& text) {
     f << text;
 }
 
-void compileonce(const Scratch& s, const std::string& moddir, bool optimise) {
+// An internal stop is the last console line of a run. (Earlier lines may
+// echo source text, which can say anything.)
+bool internalerror(const std::string& console) {
+    std::size_t end = console.find_last_not_of("\n ");
+    if (end == std::string::npos) return false;
+    std::size_t begin = console.rfind('\n', end);
+    begin = begin == std::string::npos ? 0 : begin + 1;
+    std::string last = console.substr(begin, end + 1 - begin);
+    return last.find("Internal error: ") != std::string::npos || last.find("send source to") != std::string::npos;
+}
+
+// Returns the console output of the run.
+std::string compileonce(const Scratch& s, const std::string& moddir, bool optimise) {
     std::istringstream in;
     std::ostringstream out;
     qtv::CompileOptions options;
@@ -46,6 +62,11 @@ void compileonce(const Scratch& s, const std::string& moddir, bool optimise) {
         qtv::compile({"-o", "fuzz"}, in, out, options);
     else
         qtv::compile({"fuzz"}, in, out, options);
+    if (internalerror(out.str())) {
+        std::fprintf(stderr, "%s\ninternal error on this input\n", out.str().c_str());
+        std::abort();
+    }
+    return out.str();
 }
 
 }  // namespace
@@ -68,7 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         writeall(s.dir / "inc.qtv", include);
         moddir = s.moddir.string() + "/";
     }
-    compileonce(s, moddir, false);
-    compileonce(s, moddir, true);
+    // A score refused by the first pass is refused the same way with "-o",
+    // whose first run of the first pass is the plain one.
+    if (compileonce(s, moddir, false).find("Done with first pass") != std::string::npos)
+        compileonce(s, moddir, true);
     return 0;
 }

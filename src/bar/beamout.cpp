@@ -7,6 +7,7 @@
 
 #include "../language/model.h"
 #include "../source/format.h"
+#include "../source/messages.h"
 #include "notes.h"
 #include "texline.h"
 
@@ -118,7 +119,7 @@ void continuation(const BeamState& bm, int ivx, int& ref, char& letter) {
 void listnotes(Run& run, const BarClock& clk, int ivx, Table<int, kBeamNotes>& resumeat) {
     BeamState& bm = run.bm;
     const ScoreModel& sm = run.sm;
-    BeamNoteList& l = bm.list;
+    BeamNoteList& l = bm.list(ivx);
     l = BeamNoteList{};
     bm.nresume(ivx) = 0;
     bm.nresumeused(ivx) = 0;
@@ -132,6 +133,36 @@ void listnotes(Run& run, const BarClock& clk, int ivx, Table<int, kBeamNotes>& r
         l.sumx += l.x(l.n);
         l.sumy += l.y(l.n);
         if (bittest(sm.flgacc(ivx, ip), kFbResumeBit)) resumeat(++bm.nresume(ivx)) = l.n;
+    }
+}
+
+// The xtuplets that open and close within the beam. The number stands over
+// the middle note, or halfway between the two middle notes of an even count.
+void listxtuplets(Run& run, const BarClock& clk, int ivx) {
+    BeamState& bm = run.bm;
+    const ScoreModel& sm = run.sm;
+    BeamXtuplets& xt = bm.xtup(ivx);
+    xt = BeamXtuplets{};
+    int open = 0;
+    for (int ip = curfirst(bm, ivx); ip <= curlast(bm, ivx); ++ip) {
+        int d = sm.notedur(ivx, ip);
+        if (open == 0 && d == 0) {
+            open = ip;
+        } else if (open != 0 && d > 0) {
+            int k = ++xt.n;
+            int n = ip - open + 1;
+            int doubled = 0;
+            for (int j = open; j <= ip; ++j)
+                if (bittest(sm.flgacc(ivx, j), kXtupDBit)) ++doubled;
+            int middle = (open + ip) / 2;
+            double xo = clk.xpos(ivx, middle) - clk.xpos(ivx, open);
+            if (n % 2 == 0) xo += 0.5 * (clk.xpos(ivx, middle + 1) - clk.xpos(ivx, middle));
+            xt.notes(k) = n;
+            xt.number(k) = n + doubled;
+            xt.offset(k) = xo;
+            xt.first(k) = open;
+            open = 0;
+        }
     }
 }
 
@@ -160,8 +191,8 @@ double medianslope(const BeamNoteList& l) {
     return upper;
 }
 
-int meanheight(const Run& run, int slope) {
-    const BeamNoteList& l = run.bm.list;
+int meanheight(const Run& run, int ivx, int slope) {
+    const BeamNoteList& l = run.bm.list(ivx);
     return static_cast<int>(nint((l.sumy - rise(run, slope, l.sumx)) / l.n));
 }
 
@@ -169,7 +200,7 @@ int meanheight(const Run& run, int slope) {
 // least-squares refit when the stems come out too long on average.
 void fitstems(Run& run, int ivx, int dir, bool hopt) {
     BeamState& bm = run.bm;
-    const BeamNoteList& l = bm.list;
+    const BeamNoteList& l = bm.list(ivx);
     const ScoreModel& sm = run.sm;
     int m1 = beammult(sm, ivx, l.ip(1));
     double q0 = 100.0;
@@ -202,7 +233,7 @@ void fitstems(Run& run, int ivx, int dir, bool hopt) {
 // middle line at either end.
 void middlelimit(Run& run, const BarClock& clk, int ivx, int dir, bool hopt) {
     BeamState& bm = run.bm;
-    const BeamNoteList& l = bm.list;
+    const BeamNoteList& l = bm.list(ivx);
     int m1 = beammult(run.sm, ivx, l.ip(1));
     double f = 1.1 * (m1 - 1);
     int midfirst = midat(run, clk, ivx, l.ip(1));
@@ -252,7 +283,7 @@ std::uint32_t* outerchordnote(ScoreModel& sm, int ivx, int ip, char dir) {
 void markclearance(Run& run, const BarClock& clk, int ivx, char dir) {
     BeamState& bm = run.bm;
     ScoreModel& sm = run.sm;
-    const BeamNoteList& l = bm.list;
+    const BeamNoteList& l = bm.list(ivx);
     int top = midat(run, clk, ivx, curfirst(bm, ivx)) + 5;
     for (int k = 1; k <= l.n; ++k) {
         int ip = l.ip(k);
@@ -283,7 +314,7 @@ void markclearance(Run& run, const BarClock& clk, int ivx, char dir) {
 void figuredepth(Run& run, const BarClock& clk, int ivx, int m1) {
     if (ivx != 1 || !run.ws.lay.figures) return;
     BeamState& bm = run.bm;
-    const BeamNoteList& l = bm.list;
+    const BeamNoteList& l = bm.list(ivx);
     double lowest = 100.0;
     for (int k = 1; k <= l.n; ++k) {
         if (!run.sm.figflag(l.ip(k))) continue;
@@ -326,6 +357,150 @@ std::string slopearg(int s) {
     return "{" + std::to_string(s) + "}";
 }
 
+// Duration an xtuplet note of m beams is drawn with when it stands alone.
+int xtupshare(int m) {
+    if (m > 4) return 1;
+    return 1 << (4 - m);
+}
+
+bool xtupdotted(const ScoreModel& sm, int ivx, int ip) {
+    return bittest(sm.flgacc(ivx, ip), kXtupDotBit);
+}
+
+// A note or rest through the single-note writer with the duration dur.
+std::string singlenote(Run& run, const BarClock& clk, int ivx, int ip, int dur, int& lastoct) {
+    const ScoreModel& sm = run.sm;
+    if (isrest(sm, ivx, ip)) return restmacro(dur, sm.notelev(ivx, ip), sm.flgbeam(ivx, ip));
+    NoteInput n;
+    n.dur = dur;
+    n.level = sm.notelev(ivx, ip);
+    n.mid = midat(run, clk, ivx, ip);
+    n.stem = stemdir(run, clk, ivx, ip);
+    n.flgbeam = sm.flgbeam(ivx, ip);
+    n.flgacc = sm.flgacc(ivx, ip);
+    n.flgorn = sm.flgorn(ivx, ip);
+    return notemacro(lastoct, n);
+}
+
+// Where a note stands in an xtuplet written without beam.
+enum class XtupRole { first, middle, last };
+
+[[noreturn]] void xtupmultstop(Run& run, XtupRole role) {
+    conraw(run.io, "");
+    conmsg(run.io, role == XtupRole::first ? "(Error in beamn1, send source to Dr. Rix)"
+                   : role == XtupRole::last ? "(Error in beamend, send source to Dr. Rix)"
+                                            : "(Error in beammid, send source to Dr. Rix)");
+    throw RunStop{1, ""};
+}
+
+// Note head of an unbeamed xtuplet note of m beams; after a dotted note
+// the head is one step shorter.
+std::string xtuphead(int m, char dir, bool afterdot) {
+    std::string d(1, dir);
+    if (afterdot && m == 0) return "c" + d;
+    if (afterdot && m == -1) return "q" + d;
+    if (afterdot && m == -2) return "h" + d;
+    switch (m) {
+        case -3: return "breve";
+        case -2: return "wh";
+        case -1: return "h" + d;
+        case 0: return "q" + d;
+        case 1: return "c" + d;
+        case 2: return "cc" + d;
+        default: return "ccc" + d;
+    }
+}
+
+// A note of an xtuplet whose notes are not joined by a beam, each written
+// on its own; appended to notestr.
+void unbeamednote(Run& run, const BarClock& clk, int ivx, int ip, XtupRole role, int& lastoct,
+                  std::string& notestr) {
+    const ScoreModel& sm = run.sm;
+    int m = beammult(sm, ivx, ip);
+    bool afterdot = role != XtupRole::first && ip > 1 && xtupdotted(sm, ivx, ip - 1);
+    if (isrest(sm, ivx, ip)) {
+        notestr += singlenote(run, clk, ivx, ip, xtupshare(m), lastoct);
+        return;
+    }
+    if (m < -3 || m > 3) xtupmultstop(run, role);
+    bool formf = bittest(sm.flgacc(ivx, ip), kXtupFBit);
+    bool dot = xtupdotted(sm, ivx, ip);
+    if (bittest(sm.flgbeam(ivx, ip), kStemForcedBit)) {
+        int dur = xtupshare(m);
+        if (formf || dot) dur = dur * 3 / 2;
+        if (afterdot) dur /= 2;
+        notestr += singlenote(run, clk, ivx, ip, dur, lastoct);
+        return;
+    }
+    notestr += "\\" + xtuphead(m, curdir(run.bm, ivx), afterdot);
+    if ((role == XtupRole::first && (formf || dot)) || (role == XtupRole::middle && dot)) notestr += "p";
+    notestr += paddednote(lastoct, shownlevel(sm, ivx, ip), midat(run, clk, ivx, ip));
+}
+
+// An xtuplet is drawn with a beam unless one of the beam's notes has no beam
+// of its own (quarters and longer) or the first note has option "a".
+bool xtupbeamed(const ScoreModel& sm, const BeamState& bm, int ivx) {
+    int first = curfirst(bm, ivx);
+    if (bittest(sm.flgbeam(ivx, first), kOptABit)) return false;
+    for (int ip = first; ip <= curlast(bm, ivx); ++ip)
+        if (beammult(sm, ivx, ip) <= 0) return false;
+    return true;
+}
+
+// Rest that opens an unbeamed xtuplet, by its number of beams.
+std::string xtupstartrest(int m) {
+    switch (m) {
+        case 0: return "\\qp";
+        case 1: return "\\ds";
+        case 2: return "\\qs";
+        case 3: return "\\hs";
+        default: return "\\hpause";
+    }
+}
+
+// A beam that opens with a rest: the rest is written on its own (an
+// xtuplet's rest with its share) and the beam starts at the next note.
+// When that is a rest too, an xtuplet's start moves on to it, without a
+// second number.
+void restbeforebeam(Run& run, const BarClock& clk, int ivx, int ip, bool xtup, int& lastoct,
+                    std::string& notestr) {
+    BeamState& bm = run.bm;
+    ScoreModel& sm = run.sm;
+    int dur = xtup ? xtupshare(beammult(sm, ivx, ip)) : sm.notedur(ivx, ip);
+    notestr += singlenote(run, clk, ivx, ip, dur, lastoct);
+    int next = ip + 1;
+    bm.beamfirst(ivx, bm.curbeam(ivx)) = next;
+    if (!isrest(sm, ivx, next)) {
+        bm.xtupstate(ivx) = 2;
+    } else if (xtup) {
+        bitset(sm.flgrest(ivx, next), kXtupStartBit);
+        bitset(sm.flgbeam(ivx, next), kXtupNoNumberBit);
+    }
+}
+
+// The start of an xtuplet at the beam's first note: its number, whether it
+// is drawn with a beam, and a rest that opens it. Returns true when the
+// beam start has nothing more to write.
+bool xtupletstart(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr) {
+    BeamState& bm = run.bm;
+    BeamXtuplets& xt = bm.xtup(ivx);
+    bm.xtupflag(ivx) = true;
+    // A start moved on from a rest is still the same xtuplet.
+    if (bm.xtupstate(ivx) != 1 || xt.started == 0) ++xt.started;
+    bm.beamdrawn(ivx) = xtupbeamed(run.sm, bm, ivx);
+    xtupletmark(run, clk, ivx, ip, xt.started, notestr);
+    if (!bm.beamdrawn(ivx)) {
+        if (bm.xtupstate(ivx) == 1) {
+            notestr += xtupstartrest(beammult(run.sm, ivx, ip));
+            bm.xtupstate(ivx) = 0;
+        }
+        return true;
+    }
+    if (bm.xtupstate(ivx) != 1) return false;
+    restbeforebeam(run, clk, ivx, ip, true, lastoct, notestr);
+    return true;
+}
+
 }  // namespace
 
 void beammacro(BeamState& bm, std::string& notestr, int m, char kind, char dir, int ref) {
@@ -339,7 +514,7 @@ void beammacro(BeamState& bm, std::string& notestr, int m, char kind, char dir, 
 
 void beamrefit(Run& run, int ivx, int dir) {
     BeamState& bm = run.bm;
-    const BeamNoteList& l = bm.list;
+    const BeamNoteList& l = bm.list(ivx);
     double sxy = 0.0;
     double sxx = 0.0;
     for (int i = 1; i <= l.n; ++i) {
@@ -350,7 +525,7 @@ void beamrefit(Run& run, int ivx, int dir) {
     double slope = std::fabs(den) < 1e-9 ? 0.0 : (l.n * sxy - l.sumx * l.sumy) / den;
     bm.beamfitslope(ivx) = slope;
     bm.beamslope(ivx) = clampslope(static_cast<int>(nint(0.5 * slopescale(run) * slope)));
-    bm.beamheight(ivx) = meanheight(run, bm.beamslope(ivx));
+    bm.beamheight(ivx) = meanheight(run, ivx, bm.beamslope(ivx));
     double q = 100.0;
     for (int i = 1; i <= l.n; ++i)
         q = std::min(q, (lineat(run, ivx, l.x(i)) + kBeamStem * dir - l.y(i)) * dir);
@@ -362,7 +537,10 @@ void beamgeom(Run& run, const BarClock& clk, int ivx) {
     BeamState& bm = run.bm;
     Table<int, kBeamNotes> resumeat;
     listnotes(run, clk, ivx, resumeat);
-    const BeamNoteList& l = bm.list;
+    listxtuplets(run, clk, ivx);
+    const BeamNoteList& l = bm.list(ivx);
+    // A beam that opens on a rest is drawn from its first note.
+    if (isrest(run.sm, ivx, curfirst(bm, ivx)) && l.n > 0) bm.xtupstate(ivx) = 1;
     bm.beamslope(ivx) = 0;
     bm.beamfitslope(ivx) = 0.0;
     // A beam over rests alone lies flat on the middle line.
@@ -375,7 +553,7 @@ void beamgeom(Run& run, const BarClock& clk, int ivx) {
         bm.beamfitslope(ivx) = median;
         bm.beamslope(ivx) = clampslope(static_cast<int>(nint(0.5 * slopescale(run) * median)));
     }
-    bm.beamheight(ivx) = meanheight(run, bm.beamslope(ivx));
+    bm.beamheight(ivx) = meanheight(run, ivx, bm.beamslope(ivx));
     fitstems(run, ivx, dir, hopt);
     middlelimit(run, clk, ivx, dir, hopt);
     for (int j = 1; j <= bm.nresume(ivx); ++j) {
@@ -395,8 +573,21 @@ void beamstart(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std
     }
     notestr.clear();
     bm.beamdrawn(ivx) = true;
+    if (bittest(sm.flgrest(ivx, ip), kXtupStartBit) && bm.xtupstate(ivx) != 2 &&
+        xtupletstart(run, clk, ivx, ip, lastoct, notestr))
+        return;
     int first = curfirst(bm, ivx);
     int last = curlast(bm, ivx);
+    // An xtuplet whose rests have left a single note: that note is written
+    // on its own by the last-note writer.
+    if (bm.xtupflag(ivx) && ip == last) {
+        bm.xtupstate(ivx) = 4;
+        return;
+    }
+    if (bm.xtupstate(ivx) == 1) {
+        restbeforebeam(run, clk, ivx, ip, false, lastoct, notestr);
+        return;
+    }
     char dir = curdir(bm, ivx);
     int t = forcednumbers(run, ivx, ip);
     std::string wrapper;
@@ -405,24 +596,30 @@ void beamstart(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std
         int lev = sm.notelev(ivx, first);
         if (dir == 'u' && bm.beamheight(ivx) + 6 < lev) wrapper = "\\loff{";
         if (dir == 'l' && lev < bm.beamheight(ivx) - 6) wrapper = "\\roff{";
-        double xn = bm.list.n > 0 ? bm.list.x(bm.list.n) : 0.0;
+        double xn = bm.list(ivx).n > 0 ? bm.list(ivx).x(bm.list(ivx).n) : 0.0;
         double end = lineat(run, ivx, xn) + (dir == 'u' ? 6 : -6);
         int levlast = sm.notelev(ivx, last);
         bm.flipend(ivx) = dir == 'u' ? end < levlast : levlast < end;
     }
     notestr += wrapper;
     int m1 = beammult(sm, ivx, first);
-    beammacro(bm, notestr, m1 + t, 'i', dir, ivx);
-    if (bm.xtupstate(ivx) == 2 && bm.list.n > 0)
-        bm.beamheight(ivx) = static_cast<int>(nint(lineat(run, ivx, bm.list.x(1))));
-    notestr += notename(lastoct, bm.beamheight(ivx), midat(run, clk, ivx, first));
-    notestr += slopearg(bm.beamslope(ivx));
-    for (int k = m1 + t; k >= m1 + 1; --k) beammacro(bm, notestr, k, 't', dir, ivx);
-    if (!wrapper.empty()) notestr += "}";
+    // Marks and figures are measured against the line as placed, once per beam.
     if (bm.nresumeused(ivx) == 0) {
         figuredepth(run, clk, ivx, m1);
         markclearance(run, clk, ivx, dir);
     }
+    beammacro(bm, notestr, m1 + t, 'i', dir, ivx);
+    // The beam was placed from the rest that opens the xtuplet; it starts
+    // at the first real note.
+    if (bm.xtupstate(ivx) == 2) {
+        if (bm.list(ivx).n > 0)
+            bm.beamheight(ivx) = static_cast<int>(nint(lineat(run, ivx, bm.list(ivx).x(1))));
+        bm.xtupstate(ivx) = 0;
+    }
+    notestr += notename(lastoct, bm.beamheight(ivx), midat(run, clk, ivx, first));
+    notestr += slopearg(bm.beamslope(ivx));
+    for (int k = m1 + t; k >= m1 + 1; --k) beammacro(bm, notestr, k, 't', dir, ivx);
+    if (!wrapper.empty()) notestr += "}";
 }
 
 void beamn1(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr) {
@@ -430,6 +627,11 @@ void beamn1(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::s
     const ScoreModel& sm = run.sm;
     notestr.clear();
     if (bm.beamdrawn(ivx) && isrest(sm, ivx, ip)) return;
+    if (!bm.beamdrawn(ivx) && bm.xtupflag(ivx)) {
+        // The rest that opens the group was written by the beam start.
+        if (!isrest(sm, ivx, ip)) unbeamednote(run, clk, ivx, ip, XtupRole::first, lastoct, notestr);
+        return;
+    }
     int m = beammult(sm, ivx, ip);
     char dir = curdir(bm, ivx);
     int mnext = bittest(sm.flgbeam(ivx, ip), kFbRestartBit) ? 1 : nextmult(run, ivx, ip);
@@ -449,11 +651,25 @@ void beammid(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::
     BeamState& bm = run.bm;
     const ScoreModel& sm = run.sm;
     notestr.clear();
+    // Rests before the beam's (moved) first note were written by the beam start.
+    if (ip < curfirst(bm, ivx)) return;
     bool rest = isrest(sm, ivx, ip);
     if (!rest) bm.lastmult = beammult(sm, ivx, ip);
-    if (bittest(sm.flgrest(ivx, ip), kXtupStartBit)) bm.xtupflag(ivx) = true;
+    if (bittest(sm.flgrest(ivx, ip), kXtupStartBit)) {
+        bm.xtupflag(ivx) = true;
+        xtupletmark(run, clk, ivx, ip, ++bm.xtup(ivx).started, notestr);
+    }
     if (rest && !bm.xtupflag(ivx)) {
-        notestr = restmacro(sm.notedur(ivx, ip), sm.notelev(ivx, ip), sm.flgbeam(ivx, ip));
+        notestr += restmacro(sm.notedur(ivx, ip), sm.notelev(ivx, ip), sm.flgbeam(ivx, ip));
+        return;
+    }
+    if (!bm.beamdrawn(ivx) && bm.xtupflag(ivx)) {
+        unbeamednote(run, clk, ivx, ip, XtupRole::middle, lastoct, notestr);
+        return;
+    }
+    // A rest inside a beamed xtuplet stands under the beam with its share.
+    if (rest) {
+        notestr += singlenote(run, clk, ivx, ip, xtupshare(beammult(sm, ivx, ip)), lastoct);
         return;
     }
     int m = bm.lastmult;
@@ -488,6 +704,15 @@ void beamend(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::
     BeamState& bm = run.bm;
     const ScoreModel& sm = run.sm;
     notestr.clear();
+    if (bm.xtupstate(ivx) == 4) {
+        notestr = singlenote(run, clk, ivx, ip, xtupshare(beammult(sm, ivx, ip)), lastoct);
+        bm.xtupstate(ivx) = 0;
+        return;
+    }
+    if (!bm.beamdrawn(ivx) && bm.xtupflag(ivx)) {
+        unbeamednote(run, clk, ivx, ip, XtupRole::last, lastoct, notestr);
+        return;
+    }
     int ib = bm.curbeam(ivx);
     if (bm.flipend(ivx) && bittest(sm.flgchd(ivx, ip), kInForcedBeamBit))
         bm.beamdir(ivx, ib) = otherdir(bm.beamdir(ivx, ib));
@@ -523,9 +748,12 @@ void beamend(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::
     if (bm.jbeamopen && bm.jbeamvoice == ivx && !jend) bm.jbeamopen = false;
 }
 
+void xtupletmark(Run&, const BarClock&, int, int, int, std::string&) {}
+
 void startbeambar(BeamState& bm) {
     for (int ivx = 1; ivx <= kBeamVoices; ++ivx) {
         bm.curbeam(ivx) = 1;
+        bm.beamdrawn(ivx) = true;
         bm.xtupflag(ivx) = false;
         bm.xtupstate(ivx) = 0;
         bm.nbeamclear(ivx) = 0;

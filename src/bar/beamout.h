@@ -33,6 +33,12 @@ void beammid(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::
 // The last note of a beam, or the note after which it is interrupted.
 void beamend(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr);
 
+// The number of xtuplet k of the voice's current beam at its first note
+// ip, and the bracket of a group drawn without beam, put at the front of
+// notestr. Numbers and brackets are not written yet: this is where their
+// writer joins the beam start.
+void xtupletmark(Run& run, const BarClock& clk, int ivx, int ip, int k, std::string& notestr);
+
 // Resets the per-voice beam writing state at the start of a bar.
 void startbeambar(BeamState& bm);
 

@@ -92,14 +92,18 @@ void xtupfields(Run& run, int ivx, int ipx, int ip, int d) {
     }
 }
 
-// Sets the beam fields of notes first..last: by duration, shared within an
-// xtuplet, or as forced by "[m".
+// Sets the beam fields of notes first..last: as forced by "[m", by
+// duration, or shared within an xtuplet. A note with a forced number of
+// beams takes no part in an xtuplet's count.
 void setbeamfields(Run& run, int ivx, int first, int last) {
     ScoreModel& sm = run.sm;
     int ipx = 0;  // note that opened the xtuplet being walked, 0 outside
     for (int ip = first; ip <= last; ++ip) {
+        std::uint32_t fb = sm.flgbeam(ivx, ip);
         int d = sm.notedur(ivx, ip);
-        if (ipx == 0 && d > 0) {
+        if (bittest(fb, kFbMultBit)) {
+            setbits(run.io, sm.flgstem(ivx, ip), 4, 0, readbits(fb, 3, kFbMultBit + 1) + 8);
+        } else if (ipx == 0 && d > 0) {
             setbits(run.io, sm.flgstem(ivx, ip), 4, 0, 12 - log2int(d));
         } else if (ipx == 0) {
             ipx = ip;
@@ -107,10 +111,6 @@ void setbeamfields(Run& run, int ivx, int first, int last) {
             xtupfields(run, ivx, ipx, ip, d);
             ipx = 0;
         }
-    }
-    for (int ip = first; ip <= last; ++ip) {
-        std::uint32_t fb = sm.flgbeam(ivx, ip);
-        if (bittest(fb, kFbMultBit)) setbits(run.io, sm.flgstem(ivx, ip), 4, 0, readbits(fb, 3, kFbMultBit + 1) + 8);
     }
 }
 

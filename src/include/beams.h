@@ -24,6 +24,7 @@ constexpr int kFbSlopeShift = 17;   // flgchd bits 17-22: slope adjustment + 30
 constexpr int kFbInterruptBit = 20; // flgacc: "]-[", the beam stops after this note
 constexpr int kFbResumeBit = 21;    // flgacc: ... and resumes at this one
 constexpr int kFbAfterJBit = 30;    // flgrest: the note after a "[j" beam's mid-bar end
+constexpr int kXtupNoNumberBit = 31;  // flgbeam: the xtuplet's number is not printed
 
 // Stem lengths in levels used to place a beam.
 constexpr double kBeamStem = 6.0;     // normal stem
@@ -49,6 +50,19 @@ struct BeamNoteList {
     Table<double, kBeamNotes> y;  // pitch level
     double sumx = 0.0;
     double sumy = 0.0;
+};
+
+// The xtuplets of the beam being placed: notes from the one that opens each
+// to the one that carries its total, the number to print (a doubled note
+// counts twice), the number's offset from the xtuplet's first note in xpos
+// units, and that first note.
+struct BeamXtuplets {
+    int n = 0;
+    Table<int, kBeamNotes> notes;
+    Table<int, kBeamNotes> number;
+    Table<double, kBeamNotes> offset;
+    Table<int, kBeamNotes> first;
+    int started = 0;  // xtuplets of the beam whose writing has begun
 };
 
 struct BeamState {
@@ -77,7 +91,10 @@ struct BeamState {
     Table<int, kBeamVoices> beamheight;
     Table<int, kBeamVoices> beamslope;
     Table<double, kBeamVoices> beamfitslope;  // least-squares slope before rounding
-    BeamNoteList list;
+    // Kept per voice: a beam that starts on the rest of an xtuplet opens at
+    // a later note, after other voices have placed their beams.
+    Table<BeamNoteList, kBeamVoices> list;
+    Table<BeamXtuplets, kBeamVoices> xtup;
 
     // Resumption points of a beam interrupted by "]-[".
     Table<int, kBeamVoices> nresume;

@@ -1,8 +1,10 @@
 #include "firstpass.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
+#include "../include/bar.h"
 #include "../language/blockparser.h"
 #include "../language/header.h"
 #include "../source/include.h"
@@ -150,6 +152,19 @@ void checkblock(Run& run) {
     }
 }
 
+// The typesetter lists every note of a bar, all voices together, in one
+// table of 255 entries; a fuller bar is refused here, where the source is
+// at hand, rather than after the first pass has passed it.
+void checkbarnotes(Run& run, const BarNotes& bar) {
+    int total = 0;
+    for (int j = 1; j <= bar.nvoices; ++j) total += bar.nnotes(j);
+    if (total <= kMaxTimed) return;
+    // The report points at the end of the block, the last character read.
+    const Line& line = run.fp.line;
+    srcstop(run.io, run.src, line, std::max(line.used(), 1), run.lay.ibarcnt - run.lay.baroffset,
+            "More than " + std::to_string(kMaxTimed) + " notes in this bar, counting all voices!");
+}
+
 // Counts, shows and measures the bars of the block just read.
 void blockbars(Run& run, BarNotes& bar) {
     Layout& lay = run.lay;
@@ -163,6 +178,7 @@ void blockbars(Run& run, BarNotes& bar) {
         showbar(run, lay.ibarblock);
         int lenbar = pickup ? (lay.ibarblock == 1 ? fp.lenpickup : fp.lenbarsav) : blocklenbar;
         barnotes(run, lay.ibarblock, bar);
+        checkbarnotes(run, bar);
         lay.barwidth(ib) = lay.barallow + measurebar(run.io, lay, bar, ib, lenbar);
     }
     fp.mtrchg = false;
@@ -184,9 +200,23 @@ void takeparserrecords(const FirstPassTables& fp, Layout& lay) {
     }
 }
 
+// The TeX of a key signature holds its count of sharps or flats as one
+// digit, so a key beyond nine, given or reached by a transposition, is
+// refused before anything is written.
+void checkkeys(Io& io, const Layout& lay) {
+    auto check = [&io](int key) {
+        if (key >= -9 && key <= 9) return;
+        logmsg(io, "Key signature " + std::to_string(key) + " has more than 9 sharps or flats");
+        abortrun();
+    };
+    check(lay.startkey);
+    for (int k = 1; k <= lay.nkeychange; ++k) check(lay.keychkey(k));
+}
+
 void endofinput(Run& run, bool& firstcall) {
     Layout& lay = run.lay;
     takeparserrecords(run.fp, lay);
+    checkkeys(run.io, lay);
     completecounts(run.io, lay);
     layoutpages(lay);
     layoutsystems(run.io, lay, firstcall);

@@ -15,6 +15,19 @@ namespace {
 std::string freeint(long v) { return " " + fmti(v, 0); }
 std::string freereal(double v) { return " " + fmtf(v, 0, 6); }
 
+// A fixed field as long as it holds the value with a blank before it; a value
+// that would fill the field or overflow it to asterisks is written free
+// instead, so that every value the first pass accepted reads back.
+std::string fixedint(long v, int w) {
+    std::string s = fmti(v, w);
+    return s.front() == ' ' ? s : freeint(v);
+}
+
+std::string fixedreal(double v, int w, int d) {
+    std::string s = fmtf(v, w, d);
+    return s.front() == ' ' ? s : freereal(v);
+}
+
 void line(std::string& file, const std::string& text) {
     file += text;
     file += '\n';
@@ -23,18 +36,18 @@ void line(std::string& file, const std::string& text) {
 void writehead(const Job& job, const Layout& lay, std::string& f) {
     line(f, job.base());
     line(f, freeint(job.jobnamelen));
-    line(f, fmtf(lay.barallow, 10, 5) + fmtf(lay.musicsize * 0.3, 10, 5) + fmtf(0.4, 10, 5) +
+    line(f, fixedreal(lay.barallow, 10, 5) + fixedreal(lay.musicsize * 0.3, 10, 5) + fmtf(0.4, 10, 5) +
                 fmtf(0.4, 10, 5) + fmtf(0.2, 10, 5) + fmtf(0.5, 10, 5));
-    line(f, fmtf(0.25, 10, 5) + fmti(16, 5) + fmti(16, 5) + fmti(lay.startkey, 5));
+    line(f, fmtf(0.25, 10, 5) + fmti(16, 5) + fmti(16, 5) + fixedint(lay.startkey, 5));
     line(f, freeint(lay.npages) + freereal(lay.linewidthpt) + freereal(lay.pageheightpt) + freeint(lay.nsyst));
     for (int p = 1; p <= lay.npages; ++p)
         line(f, freeint(lay.page(p).nsys) + freereal(lay.page(p).glue) + freereal(lay.page(p).staffdist));
 }
 
 void writesystem(const SystemLayout& s, std::string& f) {
-    line(f, fmti(s.firstbar, 5));
+    line(f, fixedint(s.firstbar, 5));
     line(f, fmte1(s.ppu, 12, 5));
-    line(f, fmti(s.nbars, 5) + fmte1(s.unittotal, 12, 3) + fmte1(s.fixspace, 12, 3) + fmte1(s.indent, 12, 3) +
+    line(f, fixedint(s.nbars, 5) + fmte1(s.unittotal, 12, 3) + fmte1(s.fixspace, 12, 3) + fmte1(s.indent, 12, 3) +
                 fmte1(s.flatexp, 12, 3) + fmte1(s.flatscale, 12, 3));
 }
 

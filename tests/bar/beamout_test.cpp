@@ -51,6 +51,7 @@ std::vector<std::string> writevoice(BeamBar& b, int ivx = 1) {
             if (!interrupt) {
                 ++bm.curbeam(ivx);
                 inbeam = false;
+                bm.xtupflag(ivx) = false;
             }
         } else if (inbeam) {
             qtv::beammid(b.run, b.clk, ivx, ip, lastoct, s);
@@ -458,3 +459,241 @@ TEST(BeamOut, WholeScoresWithBeams) {
 }
 
 }  // namespace
+
+namespace {
+
+// An xtuplet of voice 1 over notes 1..n lasting total units, under the
+// automatic beam the timeline gives it; the rest of the bar follows.
+BeamBar xtuplet(std::vector<BeamNote> notes, double total) {
+    BeamBar b = grouped(std::move(notes));
+    qtv::bitset(b.run.sm.flgrest(1, 1), qtv::kXtupStartBit);
+    b.forced(1, 0.0, total, 'x');
+    qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+    return b;
+}
+
+std::vector<std::string> firstpieces(BeamBar& b, std::size_t n) {
+    auto p = writevoice(b);
+    p.resize(n);
+    return p;
+}
+
+}  // namespace
+
+// The xtuplet tables of a beam: notes, printed number (a "D" note counts
+// twice) and the number's offset, over the middle note or halfway between
+// the two middle notes. xpos is the start time (the fixture shares the
+// total evenly between the notes).
+TEST(BeamGeom, XtupletTables) {
+    struct Case {
+        const char* name;
+        std::vector<BeamNote> notes;
+        double total;
+        int doubled;
+        int count, number;
+        double offset;
+    };
+    const std::vector<Case> cases = {
+        // Middle note 2 at 16/3.
+        {"triplet", {{0, 30}, {0, 31}, {16, 32}, {48, 0, true}}, 16, 0, 3, 3, 16.0 / 3},
+        // Middle note 3 at 16/3, plus half the 8/3 step to note 4.
+        {"sextuplet", {{0, 30}, {0, 31}, {0, 32}, {0, 33}, {0, 34}, {16, 35}, {48, 0, true}}, 16, 0, 6, 6, 16.0 / 3 + 4.0 / 3},
+        // "c8x3D d": two notes, number 3; middle note 1, plus half of 8.
+        {"doubled first note", {{0, 30}, {16, 31}, {48, 0, true}}, 16, 1, 2, 3, 4.0},
+    };
+    for (const auto& c : cases) {
+        BeamBar b = grouped(c.notes);
+        qtv::bitset(b.run.sm.flgrest(1, 1), qtv::kXtupStartBit);
+        if (c.doubled) qtv::bitset(b.run.sm.flgacc(1, c.doubled), qtv::kXtupDBit);
+        b.forced(1, 0.0, c.total, 'x');
+        qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+        qtv::beamgeom(b.run, b.clk, 1);
+        const auto& xt = b.run.bm.xtup(1);
+        ASSERT_EQ(xt.n, 1) << c.name;
+        EXPECT_EQ(xt.notes(1), c.count) << c.name;
+        EXPECT_EQ(xt.number(1), c.number) << c.name;
+        EXPECT_NEAR(xt.offset(1), c.offset, 1e-9) << c.name;
+        EXPECT_EQ(xt.first(1), 1) << c.name;
+    }
+}
+
+// "d8x3 e f": three eighths in 16 share one beam (multiplicity 1). xpos 0,
+// 16/3, 32/3; every pair slope is 0.1875, code nint(0.5 x 20 x 0.1875) =
+// nint(1.875) = 2; height nint((93 - 2 x 16/20)/3) = nint(30.47) = 30 (d);
+// stems 6, 5.53, 5.07 need no change. The mean 31 lies below the middle
+// line, so the beam goes up.
+TEST(BeamOut, TripletOfEighthsUnderOneBeam) {
+    BeamBar b = xtuplet({{0, 30}, {0, 31}, {16, 32}, {48, 0, true}}, 16);
+    ASSERT_EQ(b.beams(1), "1-3u");
+    const std::vector<std::string> expect = {"\\ibu1d2\\qb1d", "\\qb1e", "\\tbu1\\qb1f"};
+    EXPECT_EQ(firstpieces(b, 3), expect);
+    EXPECT_TRUE(b.run.bm.beamdrawn(1));
+}
+
+// Three quarters in 32 have no beam of their own (multiplicity 0), so the
+// group is written note by note with the beam's direction letter and no
+// beam is opened. A forced stem goes through the single-note writer with
+// the share 2^(4-0) = 16; "d" dots the first head and shortens the next;
+// "F" makes the first note count twice: n + nd = 3 gives multiplicity 0,
+// and the "F" note's field loses one for the doubling and gains one back,
+// while the note after it gains one (an eighth).
+TEST(BeamOut, UnbeamedXtupletOfQuarters) {
+    struct Case {
+        const char* name;
+        std::vector<BeamNote> notes;
+        void (*marks)(qtv::ScoreModel&);
+        std::vector<std::string> expect;
+    };
+    const std::vector<Case> cases = {
+        {"plain", {{0, 30}, {0, 31}, {32, 32}, {32, 0, true}}, [](qtv::ScoreModel&) {},
+         {"\\qu d", "\\qu e", "\\qu f"}},
+        {"forced stem down on note 2", {{0, 30}, {0, 31}, {32, 32}, {32, 0, true}},
+         [](qtv::ScoreModel& sm) { qtv::bitset(sm.flgbeam(1, 2), qtv::kStemForcedBit); },
+         {"\\qu d", "\\ql e", "\\qu f"}},
+        {"dotted first note", {{0, 30}, {0, 31}, {32, 32}, {32, 0, true}},
+         [](qtv::ScoreModel& sm) { qtv::bitset(sm.flgacc(1, 1), qtv::kXtupDotBit); },
+         {"\\qup d", "\\cu e", "\\qu f"}},
+        {"first note F", {{0, 30}, {32, 31}, {32, 0, true}},
+         [](qtv::ScoreModel& sm) { sm.flgacc(1, 1) |= (1u << qtv::kXtupDBit) | (1u << qtv::kXtupFBit); },
+         {"\\qup d", "\\cu e"}},
+    };
+    for (const auto& c : cases) {
+        BeamBar b = grouped(c.notes);
+        qtv::bitset(b.run.sm.flgrest(1, 1), qtv::kXtupStartBit);
+        c.marks(b.run.sm);
+        b.forced(1, 0.0, 32.0, 'x');
+        qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+        ASSERT_EQ(b.run.bm.beamdir(1, 1), 'u') << c.name;
+        EXPECT_EQ(firstpieces(b, c.expect.size()), c.expect) << c.name;
+        EXPECT_FALSE(b.run.bm.beamdrawn(1)) << c.name;
+    }
+}
+
+// Option "a" on the first note keeps even a group of eighths off a beam:
+// "\cu" heads, multiplicity 1.
+TEST(BeamOut, OptionAWritesAnXtupletWithoutBeam) {
+    BeamBar b = grouped({{0, 30}, {0, 31}, {16, 32}, {48, 0, true}});
+    qtv::bitset(b.run.sm.flgrest(1, 1), qtv::kXtupStartBit);
+    qtv::bitset(b.run.sm.flgbeam(1, 1), qtv::kOptABit);
+    b.forced(1, 0.0, 16.0, 'x');
+    qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+    const std::vector<std::string> expect = {"\\cu d", "\\cu e", "\\cu f"};
+    EXPECT_EQ(firstpieces(b, 3), expect);
+}
+
+// An unbeamed group that opens with a rest: the beam start writes the rest
+// by the group's multiplicity (0: "\qp") and the first-note writer adds
+// nothing; the notes follow on their own.
+TEST(BeamOut, UnbeamedXtupletStartingWithARest) {
+    BeamBar b = xtuplet({{0, 0, true}, {0, 31}, {32, 32}, {32, 0, true}}, 32);
+    const std::vector<std::string> expect = {"\\qp", "\\qu e", "\\qu f"};
+    EXPECT_EQ(firstpieces(b, 3), expect);
+    EXPECT_EQ(b.run.bm.xtupstate(1), 0);
+}
+
+// A beamed triplet of eighths that opens with a rest. The placement uses
+// notes 2 and 3 at x 16/3 and 32/3, levels 31 and 32: slope 0.1875, code 2;
+// height nint((63 - 1.6)/2) = nint(30.7) = 31; stems 6.53 and 6.07. The
+// rest is written with the share 2^(4-1) = 8 ("\ds"), and the beam opens
+// at note 2 at the line's height there: nint(31 + 2 x (16/3)/20) = 32 (f).
+TEST(BeamOut, BeamedXtupletStartingWithARest) {
+    BeamBar b = xtuplet({{0, 0, true}, {0, 31}, {16, 32}, {48, 0, true}}, 16);
+    ASSERT_EQ(b.beams(1), "1-3u");
+    const std::vector<std::string> expect = {"\\ds", "\\ibu1f2\\qb1e", "\\tbu1\\qb1f"};
+    EXPECT_EQ(firstpieces(b, 3), expect);
+    EXPECT_EQ(b.run.bm.beamfirst(1, 1), 2);
+    EXPECT_EQ(b.run.bm.xtupstate(1), 0);
+}
+
+// Two rests open a quadruplet in 16 (multiplicity 2, share 4: "\qs"). The
+// start moves to the second rest without a number of its own, then to
+// note 3. Placement over x 8 and 12, levels 31, 32: slope 0.25, code
+// nint(2.5) = 3; height nint((63 - 3 x 20/20)/2) = 30; the beam opens at
+// nint(30 + 3 x 8/20) = nint(31.2) = 31 (e) with two beams.
+TEST(BeamOut, XtupletStartMovesOverRests) {
+    BeamBar b = xtuplet({{0, 0, true}, {0, 0, true}, {0, 31}, {16, 32}, {48, 0, true}}, 16);
+    const std::vector<std::string> expect = {"\\qs", "\\qs", "\\ibbu1e3\\qb1e", "\\tbu1\\qb1f"};
+    EXPECT_EQ(firstpieces(b, 4), expect);
+    EXPECT_TRUE(qtv::bittest(b.run.sm.flgrest(1, 2), qtv::kXtupStartBit));
+    EXPECT_TRUE(qtv::bittest(b.run.sm.flgbeam(1, 2), qtv::kXtupNoNumberBit));
+    EXPECT_EQ(b.run.bm.xtup(1).started, 1);
+}
+
+// "r8x2 e": the rest leaves a single note, which is written on its own by
+// the last-note writer with the share 2^(4-1) = 8, stem up below the
+// middle line; no beam is opened.
+TEST(BeamOut, XtupletShrunkToOneNote) {
+    BeamBar b = xtuplet({{0, 0, true}, {16, 31}, {48, 0, true}}, 16);
+    const std::vector<std::string> expect = {"\\ds", "\\cu e"};
+    EXPECT_EQ(firstpieces(b, 2), expect);
+    EXPECT_EQ(b.run.bm.xtupstate(1), 0);
+}
+
+// A rest inside a beamed triplet stands under the beam with its share
+// (8: "\ds"), between the notes' beam macros. Notes 1 and 3 at x 0 and
+// 32/3, levels 30 and 32: slope 2/(32/3) = 0.1875, code 2; height
+// nint((62 - 2 x (32/3)/20)/2) = nint(30.47) = 30.
+TEST(BeamOut, RestInsideABeamedXtuplet) {
+    BeamBar b = xtuplet({{0, 30}, {0, 0, true}, {16, 32}, {48, 0, true}}, 16);
+    const std::vector<std::string> expect = {"\\ibu1d2\\qb1d", "\\ds", "\\tbu1\\qb1f"};
+    EXPECT_EQ(firstpieces(b, 3), expect);
+}
+
+// A note of an unbeamed group with more beams than a head can show stops
+// the run. Twelve notes in an eighth give multiplicity trunc(0.952 log2 12
+// - 2 + 13.429) - 10 = 4 at the first note. Twelve in a quarter give 3,
+// but an "F" on note 11 (13 counted, still 3) puts the last note at 4.
+TEST(BeamOut, UnbeamedXtupletWithTooManyBeamsStops) {
+    struct Case {
+        const char* name;
+        int total;
+        int fnote;  // note with option F, 0 none
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"first note", 8, 0, "\n (Error in beamn1, send source to Dr. Rix)\n"},
+        {"last note", 16, 11, "\n (Error in beamend, send source to Dr. Rix)\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<BeamNote> notes(11, BeamNote{0, 30});
+        notes.push_back({c.total, 30});
+        notes.push_back({64 - c.total, 0, true});
+        BeamBar b = grouped(notes);
+        auto& sm = b.run.sm;
+        qtv::bitset(sm.flgrest(1, 1), qtv::kXtupStartBit);
+        qtv::bitset(sm.flgbeam(1, 1), qtv::kOptABit);
+        if (c.fnote) sm.flgacc(1, c.fnote) |= (1u << qtv::kXtupDBit) | (1u << qtv::kXtupFBit);
+        b.forced(1, 0.0, c.total, 'x');
+        qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+        EXPECT_THROW(writevoice(b), qtv::RunStop) << c.name;
+        EXPECT_EQ(b.out.str(), c.message) << c.name;
+    }
+}
+
+// A forced beam that opens with a rest writes the rest on its own, with its
+// own duration, and opens the beam at the first note. Notes 2-4 at x 8,
+// 16, 24, levels 30-32: pair slopes 1/8, code nint(1.25) = 1; height
+// nint((93 - 48/20)/3) = 30; at note 2 the line stands at nint(30.4) = 30
+// (d). A height number "+3" is copied to the notes and counted once: 33,
+// then nint(33.4) = 33 (g).
+TEST(BeamOut, ForcedBeamOpeningWithARest) {
+    struct Case {
+        const char* name;
+        int a1;
+        const char* open;
+    };
+    const std::vector<Case> cases = {
+        {"plain", 0, "\\ibu1d1\\qb1d"},
+        {"+3", 33, "\\ibu1g1\\qb1d"},
+    };
+    for (const auto& c : cases) {
+        BeamBar b = grouped({{8, 0, true}, {8, 30}, {8, 31}, {8, 32}, {32, 0, true}});
+        auto& sm = b.run.sm;
+        for (int ip = 1; ip <= 4; ++ip) qtv::bitset(sm.flgchd(1, ip), qtv::kInForcedBeamBit);
+        sm.flgchd(1, 1) |= static_cast<std::uint32_t>(c.a1) << 11;
+        b.forced(1, 0.0, 32.0, 'u');
+        qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+        const std::vector<std::string> expect = {"\\ds", c.open, "\\qb1e", "\\tbu1\\qb1f"};
+        EXPECT_EQ(firstpieces(b, 4), expect) << c.name;
+    }
+}

@@ -247,6 +247,18 @@ TEST(BeamPlan, XtupletMultiplicity) {
     }
 }
 
+// "[m1" on the first note of a quadruplet in 16 sets that note's field
+// alone; the xtuplet is counted from the next note, three notes in 16:
+// trunc(0.952 log2 3 - 3 + 13.429) - 10 = 1, not the 2 of four notes.
+TEST(BeamPlan, ForcedMultiplicityLeavesTheXtupletCount) {
+    BeamBar b(64);
+    b.voice(1, {{0, 30}, {0, 30}, {0, 30}, {16, 30}, {48, 0, true}});
+    b.run.sm.flgbeam(1, 1) |= (1u << 21) | (1u << 22);
+    b.run.bm.nbeams(1) = 1;
+    qtv::beamplan(b.run, b.clk, 1, 1, 1, 4, 0);
+    for (int ip = 1; ip <= 4; ++ip) EXPECT_EQ(b.field(1, ip), 9) << ip;
+}
+
 TEST(BeamPlan, TooManyBeamsInABarIsRefused) {
     BeamBar b(64);
     b.voice(1, {{8, 30}, {8, 30}});

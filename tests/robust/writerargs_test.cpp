@@ -1,6 +1,6 @@
 // Numbers that the preamble and the bar-line writer pass to TeX macros as
-// bare one-digit arguments: a value of two digits must not turn into a stray
-// character in the TeX file.
+// one-digit arguments: a value of two digits must not turn into a stray
+// character or asterisks in the TeX file.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,22 +31,39 @@ TEST(WriterArgs, TwelveStavesOfOneInstrument) {
     EXPECT_NE(tex.find("\\setstaffs1{12}\n"), std::string::npos) << tex;
 }
 
-// A key change to twelve sharps in the second block is either refused with a
-// message or written whole inside a system as
-// "\xbar\addspace{-\afterruleskip}\generalsignature{12}%"; never as the
-// character that follows "9" in the character set.
-TEST(WriterArgs, TwoDigitKeyChange) {
-    TempDir dir;
-    writefile(dir / "key.qtv", header(1, "t") + "c4 d e f /\nK+0+12 c4 d e f /\n");
-    auto r = runinprocess(dir.path(), {"key"});
-    if (r.status != 0) {
-        EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.out.find("ERROR"), std::string::npos) << r.out;
-        return;
+// The TeX holds a key signature's count of sharps or flats as one digit: a
+// key beyond nine, from the header, a key change or a transposition, is
+// refused after the first pass; nine itself is written, in the preamble as
+// the key in two columns.
+TEST(WriterArgs, KeySignatureRange) {
+    struct Case {
+        const char* name;
+        std::string key;    // header key
+        std::string music;  // the blocks
+        int shown;          // the key named in the refusal; 0 when accepted
+    };
+    const Case cases[] = {
+        {"header key", "99999999", "c4 d e f /\n", 99999999},
+        {"key change", "0", "c4 d e f /\nK+0+12 c4 d e f /\n", 12},
+        {"key change after a transposition", "0", "K+1+5 c4 d e f /\nK+0+5 c4 d e f /\n", 10},
+        {"transposition", "0", "K+3-10 c4 d e f /\n", -10},
+        {"nine sharps", "9", "c4 d e f /\n", 0},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        writefile(dir / "key.qtv", "1 1 4 4 4 4 0 " + c.key + " 1 1 20 0.0\nPiano\nt\n./\n" + c.music);
+        auto r = runinprocess(dir.path(), {"key"});
+        if (c.shown == 0) {
+            EXPECT_EQ(r.status, 0) << c.name << "\n" << r.out;
+            EXPECT_NE(readfile(dir / "key.tex").find("\n\\generalsignature{ 9}%\n"), std::string::npos) << c.name;
+            continue;
+        }
+        EXPECT_EQ(r.status, 1) << c.name << "\n" << r.out;
+        EXPECT_NE(r.out.find(" Key signature " + std::to_string(c.shown) + " has more than 9 sharps or flats\n"),
+                  std::string::npos)
+            << c.name << "\n" << r.out;
+        EXPECT_EQ(r.out.find("Internal error"), std::string::npos) << c.name << "\n" << r.out;
     }
-    std::string tex = readfile(dir / "key.tex");
-    EXPECT_NE(tex.find("\\generalsignature{12}%"), std::string::npos) << tex;
-    EXPECT_EQ(tex.find("\\generalsignature{<}"), std::string::npos) << tex;
 }
 
 }  // namespace
