@@ -61,7 +61,7 @@ const BeamCase kCases[] = {
      "entry 0, closing levels 3 and 2 at the last 32nd"},
     {"median",
      "4/4, unit total 25.66 (slope factor 2.920): four equal eighths, each flat pair entered three times, "
-     "slope 0; sixteenths c g c g whose two middle pair slopes cancel, so the median is the upper entry's "
+     "slope 0; sixteenths c g c g whose ten pair slopes have two middle entries summing to 0, so the median is the upper entry's "
      "magnitude (0); the double up beam at level b"},
 };
 
