@@ -458,18 +458,21 @@ std::string xtupstartrest(int m) {
     }
 }
 
-// A beamed xtuplet that opens with a rest: the rest is written on its own
-// and the beam starts at the next note. When that is a rest too, the
-// xtuplet's start moves on to it, without a second number.
-void restbeforebeam(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr) {
+// A beam that opens with a rest: the rest is written on its own (an
+// xtuplet's rest with its share) and the beam starts at the next note.
+// When that is a rest too, an xtuplet's start moves on to it, without a
+// second number.
+void restbeforebeam(Run& run, const BarClock& clk, int ivx, int ip, bool xtup, int& lastoct,
+                    std::string& notestr) {
     BeamState& bm = run.bm;
     ScoreModel& sm = run.sm;
-    notestr += singlenote(run, clk, ivx, ip, xtupshare(beammult(sm, ivx, ip)), lastoct);
+    int dur = xtup ? xtupshare(beammult(sm, ivx, ip)) : sm.notedur(ivx, ip);
+    notestr += singlenote(run, clk, ivx, ip, dur, lastoct);
     int next = ip + 1;
     bm.beamfirst(ivx, bm.curbeam(ivx)) = next;
     if (!isrest(sm, ivx, next)) {
         bm.xtupstate(ivx) = 2;
-    } else {
+    } else if (xtup) {
         bitset(sm.flgrest(ivx, next), kXtupStartBit);
         bitset(sm.flgbeam(ivx, next), kXtupNoNumberBit);
     }
@@ -494,7 +497,7 @@ bool xtupletstart(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, 
         return true;
     }
     if (bm.xtupstate(ivx) != 1) return false;
-    restbeforebeam(run, clk, ivx, ip, lastoct, notestr);
+    restbeforebeam(run, clk, ivx, ip, true, lastoct, notestr);
     return true;
 }
 
@@ -535,10 +538,9 @@ void beamgeom(Run& run, const BarClock& clk, int ivx) {
     Table<int, kBeamNotes> resumeat;
     listnotes(run, clk, ivx, resumeat);
     listxtuplets(run, clk, ivx);
-    int first = curfirst(bm, ivx);
-    if (isrest(run.sm, ivx, first) && bittest(run.sm.flgrest(ivx, first), kXtupStartBit))
-        bm.xtupstate(ivx) = 1;
     const BeamNoteList& l = bm.list(ivx);
+    // A beam that opens on a rest is drawn from its first note.
+    if (isrest(run.sm, ivx, curfirst(bm, ivx)) && l.n > 0) bm.xtupstate(ivx) = 1;
     bm.beamslope(ivx) = 0;
     bm.beamfitslope(ivx) = 0.0;
     // A beam over rests alone lies flat on the middle line.
@@ -582,6 +584,10 @@ void beamstart(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std
         bm.xtupstate(ivx) = 4;
         return;
     }
+    if (bm.xtupstate(ivx) == 1) {
+        restbeforebeam(run, clk, ivx, ip, false, lastoct, notestr);
+        return;
+    }
     char dir = curdir(bm, ivx);
     int t = forcednumbers(run, ivx, ip);
     std::string wrapper;
@@ -597,6 +603,11 @@ void beamstart(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std
     }
     notestr += wrapper;
     int m1 = beammult(sm, ivx, first);
+    // Marks and figures are measured against the line as placed, once per beam.
+    if (bm.nresumeused(ivx) == 0) {
+        figuredepth(run, clk, ivx, m1);
+        markclearance(run, clk, ivx, dir);
+    }
     beammacro(bm, notestr, m1 + t, 'i', dir, ivx);
     // The beam was placed from the rest that opens the xtuplet; it starts
     // at the first real note.
@@ -609,10 +620,6 @@ void beamstart(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std
     notestr += slopearg(bm.beamslope(ivx));
     for (int k = m1 + t; k >= m1 + 1; --k) beammacro(bm, notestr, k, 't', dir, ivx);
     if (!wrapper.empty()) notestr += "}";
-    if (bm.nresumeused(ivx) == 0) {
-        figuredepth(run, clk, ivx, m1);
-        markclearance(run, clk, ivx, dir);
-    }
 }
 
 void beamn1(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr) {

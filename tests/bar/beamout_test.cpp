@@ -669,3 +669,31 @@ TEST(BeamOut, UnbeamedXtupletWithTooManyBeamsStops) {
         EXPECT_EQ(b.out.str(), c.message) << c.name;
     }
 }
+
+// A forced beam that opens with a rest writes the rest on its own, with its
+// own duration, and opens the beam at the first note. Notes 2-4 at x 8,
+// 16, 24, levels 30-32: pair slopes 1/8, code nint(1.25) = 1; height
+// nint((93 - 48/20)/3) = 30; at note 2 the line stands at nint(30.4) = 30
+// (d). A height number "+3" is copied to the notes and counted once: 33,
+// then nint(33.4) = 33 (g).
+TEST(BeamOut, ForcedBeamOpeningWithARest) {
+    struct Case {
+        const char* name;
+        int a1;
+        const char* open;
+    };
+    const std::vector<Case> cases = {
+        {"plain", 0, "\\ibu1d1\\qb1d"},
+        {"+3", 33, "\\ibu1g1\\qb1d"},
+    };
+    for (const auto& c : cases) {
+        BeamBar b = grouped({{8, 0, true}, {8, 30}, {8, 31}, {8, 32}, {32, 0, true}});
+        auto& sm = b.run.sm;
+        for (int ip = 1; ip <= 4; ++ip) qtv::bitset(sm.flgchd(1, ip), qtv::kInForcedBeamBit);
+        sm.flgchd(1, 1) |= static_cast<std::uint32_t>(c.a1) << 11;
+        b.forced(1, 0.0, 32.0, 'u');
+        qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+        const std::vector<std::string> expect = {"\\ds", c.open, "\\qb1e", "\\tbu1\\qb1f"};
+        EXPECT_EQ(firstpieces(b, 4), expect) << c.name;
+    }
+}
