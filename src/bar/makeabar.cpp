@@ -455,8 +455,11 @@ void multibarrest(Run& run) {
         addtexstr(run.tex, "\\mbrest" + numarg(n) + numarg(static_cast<int>(su.mbrextra + 0.5)) + "0");
     }
     su.mbrextra = 0.0;
-    addtexstr(run.tex, "\\en}");
-    flushtexline(run.tex);
+    // The closing "%" is part of the last piece, so it counts for the break.
+    addtexstr(run.tex, "\\en}%");
+    run.tex.writeline(run.tex.texline.sub(1, run.tex.ltexline));
+    run.tex.ltexline = 0;
+    run.tex.texline.assign("");
     if (n >= 2) run.tex.writeline("\\advance\\barno" + std::to_string(n - 1) + "%");
 }
 

@@ -109,6 +109,21 @@ TEST(MakeABar, MultibarRestLine) {
     EXPECT_EQ(f.run->bs.setup.mbrextra, 0.0);
 }
 
+TEST(MakeABar, MultibarRestClosingCountsForTheBreak) {
+    // Seven staves, twelve bars, 15 pt: each staff's piece "\mbrest{12}{15}0"
+    // is 16 characters. The opening 22 and three pieces with two separators
+    // make 72; the next line holds a separator and four pieces with three
+    // separators, 68 characters, so the closing "\en}%" (5) would make 73
+    // and goes on a line of its own.
+    BarFixture f(7);
+    for (int iv = 1; iv <= 7; ++iv) f.voice(iv, {rest(64, 0, bit(19))});
+    f.run->bs.setup.mbrnbars = 12;
+    f.run->bs.setup.mbrextra = 15.0;
+    std::string p = "\\mbrest{12}{15}0";
+    EXPECT_EQ(f.bar(), (Lines{"\\pnotes{5.66}&&&&&&\\en%", "\\def\\atnextbar{\\znotes" + p + "&" + p + "&" + p + "%",
+                              "&" + p + "&" + p + "&" + p + "&" + p + "%", "\\en}%", "\\advance\\barno11%"}));
+}
+
 TEST(MakeABar, MidBarRepeatAndSegnoLines) {
     // A left repeat before the third quarter: the second group is preceded
     // by the bar-number correction and the repeat, each on its own line.
