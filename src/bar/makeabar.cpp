@@ -54,6 +54,7 @@ void startbar(Run& run) {
     startbeams(run);
     bs.inbeam.fill(false);
     bs.wholerestfermata.fill(false);
+    bs.clefshift.fill(0.0);
     bs.graceshortpt.fill(0.0);
     bs.graceshortunits.fill(0.0);
     bs.rightover.fill(0.0);
@@ -86,7 +87,7 @@ bool sectionclefs(Run& run, int ib) {
     int k = bs.secfirst(ib);
     if (!bit(run.sm.flgbeam(bs.tvoice(k), bs.tnote(k)), kClefAtTimeBit)) return false;
     for (int j = bs.secfirst(ib); j <= bs.seclast(ib); ++j)
-        if (bit(run.sm.flgbeam(bs.tvoice(j), bs.tnote(j)), kClefChangeBit)) writeclefchange(run, bs.tvoice(j), bs.tnote(j));
+        if (bit(run.sm.flgbeam(bs.tvoice(j), bs.tnote(j)), kClefChangeBit)) storeclefchange(run, bs.tvoice(j), bs.tnote(j));
     run.tex.writeline("\\qtvnewclefs");
     return true;
 }

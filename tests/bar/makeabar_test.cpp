@@ -141,6 +141,25 @@ TEST(MakeABar, MidBarRepeatAndSegnoLines) {
     EXPECT_EQ(g.bar(), (Lines{"\\znotes\\segnoo09&\\segnoo09\\en", "\\pnotes{5.66}\\wh c&\\wh{'c}\\en%"}));
 }
 
+TEST(MakeABar, MidBarClefChange) {
+    // "c4 d Cb e f": the change to the bass clef (code 6) at the third
+    // quarter opens a section. Before its group the staff's clef is stored
+    // and set ("\setclef16%"), then "\qtvnewclefs"; at the note stands
+    // "\qtvclef66" (code 6, line 2 x 6 - 6). From there the middle line is
+    // 23: octave -2, upper case, E4 is "{''E}" with its stem down.
+    BarFixture f(1);
+    f.run->ws.outputmode = true;
+    f.run->ws.noinst = 1;
+    f.run->ws.nsperi(1) = 1;
+    f.run->sm.nclefch(1) = 2;
+    f.run->sm.clefchtime(1, 2) = 32.0;
+    f.run->sm.clefchmid(1, 2) = 23;
+    f.voice(1, {note(16, 29), note(16, 30), note(16, 31, bit(11) | (6u << 12) | bit(15)), note(16, 32)});
+    EXPECT_EQ(f.bar(), (Lines{"\\pnotes{2.83}\\qu c\\qu d\\en%", "\\setclef16%", "\\qtvnewclefs",
+                              "\\pnotes{2.83}\\qtvclef66\\ql{''E}\\ql F\\en%"}));
+    EXPECT_EQ(f.run->ws.clefs(1), '6');
+}
+
 TEST(MakeABar, StemLengthIsSetAndRestored) {
     // Shortening code 0: 4.66 - 0.667 x 0.5 = 4.33; the next note restores it.
     BarFixture f(1, 32);
