@@ -52,20 +52,22 @@ fuzz:
 	    -max_len=8192 -dict=../fuzz/qtv.dict -artifact_prefix=findings/ \
 	    $(if $(filter-out 1,$(FUZZ_JOBS)),-fork=$(FUZZ_JOBS)) $(FUZZ_FLAGS) corpus
 
-# Times the compile of a large generated score (four staves, about 1400
-# lines) to TeX, and to TeX and MIDI when the program takes MIDI commands;
-# hyperfine reports the median.
+# Times the compile of two large generated scores with hyperfine and reports
+# the medians: the largest score the source store takes (about 1360 lines,
+# four staves) to TeX, and the largest the MIDI buffers take (about 1040
+# lines, with a MIDI command) to TeX and MIDI.
 bench: build
-	@command -v hyperfine >/dev/null 2>&1 || { if [ "$$(id -u)" = 0 ]; then apt-get install -y -qq hyperfine >/dev/null; \
-	    else sudo apt-get install -y -qq hyperfine >/dev/null; fi; }
+	@command -v hyperfine >/dev/null 2>&1 || { sudo=; [ "$$(id -u)" = 0 ] || sudo=sudo; \
+	    $$sudo apt-get install -y -qq hyperfine >/dev/null 2>&1 || \
+	    { $$sudo apt-get update -qq && $$sudo apt-get install -y -qq hyperfine >/dev/null; }; }
 	@mkdir -p $(BUILD)/bench
 	python3 bench/genscore.py > $(BUILD)/bench/bigscore.qtv
 	python3 bench/genscore.py --midi > $(BUILD)/bench/bigmidi.qtv
-	cd $(BUILD)/bench && ../qtv bigscore >/dev/null
-	@cd $(BUILD)/bench && if ../qtv bigmidi >/dev/null; then job=bigmidi; else \
-	    echo "MIDI commands are not taken yet: timing the TeX output only"; job=bigscore; fi; \
-	    hyperfine --warmup 3 --min-runs 20 --export-json bench.json "../qtv $$job"; \
-	    python3 -c "import json; r=json.load(open('bench.json'))['results'][0]; print('median %.1f ms' % (1000*r['median']))"
+	cd $(BUILD)/bench && ../qtv bigscore >/dev/null && ../qtv bigmidi >/dev/null && test -s bigmidi.mid
+	cd $(BUILD)/bench && hyperfine --warmup 3 --min-runs 20 --export-json bench.json \
+	    -n "TeX" "../qtv bigscore" -n "TeX and MIDI" "../qtv bigmidi"
+	@cd $(BUILD)/bench && python3 -c "import json; \
+	    [print('median %-12s %.1f ms' % (r['command'], 1000*r['median'])) for r in json.load(open('bench.json'))['results']]"
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz examples/out

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Writes a large, realistic score to standard output: four staves, many
 blocks of four bars, quarters, dotted pairs, eighth and sixteenth groups that
-the typesetter beams, accidentals, rests, an occasional second voice in the
+the typesetter beams, forced beams, accidentals, rests, an occasional second voice in the
 bass, and meter and key changes at block starts. It stops before the source
 would pass what the line store holds (3999 lines, 65536 characters).
 
   genscore.py [--midi] [--chars N]
 
---midi starts the piece with a MIDI command (tempo, instruments, velocities).
---chars sets the character budget (default 65000, just under the store)."""
+--midi starts the piece with a MIDI command (tempo, instruments, velocities)
+and keeps the score within what the MIDI buffers hold (24576 bytes a track,
+reached at about 1150 lines of this music).
+--chars sets the character budget (default 65000, just under the store;
+50000 with --midi)."""
 import argparse
 import random
 import sys
@@ -26,8 +29,11 @@ def beat(rng, low, high):
     pick = rng.random()
     if pick < 0.12:
         return ["r4"]
-    if pick < 0.40:
+    if pick < 0.32:
         return [pitch(rng) + "8" + str(rng.randint(low, high)), pitch(rng) + "8"]
+    if pick < 0.40:
+        return ["[" + rng.choice(["u", "l", ""]), pitch(rng) + "8" + str(rng.randint(low, high)),
+                pitch(rng) + "8", "]"]
     if pick < 0.52:
         return [pitch(rng) + "1" + str(rng.randint(low, high))] + [pitch(rng) for _ in range(3)]
     if pick < 0.60:
@@ -86,8 +92,10 @@ def block(rng, index, beats, head):
 def main():
     args = argparse.ArgumentParser()
     args.add_argument("--midi", action="store_true")
-    args.add_argument("--chars", type=int, default=65000)
+    args.add_argument("--chars", type=int, default=None)
     opts = args.parse_args()
+    if opts.chars is None:
+        opts.chars = 50000 if opts.midi else 65000
     rng = random.Random(7)
     out = ["% Generated benchmark score: four staves, meter and key changes.",
            "4 4 4 4 4 4 0 0 0 4 20 0.0",

@@ -1,5 +1,5 @@
 // libFuzzer target: the whole compile, in-process, on arbitrary source text,
-// once as a plain run and once with "-o". Any crash, hang, leak or sanitizer
+// as a plain run and, when the first pass passed it, with "-o". Any crash, hang, leak or sanitizer
 // report is a finding, and so is an internal error: a score must be refused
 // with a message about the score, never by a table overrun or an
 // inconsistency of the compiler.
@@ -51,7 +51,8 @@ bool internalerror(const std::string& console) {
     return last.find("Internal error: ") != std::string::npos || last.find("send source to") != std::string::npos;
 }
 
-void compileonce(const Scratch& s, const std::string& moddir, bool optimise) {
+// Returns the console output of the run.
+std::string compileonce(const Scratch& s, const std::string& moddir, bool optimise) {
     std::istringstream in;
     std::ostringstream out;
     qtv::CompileOptions options;
@@ -65,6 +66,7 @@ void compileonce(const Scratch& s, const std::string& moddir, bool optimise) {
         std::fprintf(stderr, "%s\ninternal error on this input\n", out.str().c_str());
         std::abort();
     }
+    return out.str();
 }
 
 }  // namespace
@@ -87,7 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         writeall(s.dir / "inc.qtv", include);
         moddir = s.moddir.string() + "/";
     }
-    compileonce(s, moddir, false);
-    compileonce(s, moddir, true);
+    // A score refused by the first pass is refused the same way with "-o",
+    // whose first run of the first pass is the plain one.
+    if (compileonce(s, moddir, false).find("Done with first pass") != std::string::npos)
+        compileonce(s, moddir, true);
     return 0;
 }
