@@ -1,5 +1,7 @@
 #include "secondpass.h"
 
+#include <memory>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -110,7 +112,21 @@ void setbarlengths(Run& run) {
 
 }  // namespace
 
+// Every run of the pass starts from fresh writer, bar and beam state (the
+// optimisation reruns it many times); only the count of runs and the layout
+// records handed in carry over.
+void freshstate(Run& run) {
+    int ncalls = run.ws.ncalls;
+    LayoutRecords lay = std::move(run.ws.lay);
+    run.ws = *std::make_unique<WriterState>();
+    run.ws.ncalls = ncalls;
+    run.ws.lay = std::move(lay);
+    run.bs = *std::make_unique<BarState>();
+    run.bm = *std::make_unique<BeamState>();
+}
+
 void startsecondpass(Run& run, bool outputmode) {
+    freshstate(run);
     WriterState& ws = run.ws;
     startmessages(run);
     ++ws.ncalls;
