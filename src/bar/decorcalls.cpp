@@ -4,7 +4,10 @@
 
 #include "../language/model.h"
 #include "../midi/recorder.h"
+#include "../source/format.h"
+#include "../writer/meterclef.h"
 #include "barnotes.h"
+#include "texline.h"
 
 namespace qtv {
 
@@ -54,7 +57,27 @@ void writedotshifts(Run&, int, int) {}
 void writeuserspace(Run&, int, int, bool) {}
 void writemark(Run&, int, int) {}
 void writebcmark(Run&, int, int) {}
-void writeclefchange(Run&, int, int) {}
+
+namespace {
+
+int clefcodeof(const Run& run, int ivx, int ip) {
+    return static_cast<int>(readbits(run.sm.flgbeam(ivx, ip), 3, kClefChangeBit + 1));
+}
+
+// A shift around the clef, in points: one decimal, three characters below
+// 9.95 and four above.
+std::string clefshifttext(double w) { return fmtf(w, w < 9.95 ? 3 : 4, 1); }
+
+}  // namespace
+
+void storeclefchange(Run& run, int ivx, int ip) { wsclef(run, staffof(run, ivx), clefcodeof(run, ivx, ip)); }
+
+void writeclefchange(Run& run, int ivx, int ip) {
+    double w = run.bs.clefshift(ivx);
+    if (w > 0) addtexstr(run.tex, "\\off{-" + clefshifttext(w) + "pt}");
+    addtexstr(run.tex, clefchange(clefcodeof(run, ivx, ip)));
+    if (w > 0) addtexstr(run.tex, "\\off{" + clefshifttext(w) + "pt}");
+}
 void writeliteral(Run&, int, int) {}
 void writefigures(Run&, int, double) {}
 void prescansection(Run&, int) {}

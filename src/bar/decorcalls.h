@@ -28,6 +28,10 @@ void writedotshifts(Run& run, int ivx, int ip);
 void writeuserspace(Run& run, int ivx, int ip, bool before);
 void writemark(Run& run, int ivx, int ip);
 void writebcmark(Run& run, int ivx, int ip);
+// A clef change inside the bar: at the start of its section the staff's
+// clef is stored (and its "\setclef" line written); at the note the clef
+// macro is appended.
+void storeclefchange(Run& run, int ivx, int ip);
 void writeclefchange(Run& run, int ivx, int ip);
 void writeliteral(Run& run, int ivx, int ip);
 void writefigures(Run& run, int ivx, double upto);

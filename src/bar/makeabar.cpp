@@ -54,6 +54,7 @@ void startbar(Run& run) {
     startbeams(run);
     bs.inbeam.fill(false);
     bs.wholerestfermata.fill(false);
+    bs.clefshift.fill(0.0);
     bs.graceshortpt.fill(0.0);
     bs.graceshortunits.fill(0.0);
     bs.rightover.fill(0.0);
@@ -86,7 +87,7 @@ bool sectionclefs(Run& run, int ib) {
     int k = bs.secfirst(ib);
     if (!bit(run.sm.flgbeam(bs.tvoice(k), bs.tnote(k)), kClefAtTimeBit)) return false;
     for (int j = bs.secfirst(ib); j <= bs.seclast(ib); ++j)
-        if (bit(run.sm.flgbeam(bs.tvoice(j), bs.tnote(j)), kClefChangeBit)) writeclefchange(run, bs.tvoice(j), bs.tnote(j));
+        if (bit(run.sm.flgbeam(bs.tvoice(j), bs.tnote(j)), kClefChangeBit)) storeclefchange(run, bs.tvoice(j), bs.tnote(j));
     run.tex.writeline("\\qtvnewclefs");
     return true;
 }
@@ -455,8 +456,11 @@ void multibarrest(Run& run) {
         addtexstr(run.tex, "\\mbrest" + numarg(n) + numarg(static_cast<int>(su.mbrextra + 0.5)) + "0");
     }
     su.mbrextra = 0.0;
-    addtexstr(run.tex, "\\en}");
-    flushtexline(run.tex);
+    // The closing "%" is part of the last piece, so it counts for the break.
+    addtexstr(run.tex, "\\en}%");
+    run.tex.writeline(run.tex.texline.sub(1, run.tex.ltexline));
+    run.tex.ltexline = 0;
+    run.tex.texline.assign("");
     if (n >= 2) run.tex.writeline("\\advance\\barno" + std::to_string(n - 1) + "%");
 }
 

@@ -6,7 +6,13 @@ namespace qtv {
 
 void addtexstr(TexOut& tex, std::string_view text) {
     int n = static_cast<int>(text.size());
-    if (tex.ltexline + n > kTexLineLimit) flushtexline(tex);
+    if (tex.ltexline + n > kTexLineLimit) {
+        // The line goes out even when empty, as a bare "%", so that a piece
+        // too long for any line still starts on a line of its own.
+        tex.writeline(tex.texline.sub(1, tex.ltexline) + "%");
+        tex.ltexline = 0;
+        tex.texline.assign("");
+    }
     // A single piece longer than the whole line buffer (a long heading
     // text, say) cannot be held; it gets a line of its own instead.
     if (n > Text<80>::length) {

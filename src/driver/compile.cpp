@@ -9,6 +9,7 @@
 
 #include "../include/run.h"
 #include "../layout/firstpass.h"
+#include "../layout/optimise.h"
 #include "../midi/midifile.h"
 #include "../source/messages.h"
 #include "../source/store.h"
@@ -100,13 +101,21 @@ void load(Run& run) {
     loadsource(run.io, run.src, file);
 }
 
-// Without optimisation: the first pass, the track assignment when the score
-// asks for MIDI, the second pass in output mode, and the MIDI file.
+// The first pass runs once; a source block may have asked for optimisation
+// too, so the option is tested only after it. Without optimisation: the
+// track assignment when the score asks for MIDI, the second pass in output
+// mode, and the MIDI file. With it: the optimisation loop, which writes no
+// MIDI file.
 void runpasses(Run& run) {
     bool firstcall = true;
     firstpass(run, firstcall);
-    // No MIDI file is written while the bars per system are optimised.
-    if (run.job.optimflag) run.midi.midion = false;
+    if (run.job.optimflag) {
+        run.midi.midion = false;
+        OptimisePasses passes{firstpass, [](Run& r) { secondpass(r, false); },
+                              [](Run& r) { secondpass(r, true); }};
+        optimise(run, firstcall, passes);
+        return;
+    }
     if (run.midi.midion) assignchan(run);
     secondpass(run, true);
     if (run.midi.midion) writemidifile(run);

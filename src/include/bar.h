@@ -89,6 +89,9 @@ struct BarState {
     Table<std::string, kBarVoices> wholerestmacro;
     Table<bool, kBarVoices> wholerestfermata;
     Table<bool, kBarVoices> stemlenset;  // previous note changed the stem length
+    // Points by which a mid-bar clef is moved left of its note (set by the
+    // extra-space scan of the section; 0 when it needs no room).
+    Table<double, kBarVoices> clefshift;
 
     // Left for the bar-start space check of the next bar.
     bool overhangflag = false;

@@ -164,9 +164,10 @@ struct WriterState {
     // A meter change read in the block is still to be written.
     bool meterpending = false;
     int prevbarlen = 0;
-    // The top-slur level of the slur writers, cleared at each system start,
-    // and whether any TeX slur number is in use.
+    // The top-slur level and ID of the slur writers, the level cleared at
+    // each system start, and whether any TeX slur number is in use.
     int topslurlev = 0;
+    int topslurid = 0;
     bool slursopen = false;
     // Collected by the writers of the bars, for the assembly.
     std::vector<std::string> type2lines;

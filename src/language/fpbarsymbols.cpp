@@ -56,7 +56,7 @@ namespace {
 
 void fpkeychange(Run& run, Cursor& c, int q) {
     FirstPassTables& fp = run.fp;
-    if (fp.keychseen) c.fail(c.col - 1, "Only one key change allowed per input block!");
+    if (fp.keychseen) c.fail(c.col, "Only one key change allowed per input block!");
     if (fp.nkeych >= kMaxKeyChanges) c.fail(c.col - 1, "No more than 4000 key changes in a piece!");
     fp.keychseen = true;
     int k = ++fp.nkeych;
@@ -79,7 +79,7 @@ void fpkey(Run& run) {
         fpkeychange(run, c, q);
         return;
     }
-    if (!fp.firstblock) c.fail(c.col - 1, "Transposition must be at top of first input block!");
+    if (!fp.firstblock) c.fail(c.col, "Transposition must be at top of first input block!");
     fp.startkey = q;
     fp.keyoffset = q - run.hdr.keysig;
 }
@@ -137,11 +137,11 @@ void fpshift(Run& run) {
     if ((x.P && x.B) || (x.S && x.colon))
         c.fail(c.col - 1, "Cannot have both \"P\" and \"B\" or \"S\" and \":\"!");
     if (x.colon && x.hasnumber) {
-        if (fp.grpshift) c.fail(c.col - 1, "Started a group shift without stopping prior one!");
+        if (fp.grpshift) c.fail(c.col, "Started a group shift without stopping prior one!");
         fp.grpshift = true;
         fp.grpstartpending = true;
     } else if (x.colon) {
-        if (!fp.grpshift) c.fail(c.col - 1, "Ended a group shift without starting one!");
+        if (!fp.grpshift) c.fail(c.col, "Ended a group shift without starting one!");
         fp.grpshift = false;
     } else if (!x.hasnumber) {
         c.fail(c.col - 1, "Must have either a number or a colon in \"X\" symbol!");

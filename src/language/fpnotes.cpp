@@ -106,7 +106,7 @@ void fpnoteentry(Run& run, Cursor& c) {
     if (n.pair != 0) fp.pairstate = n.pair;
     int dur = fpduration(run, n, ip);
     if (fp.infbeam && dur >= 16 && !(ip > 1 && fp.nodur(ivx, ip - 1) == 0))
-        c.fail(c.col - 1, "Unbeamable thing in forced beam!");
+        c.fail(c.col, "Unbeamable thing in forced beam!");
     if (n.dotshift && ++fp.ndotsh(ivx) > kMaxDotShifts)
         c.fail(c.col - 1, "No more than 20 shifted dots in one voice of an input block!");
     // An open group shift splits where the duration changes.

@@ -289,7 +289,8 @@ void midicheck(Io& io, const MidiState& m, int t) {
     conmsg(io, "Midi file is too long! It will be corrupted or worse");
     std::string counts = "imidi:  ";
     for (int i = 0; i <= 3; ++i) counts += fmti(m.nmidi(i), 8);
-    conmsg(io, counts);
+    // A formatted line: it starts with the label, not with a blank.
+    conraw(io, counts);
 }
 
 void midinote(Io& io, MidiState& m, int t, int L, int a, int k, double d, bool rest, bool offonly) {

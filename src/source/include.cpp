@@ -1,5 +1,6 @@
 #include "include.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -14,6 +15,14 @@ bool fileexists(const Io& io, const std::string& path) {
     return std::filesystem::is_regular_file(io.path(path), ec);
 }
 
+// The include directory as an 80-character field gives it: cut to 80
+// characters, without trailing blanks; empty means not defined.
+std::string moddir(const Io& io) {
+    std::string dir = io.qtvmoddir.substr(0, std::min<std::size_t>(io.qtvmoddir.size(), 80));
+    dir.resize(static_cast<std::size_t>(trimlen(dir, 80)));
+    return dir;
+}
+
 // The path of a normal include: the name as given, else in QTVMODDIR.
 std::string findnormal(Io& io, const std::string& name) {
     bool here = fileexists(io, name);
@@ -21,11 +30,12 @@ std::string findnormal(Io& io, const std::string& name) {
     lograw(io, "");
     if (here) return name;
     logmsg(io, "Could not find " + name + ", checking further.");
-    if (io.qtvmoddir.empty()) {
+    const std::string dir = moddir(io);
+    if (dir.empty()) {
         logmsg(io, "No other directory defined by QTVMODDIR, stopping");
         abortrun();
     }
-    std::string path = io.qtvmoddir + name;
+    std::string path = dir + name;
     if (!fileexists(io, path)) {
         logmsg(io, "Could not find " + path + ", stopping.");
         abortrun();
@@ -74,8 +84,9 @@ void includefile(Io& io, SourceStore& st, bool global, const std::string& name) 
     st.incstartline = st.srcnext;
     std::string path;
     if (global) {
-        if (io.qtvmoddir.empty()) return;
-        path = io.qtvmoddir + "qtv.mod";
+        const std::string dir = moddir(io);
+        if (dir.empty()) return;
+        path = dir + "qtv.mod";
         if (!fileexists(io, path)) return;
         logmsg(io, "Opening global include file " + path);
     } else {

@@ -134,7 +134,8 @@ void applyendsym(Run& run, BarView& bar, bool sysstart) {
     WriterState& ws = run.ws;
     char c = ws.endsym;
     if (c == 'E') return;
-    std::string allowed = sysstart ? "Ddrbz" : "Drdbz";
+    // A pending line-end bar ("z") can only stand at a line break.
+    std::string allowed = sysstart ? "Ddrbz" : "Drdb";
     if (allowed.find(c) == std::string::npos) {
         if (sysstart) illegalendsym(run, "Illegal end symbol before \"/\"");
         illegalendsym(run, std::string("Illegal symbol with \"R\" at end of input block:") + c);
@@ -143,7 +144,6 @@ void applyendsym(Run& run, BarView& bar, bool sysstart) {
     if (c == 'd') bar.doublebar = true;
     if (c == 'D') bar.heavydouble = true;
     if (c == 'b') bar.barb = true;
-    if (c == 'z' && !sysstart) bar.lineend = true;
     if (!sysstart) ws.endsym = 'E';
 }
 

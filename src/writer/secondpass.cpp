@@ -1,5 +1,7 @@
 #include "secondpass.h"
 
+#include <memory>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -111,7 +113,21 @@ void setbarlengths(Run& run) {
 
 }  // namespace
 
+// Every run of the pass starts from fresh writer, bar and beam state (the
+// optimisation reruns it many times); only the count of runs and the layout
+// records handed in carry over.
+void freshstate(Run& run) {
+    int ncalls = run.ws.ncalls;
+    LayoutRecords lay = std::move(run.ws.lay);
+    run.ws = *std::make_unique<WriterState>();
+    run.ws.ncalls = ncalls;
+    run.ws.lay = std::move(lay);
+    run.bs = *std::make_unique<BarState>();
+    run.bm = *std::make_unique<BeamState>();
+}
+
 void startsecondpass(Run& run, bool outputmode) {
+    freshstate(run);
     WriterState& ws = run.ws;
     startmessages(run);
     ++ws.ncalls;
@@ -170,6 +186,27 @@ int barnumber(const WriterState& ws) { return ws.ibarcnt - (ws.pickupnumbering ?
 
 bool ispickupbar(const WriterState& ws) { return haspickup(ws) && ws.ibarcnt == 1; }
 
+// A high slur open in the top voice of the top staff may lift the bar number
+// at the next line start: its level and ID, the slur ends of the block, and
+// the top staff's middle line at the bar start (the clef list still counts
+// from the previous bar's start).
+void topslurview(Run& run, BarView& v, int ibar) {
+    const WriterState& ws = run.ws;
+    const ScoreModel& sm = run.sm;
+    v.topslurlev = ws.topslurlev;
+    v.topslurid = ws.topslurid;
+    if (ws.topslurlev <= 0) return;
+    v.topsecondvoice = sm.nvmx(ws.nstaff) > 1;
+    v.topmidlevel = ncmid(run.io, sm, ws.nstaff, ibar >= 2 ? ws.prevbarlen : 0.0);
+    for (int i = 1; i <= sm.nslurent; ++i) {
+        std::uint32_t e = sm.slurent(i);
+        if (bittest(e, 11)) continue;
+        v.slurends.push_back(SlurEndMark{static_cast<int>(readbits(e, 5, 13)), bittest(e, 12),
+                                         static_cast<int>(readbits(e, 7, 19)),
+                                         static_cast<int>(readbits(sm.slurpos(i), 7, 19))});
+    }
+}
+
 void fillview(Run& run, BarView& v, int ibar) {
     ScoreModel& sm = run.sm;
     WriterState& ws = run.ws;
@@ -202,6 +239,7 @@ void fillview(Run& run, BarView& v, int ibar) {
         v.ivmx(iv, 2) = sm.nvmx(iv) > 1 ? sm.ivmx(iv, 2) : sm.ivmx(iv, 1);
     }
     for (int k = 1; k <= std::min(sm.nvolta, kMaxVoltas); ++k) v.voltatext.push_back(sm.voltatext(k).trimmed());
+    topslurview(run, v, ibar);
     previousbar(run, v);
 }
 

@@ -109,6 +109,21 @@ TEST(MakeABar, MultibarRestLine) {
     EXPECT_EQ(f.run->bs.setup.mbrextra, 0.0);
 }
 
+TEST(MakeABar, MultibarRestClosingCountsForTheBreak) {
+    // Seven staves, twelve bars, 15 pt: each staff's piece "\mbrest{12}{15}0"
+    // is 16 characters. The opening 22 and three pieces with two separators
+    // make 72; the next line holds a separator and four pieces with three
+    // separators, 68 characters, so the closing "\en}%" (5) would make 73
+    // and goes on a line of its own.
+    BarFixture f(7);
+    for (int iv = 1; iv <= 7; ++iv) f.voice(iv, {rest(64, 0, bit(19))});
+    f.run->bs.setup.mbrnbars = 12;
+    f.run->bs.setup.mbrextra = 15.0;
+    std::string p = "\\mbrest{12}{15}0";
+    EXPECT_EQ(f.bar(), (Lines{"\\pnotes{5.66}&&&&&&\\en%", "\\def\\atnextbar{\\znotes" + p + "&" + p + "&" + p + "%",
+                              "&" + p + "&" + p + "&" + p + "&" + p + "%", "\\en}%", "\\advance\\barno11%"}));
+}
+
 TEST(MakeABar, MidBarRepeatAndSegnoLines) {
     // A left repeat before the third quarter: the second group is preceded
     // by the bar-number correction and the repeat, each on its own line.
@@ -124,6 +139,25 @@ TEST(MakeABar, MidBarRepeatAndSegnoLines) {
     g.voice(1, {segno});
     g.voice(2, {note(64, 36)});
     EXPECT_EQ(g.bar(), (Lines{"\\znotes\\segnoo09&\\segnoo09\\en", "\\pnotes{5.66}\\wh c&\\wh{'c}\\en%"}));
+}
+
+TEST(MakeABar, MidBarClefChange) {
+    // "c4 d Cb e f": the change to the bass clef (code 6) at the third
+    // quarter opens a section. Before its group the staff's clef is stored
+    // and set ("\setclef16%"), then "\qtvnewclefs"; at the note stands
+    // "\qtvclef66" (code 6, line 2 x 6 - 6). From there the middle line is
+    // 23: octave -2, upper case, E4 is "{''E}" with its stem down.
+    BarFixture f(1);
+    f.run->ws.outputmode = true;
+    f.run->ws.noinst = 1;
+    f.run->ws.nsperi(1) = 1;
+    f.run->sm.nclefch(1) = 2;
+    f.run->sm.clefchtime(1, 2) = 32.0;
+    f.run->sm.clefchmid(1, 2) = 23;
+    f.voice(1, {note(16, 29), note(16, 30), note(16, 31, bit(11) | (6u << 12) | bit(15)), note(16, 32)});
+    EXPECT_EQ(f.bar(), (Lines{"\\pnotes{2.83}\\qu c\\qu d\\en%", "\\setclef16%", "\\qtvnewclefs",
+                              "\\pnotes{2.83}\\qtvclef66\\ql{''E}\\ql F\\en%"}));
+    EXPECT_EQ(f.run->ws.clefs(1), '6');
 }
 
 TEST(MakeABar, StemLengthIsSetAndRestored) {

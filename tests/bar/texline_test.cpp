@@ -51,6 +51,17 @@ TEST(AddTexStr, PieceLongerThanTheBufferGetsItsOwnLine) {
     EXPECT_EQ(tex.body, want);
 }
 
+TEST(AddTexStr, AnEmptyLineGoesOutAsABarePercentBeforeAnOverlongPiece) {
+    // 0 + 75 passes 72: the (empty) line is written first, as "%".
+    TexOut tex;
+    tex.outputon = true;
+    std::string piece(75, 'x');
+    addtexstr(tex, piece);
+    EXPECT_EQ(tex.ltexline, 75);
+    flushtexline(tex);
+    EXPECT_EQ(tex.body, (std::vector<std::string>{"%", piece + "%"}));
+}
+
 TEST(NumArg, DigitsBareOthersBraced) {
     EXPECT_EQ(numarg(0), "0");
     EXPECT_EQ(numarg(9), "9");

@@ -62,7 +62,7 @@ TEST(BlockParser, NoteAndRestMessages) {
         {"c4x3 d e /", 5, 3, "Xtuplets are not available in this version!"},
         {"c4D /", 5, 3, "Xtuplets are not available in this version!"},
         {". c4 /", 5, 1, "A dotted or half pair needs a note before the \".\" or \",\"!"},
-        {"[ c8 d4 ] e f g8 /", 5, 7, "Unbeamable thing in forced beam!"},
+        {"[ c8 d4 ] e f g8 /", 5, 8, "Unbeamable thing in forced beam!"},
         {"c0 c0 c0 c0 c0 c0 c0 c0 c0 c0 c0 c0 c0 c0 c0 c0 /", 5, 48, "Cannot have more than 15 bars in an input block!"},
     };
     for (const auto& k : cases) expectreport(langtest::header(), k);

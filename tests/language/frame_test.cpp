@@ -24,6 +24,9 @@ struct Case {
     const char* message;
 };
 
+// A check made once a symbol has been read (a second key change, a group
+// shift started twice) marks the character that ended the symbol; only the
+// messages that point at the column before are marked one column earlier.
 TEST(Frame, Messages) {
     const Case cases[] = {
         {1, "X:2 c0 /", 5, 8, "Bar ended with user-defined shift still on!"},
@@ -37,8 +40,8 @@ TEST(Frame, Messages) {
         {1, "c0 //\nCb c0 /", 6, 1, "Clef changes must be entered in the first voice of the staff!"},
         {1, "Kx c0 /", 5, 2, "\"K\" (transpose or key change) must be followed by \"+,-\"!"},
         {1, "K+0x c0 /", 5, 4, "1st number after \"K\" must be followed by \"+,-\"!"},
-        {1, "K+0+1 K+0+2 c0 /", 5, 11, "Only one key change allowed per input block!"},
-        {1, "c0 /\nK+1+0 c0 /", 6, 5, "Transposition must be at top of first input block!"},
+        {1, "K+0+1 K+0+2 c0 /", 5, 12, "Only one key change allowed per input block!"},
+        {1, "c0 /\nK+1+0 c0 /", 6, 6, "Transposition must be at top of first input block!"},
         {2, "c0 /\nRl c0 /", 6, 1, "Repeats can only go in voice 1!"},
         {1, "Rx c0 /", 5, 2, "Illegal character after \"R\" (repeat/double bar)!"},
         {2, "c0 /\nV1 c0 /", 6, 1, "Voltas are only allowed in voice #1!"},
@@ -49,8 +52,8 @@ TEST(Frame, Messages) {
         {1, "Xq c0 /", 5, 2, "Not allowed in \"X\" symbol!"},
         {1, "XPB1 c0 /", 5, 4, "Cannot have both \"P\" and \"B\" or \"S\" and \":\"!"},
         {1, "XS:1 c0 /", 5, 4, "Cannot have both \"P\" and \"B\" or \"S\" and \":\"!"},
-        {1, "X:1 X:2 c0 /", 5, 7, "Started a group shift without stopping prior one!"},
-        {1, "X: c0 /", 5, 2, "Ended a group shift without starting one!"},
+        {1, "X:1 X:2 c0 /", 5, 8, "Started a group shift without stopping prior one!"},
+        {1, "X: c0 /", 5, 3, "Ended a group shift without starting one!"},
         {1, "XS c0 /", 5, 2, "Must have either a number or a colon in \"X\" symbol!"},
         {1, "c0 z /", 5, 4, "Chord notes (\"z\") are not available in this version!"},
         {1, "c0 ( /", 5, 4, "Slurs and ties are not available in this version!"},

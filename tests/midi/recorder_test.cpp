@@ -341,7 +341,9 @@ TEST(MidiTracks, AFullBufferWarnsThenStops) {
     ASSERT_GE(con.size(), 3u);
     EXPECT_EQ(con[0], "");
     EXPECT_EQ(con[1], " Midi file is too long! It will be corrupted or worse");
-    EXPECT_EQ(con[2], " imidi:     24576       0       0       0");
+    // The count line is "imidi:", two blanks and I8 fields, with no blank
+    // in front of the label.
+    EXPECT_EQ(con[2], "imidi:     24576       0       0       0");
     EXPECT_THROW(note(r, 29, 16), qtv::RunStop);
     EXPECT_EQ(r.console().back(), " MIDI track 0 needs more than 24576 bytes; the MIDI file cannot be written");
     EXPECT_EQ(r.m.nmidi(0), qtv::kMidiBytes);

@@ -99,6 +99,8 @@ TEST(Include, MissingNormalIncludeStops) {
         std::string moddir, console;
     } rows[] = {
         {"", "\n Could not find gone.inc, checking further.\n No other directory defined by QTVMODDIR, stopping\n"},
+        // A value of blanks defines no directory.
+        {"   ", "\n Could not find gone.inc, checking further.\n No other directory defined by QTVMODDIR, stopping\n"},
         {"/nonexistent/", "\n Could not find gone.inc, checking further.\n Could not find /nonexistent/gone.inc, stopping.\n"},
     };
     for (const auto& r : rows) {

@@ -184,7 +184,8 @@ TEST(BarLines, EndSymbolOfThePreviousBlock) {
         {'d', false, "", false, true, false, false, false, 'E'},
         {'D', false, "", false, false, true, false, false, 'E'},
         {'b', false, "", false, false, false, true, false, 'E'},
-        {'z', false, "", false, false, false, false, true, 'E'},
+        // A line-end bar left at a block's end is refused inside a system.
+        {'z', false, "\n Illegal symbol with \"R\" at end of input block:z\n", false, false, false, false, false, 'z'},
         {'r', true, "", true, false, false, false, false, 'r'},  // stays for the line break
         {'z', true, "", false, false, false, false, false, 'z'},
         {'x', false, "\n Illegal symbol with \"R\" at end of input block:x\n", false, false, false, false, false, 'x'},

@@ -191,4 +191,33 @@ TEST(SecondPass, PieceEndClosesTheVolta) {
     EXPECT_EQ(Lines(at, at + 3), (Lines{"% Bar count 3", "\\alaligne", "\\advance\\barno-1\\leftrepeat"}));
 }
 
+// A slur open high in the top voice lifts the bar number at the next line
+// start: the level of its end mark in the block (44) over the treble middle
+// line (35) and the base raise (3) leaves 44 - 38 - 1 = 5 internotes, so the
+// raise is 5 + 3; an end mark of another slur ID is passed over.
+TEST(SecondPass, HighSlurRaisesTheBarNumberAtALineStart) {
+    Piece p;
+    qtv::Run& run = *p.run;
+    qtv::startsecondpass(run, true);
+    qtv::ScoreModel& sm = p.block(4);
+    auto endmark = [&sm](int ip, int id, int level) {
+        int i = ++sm.nslurent;
+        sm.slurent(i) = static_cast<std::uint32_t>(ip) << 3 | 1u << 13 | static_cast<std::uint32_t>(id) << 19;
+        sm.slurpos(i) = static_cast<std::uint32_t>(level) << 19;
+    };
+    endmark(10, 33, 50);
+    endmark(10, 32, 44);
+    // The slur writer finds the slur open while it writes bar 2.
+    qtv::writeblock(run, [](qtv::Run& r, int ibar, int) {
+        if (ibar != 2) return;
+        r.ws.topslurlev = 40;
+        r.ws.topslurid = 32;
+    });
+    const Lines& body = run.tex.body;
+    auto at = std::find(body.begin(), body.end(), "% Bar count 3");
+    ASSERT_NE(at, body.end());
+    EXPECT_EQ(Lines(at, at + 4), (Lines{"% Bar count 3", "\\def\\raisebarno{8.5\\internote}%", "\\alaligne",
+                                        "\\def\\raisebarno{3.5\\internote}%"}));
+}
+
 }  // namespace

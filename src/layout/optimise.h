@@ -1,0 +1,34 @@
+// The bars-per-system optimisation: bars move one at a time from tightly
+// set systems to loosely set ones while the spread of the systems' points
+// per spacing unit decreases; then both passes run once more for output.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "../include/run.h"
+
+namespace qtv {
+
+constexpr int kMaxOptimSystems = 125;
+constexpr int kMaxImprovements = 200;
+
+// The passes the loop reruns, handed over by the driver: the first pass, and
+// the second pass in measuring mode (filling run.ws.sysppu) or output mode.
+struct OptimisePasses {
+    std::function<void(Run&, bool& firstcall)> first;
+    std::function<void(Run&)> measure;
+    std::function<void(Run&)> output;
+};
+
+// Mean and relative spread (standard deviation over mean) of x.
+void ppustats(const std::vector<double>& x, double& mean, double& spread);
+
+// System numbers (1-based) by ascending x; equal values keep their order.
+std::vector<int> sortsys(const std::vector<double>& x);
+
+// The loop, entered after the first pass has run once (firstcall is then
+// already false); ends after the final output run.
+void optimise(Run& run, bool& firstcall, const OptimisePasses& passes);
+
+}  // namespace qtv
