@@ -12,6 +12,8 @@
 namespace qtv {
 
 constexpr int kMaxStaves = 14;
+// Largest timing meter numerator: bar lengths stay well inside an integer.
+constexpr int kMaxMeterNum = 999;
 constexpr int kInstNameLen = 79;
 
 struct Header {

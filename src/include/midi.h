@@ -71,6 +71,8 @@ struct MidiState {
 
     // Whole-piece recording state.
     bool midion = false;
+    // A track passed its buffer: recording stopped and no MIDI file is written.
+    bool midioverflow = false;
     int nmidtrk = 0;       // channel tracks; also the index of the conductor track
     int miditime = 0;      // conductor clock in ticks at the current bar start
     int lastcondtime = 0;  // ticks of the last conductor event

@@ -24,6 +24,7 @@ void fpmeter(Run& run) {
     readmeterpair(fp.line, fp.col, num, den);
     if (num == 0) c.fail(c.col - 1, "Digit 0 not allowed here!");
     if (num < 0) c.fail(c.col - 1, "The meter for timing needs a positive numerator!");
+    if (num > kMaxMeterNum) c.fail(c.col - 1, "The meter for timing needs a numerator of at most 999!");
     readmeterpair(fp.line, fp.col, numpr, denpr);
     fp.ch = fp.line(fp.col);
     fp.lastnonblank = fp.ch != ' ' ? fp.ch : fp.lastnonblank;

@@ -161,6 +161,12 @@ void derivelengths(Io& io, Header& h) {
         conmsg(io, "Meter numerator must be at least 1");
         abortrun();
     }
+    // Bar lengths are counted in time units; a larger numerator would pass
+    // what an integer holds.
+    if (h.mtrnum > kMaxMeterNum) {
+        conmsg(io, "Meter numerator must be at most 999");
+        abortrun();
+    }
     int v = durvalue1(io, h.mtrden);
     h.lenbar = h.mtrnum * v;
     h.lenpickup = static_cast<int>(nint(h.mtrnum0 * v));

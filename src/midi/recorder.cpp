@@ -11,12 +11,16 @@ namespace qtv {
 
 namespace {
 
-// Appends one byte; a full buffer ends the run rather than lose events.
+// Appends one byte. A full buffer ends the MIDI recording, not the run: the
+// TeX is still written, and the MIDI file is not (it would be corrupt).
 void putbyte(Io& io, MidiState& m, int t, int b) {
+    if (m.midioverflow) return;
     if (m.nmidi(t) >= kMidiBytes) {
         logmsg(io, "MIDI track " + fmti(t, 0) + " needs more than " + fmti(kMidiBytes, 0) +
                        " bytes; the MIDI file cannot be written");
-        abortrun();
+        m.midioverflow = true;
+        m.midion = false;
+        return;
     }
     m.nmidi(t) += 1;
     m.imidi(t, m.nmidi(t)) = static_cast<std::int16_t>(b);
@@ -284,7 +288,7 @@ int accsemis(int a) {
 }
 
 void midicheck(Io& io, const MidiState& m, int t) {
-    if (m.nmidi(t) <= kMidiBytes - 1) return;
+    if (m.midioverflow || m.nmidi(t) <= kMidiBytes - 1) return;
     conraw(io, "");
     conmsg(io, "Midi file is too long! It will be corrupted or worse");
     std::string counts = "imidi:  ";
@@ -294,6 +298,7 @@ void midicheck(Io& io, const MidiState& m, int t) {
 }
 
 void midinote(Io& io, MidiState& m, int t, int L, int a, int k, double d, bool rest, bool offonly) {
+    if (m.midioverflow) return;
     if (rest) m.ncarracc(t) = 0;
     int note = 0;
     if (offonly) {

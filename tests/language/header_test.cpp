@@ -110,6 +110,7 @@ TEST(Header, ConsoleStops) {
         {"not a number", "1 1 4 x\n", " Found \"x\" instead of number"},
         {"bad meter digit", "1 1 4 5 4 4 0 0 1 1 20 0\n" + kTail, " You entered an invalid note-length value: 5"},
         {"zero meter", "1 1 0 4 4 4 0 0 1 1 20 0\n" + kTail, " Meter numerator must be at least 1"},
+        {"huge meter", "1 1 999999999 9 4 4 0 0 1 1 20 0\n" + kTail, " Meter numerator must be at most 999"},
         {"negative pickup", "1 1 4 4 4 4 -1 0 1 1 20 0\n" + kTail, " The pickup (mtrnum0) cannot be negative"},
         {"counts do not cover staves", "3 -2 1 1 4 4 4 4 0 0 1 1 20 0\n",
          " Staves of the instruments do not add up to the number of staves"},

@@ -332,7 +332,9 @@ TEST(MidiTracks, SecondVoiceTrackRestsInBlocksWithoutIt) {
     EXPECT_EQ(r.m.nmidi(1), 0);
 }
 
-TEST(MidiTracks, AFullBufferWarnsThenStops) {
+// A full buffer warns; the next byte ends the recording (not the run, so the
+// TeX is still written) and no MIDI file is written.
+TEST(MidiTracks, AFullBufferWarnsThenEndsTheRecording) {
     Recorder r;
     r.m.nmidi(0) = qtv::kMidiBytes - 9;
     note(r, 29, 16);  // exactly fills the buffer
@@ -344,8 +346,12 @@ TEST(MidiTracks, AFullBufferWarnsThenStops) {
     // The count line is "imidi:", two blanks and I8 fields, with no blank
     // in front of the label.
     EXPECT_EQ(con[2], "imidi:     24576       0       0       0");
-    EXPECT_THROW(note(r, 29, 16), qtv::RunStop);
+    EXPECT_NO_THROW(note(r, 29, 16));
     EXPECT_EQ(r.console().back(), " MIDI track 0 needs more than 24576 bytes; the MIDI file cannot be written");
+    EXPECT_EQ(r.m.nmidi(0), qtv::kMidiBytes);
+    EXPECT_TRUE(r.m.midioverflow);
+    EXPECT_FALSE(r.m.midion);
+    note(r, 29, 16);
     EXPECT_EQ(r.m.nmidi(0), qtv::kMidiBytes);
 }
 
