@@ -116,6 +116,9 @@ struct WriterState {
     // Bar lengths and the default beam grouping of the meter.
     int lenbar = 0;
     int lenpickup = 0;
+    // The piece starts with a pickup bar, numbered 0; a meter change ends the
+    // pickup length but not this numbering.
+    bool pickupnumbering = false;
     int beamgroupcode = 1;
     int beamgroupcount = 1;
 

@@ -109,27 +109,35 @@ double readnumber(Io& io, SourceStore& st, Line& line, int& col, char& ch, int b
 
 namespace {
 
-// One compact meter number: "o" is 1, "1" and a digit make 10 and more.
+// The character in a column of the line; past its end the line reads as
+// blanks, so that a meter field cut off by the line end cannot run past it.
+char columnchar(const Line& line, int col) { return col >= 1 && col <= 128 ? line(col) : ' '; }
+
+bool isdigitchar(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+// One compact meter number: "o" is 1, "1" and a digit make 10 and more. The
+// column never passes 128, where the line is used up.
 int compactnumber(const Line& line, int& col, bool allowminus) {
-    char c = line(col + 1);
-    if (allowminus && c == '-' && col + 2 <= 128 && std::isdigit(static_cast<unsigned char>(line(col + 2)))) {
+    char c = columnchar(line, col + 1);
+    int v = 0;
+    if (allowminus && c == '-' && isdigitchar(columnchar(line, col + 2))) {
         col += 2;
-        return -(line(col) - '0');
-    }
-    if (c == 'o') {
+        v = -(line(col) - '0');
+    } else if (c == 'o') {
         col += 1;
-        return 1;
-    }
-    if (std::isdigit(static_cast<unsigned char>(c))) {
+        v = 1;
+    } else if (isdigitchar(c)) {
         col += 1;
-        if (c == '1' && col + 1 <= 128 && std::isdigit(static_cast<unsigned char>(line(col + 1)))) {
+        v = c - '0';
+        if (c == '1' && isdigitchar(columnchar(line, col + 1))) {
             col += 1;
-            return 10 + (line(col) - '0');
+            v = 10 + (line(col) - '0');
         }
-        return c - '0';
+    } else {
+        col += 1;
     }
-    col += 1;
-    return 0;
+    if (col > 128) col = 128;
+    return v;
 }
 
 // Integer from column a up to (not including) the column where it ends.

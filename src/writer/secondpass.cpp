@@ -105,6 +105,7 @@ void setbarlengths(Run& run) {
     int v = durvalue(run.io, ws.mtrden, 'x');
     ws.lenbar = ws.mtrnum * v;
     ws.lenpickup = static_cast<int>(nint(ws.mtrnum0 * v));
+    ws.pickupnumbering = ws.lenpickup > 0;
     if (ws.lenpickup > 0) run.tex.writeline("\\advance\\barno by -1");
     regroupbeams(ws);
     run.sm.mtrnum = 0;  // the header meter is no change
@@ -181,7 +182,7 @@ void showmultibar(Run& run, int first, int nbars) {
 
 bool haspickup(const WriterState& ws) { return ws.lenpickup > 0; }
 
-int barnumber(const WriterState& ws) { return ws.ibarcnt - (haspickup(ws) ? 1 : 0); }
+int barnumber(const WriterState& ws) { return ws.ibarcnt - (ws.pickupnumbering ? 1 : 0); }
 
 bool ispickupbar(const WriterState& ws) { return haspickup(ws) && ws.ibarcnt == 1; }
 

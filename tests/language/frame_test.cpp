@@ -29,6 +29,7 @@ struct Case {
 // messages that point at the column before are marked one column earlier.
 TEST(Frame, Messages) {
     const Case cases[] = {
+        {1, "[ c8 d e f g a b c /", 5, 20, "Block ended with forced beam open!"},
         {1, "X:2 c0 /", 5, 8, "Bar ended with user-defined shift still on!"},
         {1, "X:2 c0 | c0 /", 5, 8, "Bar ended with user-defined shift still on!"},
         {1, "c0 Cb /", 5, 7, "May not enter clef at end of input block!"},
