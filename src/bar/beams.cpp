@@ -398,6 +398,11 @@ void forcedbeams(Run& run, const BarClock& clk, int ivx, double barstart) {
         int ifb = ++nused;
         int s = static_cast<int>(sm.fbstart(ivx, ifb) - barstart + 0.001);
         int e = static_cast<int>(sm.fbend(ivx, ifb) - barstart + 0.001);
+        // The beam's slots stay out of the automatic beams even when it is
+        // not drawn.
+        ++bm.nfbused;
+        bm.fbusedstart(bm.nfbused) = s;
+        bm.fbusedend(bm.nfbused) = e;
         int first = notestartingat(clk, ivx, 1, s);
         int last = first > 0 ? noteendingat(clk, ivx, first, e) : 0;
         if (first == 0 || last == 0) {
@@ -409,9 +414,6 @@ void forcedbeams(Run& run, const BarClock& clk, int ivx, double barstart) {
         // nothing to draw.
         if (first == last && sm.notedur(ivx, first) >= 16) continue;
         beamplan(run, clk, ivx, newbeam(run, ivx), first, last, ifb);
-        ++bm.nfbused;
-        bm.fbusedstart(bm.nfbused) = s;
-        bm.fbusedend(bm.nfbused) = e;
         if (isrest(sm, ivx, first)) copyforcednumbers(sm, ivx, first, last);
     }
     dropforcedbeams(sm, ivx, nused);

@@ -34,6 +34,9 @@ constexpr double kBeamFitStem = 8.2;  // mean stem above which a beam is refitte
 // Forced-beam symbols while the second pass reads a block (whether a beam
 // is open is the score model's infbeam).
 struct ForcedBeamReader {
+    // The voice's forced beam is open. A repeated beam may still be open
+    // when its voice ends; the next voice must not read as inside it.
+    Table<bool, kBeamVoices> open;
     Table<bool, kBeamVoices> jstart;  // the open beam started with "[j"
     // Repetition of a forced beam ("[:"): origin and period in block time;
     // the period is negative until the first beam of the repetition ends.

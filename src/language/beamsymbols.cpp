@@ -43,12 +43,14 @@ void openforcedbeam(Run& run, double t) {
     sm.fbend(ivx, k) = t;
     sm.fbkind(ivx, k) = 'x';
     sm.infbeam = true;
+    run.bm.reader.open(ivx) = true;
 }
 
 void closeforcedbeam(Run& run, double t) {
     ScoreModel& sm = run.sm;
     if (sm.nfbeam(sm.ivx) > 0) sm.fbend(sm.ivx, sm.nfbeam(sm.ivx)) = t;
     sm.infbeam = false;
+    run.bm.reader.open(sm.ivx) = false;
 }
 
 bool ontheperiod(const ForcedBeamReader& r, int ivx, double t) {
@@ -191,6 +193,7 @@ void spbeamend(Run& run) {
 
 void spbeamrepeatbefore(Run& run) {
     ScoreModel& sm = run.sm;
+    sm.infbeam = run.bm.reader.open(sm.ivx);
     if (sm.infbeam || !ontheperiod(run.bm.reader, sm.ivx, sm.ivtime(sm.ivx))) return;
     openforcedbeam(run, sm.ivtime(sm.ivx));
 }

@@ -182,14 +182,25 @@ TEST(ForcedBeams, UsedBeamsLeaveTheList) {
     EXPECT_EQ(b.run.sm.fbkind(1, 1), 'u');
 }
 
+// A forced beam whose ends miss the notes is not drawn, but its slots
+// (4/2 = 2 through 16/2 - 1 = 7) are still kept from the automatic beams:
+// the eighths on slots 0-3 and 4-7 are left with slots 0-1 covered, which
+// no pattern joins.
 TEST(ForcedBeams, TimingProblemWarnsAndSkips) {
     BeamBar b(64);
     b.voice(1, {{8, 30}, {8, 30}, {16, 30}, {32, 30}});
     b.forced(1, 4.0, 16.0, 'u');
     qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
     EXPECT_EQ(b.out.str(), "\n Timing problem w/ forced beams\n");
-    EXPECT_EQ(b.beams(1), "1-2u");  // the automatic beam still forms
+    EXPECT_EQ(b.beams(1), "");
     EXPECT_EQ(b.run.sm.nfbeam(1), 0);
+    // The same forced beam in the second half leaves the first pair to the
+    // automatic beams.
+    BeamBar c(64);
+    c.voice(1, {{8, 30}, {8, 30}, {8, 30}, {8, 30}, {32, 30}});
+    c.forced(1, 20.0, 32.0, 'u');
+    qtv::beamvoice(c.run, c.clk, 1, 0.0, 2, 1);
+    EXPECT_EQ(c.beams(1), "1-2u");
 }
 
 // A forced beam may hold rests; one that starts on a rest hands its height

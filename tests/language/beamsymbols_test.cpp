@@ -112,11 +112,12 @@ struct Reader {
     }
     // A note of d units read in the voice, with the repetition hooks.
     void note(int d) {
+        const int ivx = sm.ivx;
         qtv::spbeamrepeatbefore(*rig.run);
-        ++sm.nn(1);
-        if (sm.infbeam) qtv::bitset(sm.flgchd(1, sm.nn(1)), qtv::kInForcedBeamBit);
-        sm.notedur(1, sm.nn(1)) = d;
-        sm.ivtime(1) += d;
+        ++sm.nn(ivx);
+        if (sm.infbeam) qtv::bitset(sm.flgchd(ivx, sm.nn(ivx)), qtv::kInForcedBeamBit);
+        sm.notedur(ivx, sm.nn(ivx)) = d;
+        sm.ivtime(ivx) += d;
         qtv::spbeamrepeatafter(*rig.run);
     }
 };
@@ -211,6 +212,33 @@ TEST(BeamSymbolsSecondPass, RepeatedBeams) {
     r.note(8);
     EXPECT_EQ(r.sm.nfbeam(1), 4);
     EXPECT_TRUE(r.sm.infbeam);
+}
+
+// A repeated beam of three eighths in 4/4 opens at 48 and would close at
+// 72: the voice ends at 64 with it open. The next voice's notes are not
+// inside it, and that voice's own beams open and close as usual.
+TEST(BeamSymbolsSecondPass, BeamLeftOpenAtAVoiceEndStaysInThatVoice) {
+    Reader r("[: ] [ ]");
+    r.symbol();
+    for (int k = 0; k < 3; ++k) r.note(8);
+    r.symbol();  // period 24 from time 0
+    for (int k = 0; k < 5; ++k) r.note(8);
+    EXPECT_EQ(r.sm.nfbeam(1), 3);
+    EXPECT_TRUE(qtv::bittest(r.sm.flgchd(1, 8), qtv::kInForcedBeamBit));
+    r.sm.ivx = 2;
+    r.note(8);
+    EXPECT_FALSE(qtv::bittest(r.sm.flgchd(2, 1), qtv::kInForcedBeamBit));
+    r.symbol();
+    r.note(8);
+    r.note(8);
+    r.symbol();
+    r.note(8);
+    EXPECT_TRUE(qtv::bittest(r.sm.flgchd(2, 2), qtv::kInForcedBeamBit));
+    EXPECT_TRUE(qtv::bittest(r.sm.flgchd(2, 3), qtv::kInForcedBeamBit));
+    EXPECT_FALSE(qtv::bittest(r.sm.flgchd(2, 4), qtv::kInForcedBeamBit));
+    EXPECT_EQ(r.sm.nfbeam(2), 1);
+    EXPECT_EQ(r.sm.fbstart(2, 1), 8.0);
+    EXPECT_EQ(r.sm.fbend(2, 1), 24.0);
 }
 
 TEST(BeamSymbolsSecondPass, MoreThanFortyForcedBeamsAreRefused) {
