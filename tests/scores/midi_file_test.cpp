@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "midi/miditest.h"
 #include "testutil.h"
 
 namespace {
@@ -32,14 +33,6 @@ const char* kSource =
     "e2 f /\n"
     "e4 f g a /\n";
 
-std::string midicsv(const std::filesystem::path& file) {
-    std::string cmd = "midicsv '" + file.string() + "' 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-    std::string out;
-    char buf[4096];
-    while (pipe && fgets(buf, sizeof buf, pipe.get())) out += buf;
-    return out;
-}
 
 using Bytes = std::vector<unsigned char>;
 
@@ -132,7 +125,7 @@ TEST(MidiScoreFile, TwoStavesWithSettingsByteForByte) {
         EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
     }
     // An independent reader sees the same events at the same times.
-    auto lines = qtvtest::splitlines(midicsv(dir / "duo.mid"));
+    auto lines = miditest::midicsv(dir / "duo.mid");
     const std::vector<std::string> csv = {
         "0, 0, Header, 1, 3, 240",
         "1, 0, Start_track",

@@ -9,18 +9,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "midi/miditest.h"
 #include "testutil.h"
 
 namespace {
 
-std::string midicsv(const std::filesystem::path& file) {
-    std::string cmd = "midicsv '" + file.string() + "' 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-    std::string out;
-    char buf[4096];
-    while (pipe && fgets(buf, sizeof buf, pipe.get())) out += buf;
-    return out;
-}
 
 TEST(MidiScore, TwoStavesThroughBothPasses) {
     qtvtest::TempDir dir;
@@ -38,7 +31,7 @@ TEST(MidiScore, TwoStavesThroughBothPasses) {
         auto r = inprocess ? qtvtest::runinprocess(dir.path(), {"duo"}) : qtvtest::runprogram(dir.path(), {"duo"});
         ASSERT_EQ(r.status, 0) << r.out;
         EXPECT_NE(r.out.find("\n Writing duo.mid\n"), std::string::npos) << r.out;
-        auto lines = qtvtest::splitlines(midicsv(dir / "duo.mid"));
+        auto lines = miditest::midicsv(dir / "duo.mid");
         const std::vector<std::string> expected = {
             "0, 0, Header, 1, 3, 240",
             "1, 0, Start_track",
