@@ -8,21 +8,12 @@
 // macros and each note's pitch code after the octave reset of its group.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "testutil.h"
+#include "scores/scorecase.h"
 
 namespace qtvtest {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct BeamCase {
-    const char* name;
-    const char* pins;
-};
-
-const BeamCase kCases[] = {
+const ScoreCase kCases[] = {
     {"beams44",
      "4/4, unit total 29.52 (slope factor 3.359): four eighths c e g c' match the whole-half pattern, median "
      "of the six pair slopes taken from the lower entry (1.0), slope 2 at height d with the shortest stem "
@@ -65,24 +56,12 @@ const BeamCase kCases[] = {
      "magnitude (0); the double up beam at level b"},
 };
 
-fs::path casedir(const std::string& name) { return fs::path(QTV_SOURCE_DIR) / "tests" / "scores" / name; }
-
-void runcase(const BeamCase& c, bool inprocess) {
-    SCOPED_TRACE(std::string(c.name) + (inprocess ? " in-process" : " built program") + ": " + c.pins);
-    TempDir dir;
-    std::string job = c.name;
-    fs::copy_file(casedir(job) / (job + ".qtv"), dir / (job + ".qtv"));
-    Result r = inprocess ? runinprocess(dir.path(), {job}) : runprogram(dir.path(), {job});
-    ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(readfile(dir / (job + ".tex")), readfile(casedir(job) / (job + ".tex")));
-}
-
 TEST(BeamedScores, InProcess) {
-    for (const BeamCase& c : kCases) runcase(c, true);
+    for (const ScoreCase& c : kCases) runscorecase(c, true);
 }
 
 TEST(BeamedScores, BuiltProgram) {
-    for (const BeamCase& c : kCases) runcase(c, false);
+    for (const ScoreCase& c : kCases) runscorecase(c, false);
 }
 
 }  // namespace

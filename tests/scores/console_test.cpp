@@ -9,22 +9,12 @@
 // same bar display but no empty line before "Writing".
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "testutil.h"
+#include "scores/scorecase.h"
 
 namespace qtvtest {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct ConsoleCase {
-    const char* name;
-    const char* pins;
-    int status;
-};
-
-const ConsoleCase kCases[] = {
+const ScoreCase kCases[] = {
     {"wrap",
      "sixteen bars over four blocks: the first pass's display wraps after \"  Bar 11\" at column 79, the "
      "second pass, going on from column 8, wraps after \"  Bar 10\"; a three-bar multibar rest shown as "
@@ -39,28 +29,12 @@ const ConsoleCase kCases[] = {
      1},
 };
 
-fs::path casedir(const std::string& name) { return fs::path(QTV_SOURCE_DIR) / "tests" / "scores" / name; }
-
-void runcase(const ConsoleCase& c, bool inprocess) {
-    SCOPED_TRACE(std::string(c.name) + (inprocess ? " in-process" : " built program") + ": " + c.pins);
-    fs::path src = casedir(c.name);
-    TempDir dir;
-    std::string job = c.name;
-    fs::copy_file(src / (job + ".qtv"), dir / (job + ".qtv"));
-    Result r = inprocess ? runinprocess(dir.path(), {job}) : runprogram(dir.path(), {job});
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out, readfile(src / (job + ".con")));
-    EXPECT_EQ(readfile(dir / (job + ".qtl")), readfile(src / (job + ".qtl")));
-    EXPECT_EQ(readfile(dir / "qtvaerr.dat"), readfile(src / "qtvaerr.dat"));
-    EXPECT_EQ(fs::exists(dir / (job + ".tex")), c.status == 0);
-}
-
 TEST(ConsoleAndLog, InProcess) {
-    for (const ConsoleCase& c : kCases) runcase(c, true);
+    for (const ScoreCase& c : kCases) runscorecase(c, true);
 }
 
 TEST(ConsoleAndLog, BuiltProgram) {
-    for (const ConsoleCase& c : kCases) runcase(c, false);
+    for (const ScoreCase& c : kCases) runscorecase(c, false);
 }
 
 }  // namespace

@@ -6,20 +6,10 @@
 // in-process and through the built program.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "testutil.h"
+#include "scores/scorecase.h"
 
 namespace qtvtest {
 namespace {
-
-namespace fs = std::filesystem;
-
-struct ScoreCase {
-    const char* name;
-    const char* pins;
-    int status = 0;  // a run stopped by a source error leaves no .tex
-};
 
 const ScoreCase kCases[] = {
     {"one", "one staff in 4/4, four quarters: the whole file with its page size, the wide-spacing "
@@ -57,39 +47,12 @@ const ScoreCase kCases[] = {
             "markers around the column, the line number in the error file, status 1 and no TeX file", 1},
 };
 
-fs::path casedir(const std::string& name) { return fs::path(QTV_SOURCE_DIR) / "tests" / "scores" / name; }
-
-void checkfile(const fs::path& expected, const fs::path& actual) {
-    if (!fs::exists(expected)) return;
-    ASSERT_TRUE(fs::exists(actual)) << actual;
-    EXPECT_EQ(readfile(actual), readfile(expected)) << "differs from " << expected;
-}
-
-void runcase(const ScoreCase& c, bool inprocess) {
-    SCOPED_TRACE(std::string(c.name) + (inprocess ? " in-process" : " built program") + ": " + c.pins);
-    fs::path src = casedir(c.name);
-    TempDir dir;
-    std::string job = c.name;
-    fs::copy_file(src / (job + ".qtv"), dir / (job + ".qtv"));
-    Result r = inprocess ? runinprocess(dir.path(), {job}) : runprogram(dir.path(), {job});
-    EXPECT_EQ(r.status, c.status) << r.out;
-    if (c.status != 0) {
-        EXPECT_FALSE(fs::exists(dir / (job + ".tex")));
-    }
-    checkfile(src / (job + ".tex"), dir / (job + ".tex"));
-    checkfile(src / (job + ".qtl"), dir / (job + ".qtl"));
-    checkfile(src / "qtvaerr.dat", dir / "qtvaerr.dat");
-    if (fs::exists(src / (job + ".con"))) {
-        EXPECT_EQ(r.out, readfile(src / (job + ".con")));
-    }
-}
-
 TEST(WholeScores, InProcess) {
-    for (const ScoreCase& c : kCases) runcase(c, true);
+    for (const ScoreCase& c : kCases) runscorecase(c, true);
 }
 
 TEST(WholeScores, BuiltProgram) {
-    for (const ScoreCase& c : kCases) runcase(c, false);
+    for (const ScoreCase& c : kCases) runscorecase(c, false);
 }
 
 }  // namespace
