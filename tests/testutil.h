@@ -29,6 +29,7 @@ std::vector<std::string> splitlines(const std::string& text);
 struct Result {
     int status = -1;
     std::string out;  // console output
+    std::string err;  // standard error
 };
 
 // Runs the built qtv program in dir with the arguments and console input.
