@@ -59,12 +59,12 @@ std::vector<std::string> splitlines(const std::string& text) {
 }
 
 Result runprogram(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                  const std::string& input) {
+                  const std::string& input, const std::string& qtvmoddir) {
     auto inpath = dir / ".stdin";
     auto outpath = dir / ".stdout";
     auto errpath = dir / ".stderr";
     writefile(inpath, input);
-    std::string cmd = "cd '" + dir.string() + "' && '" QTV_BINARY "'";
+    std::string cmd = "cd '" + dir.string() + "' && QTVMODDIR='" + qtvmoddir + "' '" QTV_BINARY "'";
     for (const auto& a : args) cmd += " '" + a + "'";
     cmd += " < .stdin > .stdout 2> .stderr";
     int rc = std::system(cmd.c_str());
