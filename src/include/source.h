@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <iosfwd>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct Io {
     // reported with that message.
     std::string lastmsg;
     bool errreported = false;
+    // The lines already written there: the passes that -o reruns meet the
+    // same warnings again, and an editor wants each once.
+    std::set<std::string> errlines;
     std::filesystem::path workdir;
     std::ofstream log;
     // The environment variable naming the include directory, looked up by the

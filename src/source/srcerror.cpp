@@ -37,9 +37,10 @@ std::string trimmed(std::string_view text) {
 // current line came from, and the column in the source line itself.
 void placeline(Io& io, const SourceStore& st, int column, std::string_view kind, std::string_view message) {
     SourcePlace place = lineorigin(st, st.nlineread);
-    errline(io, place.file + ":" + fmti(std::max(place.line, 1), 0) + ":" + fmti(std::max(column, 1), 0) + ": " +
-                    std::string(kind) + ": " + trimmed(message));
+    std::string text = place.file + ":" + fmti(std::max(place.line, 1), 0) + ":" + fmti(std::max(column, 1), 0) +
+                       ": " + std::string(kind) + ": " + trimmed(message);
     if (kind == "error") io.errreported = true;
+    if (io.errlines.insert(text).second) errline(io, text);
 }
 
 void report(Io& io, const SourceStore& st, const Line& line, int column, int bar, std::string_view message) {

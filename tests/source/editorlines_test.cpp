@@ -99,6 +99,12 @@ TEST(EditorLines, TableOfFaults) {
          "qtv: error: Cannot find file nothere.qtv\n",
          {" Cannot find file nothere.qtv" + std::string(36, ' ')},
          ""},
+        {"-o reruns the passes: the console repeats the report, standard error gives it once",
+         {{"song.qtv", "1 1 4 4 4 4 0 0 1 2 20 0.0\nPiano\nt\n./\n" + kOctaveWarning + kBlock + kBlock}},
+         {"-o", "song"}, "", 0,
+         "song.qtv:5:4: warning: " + octave + "\n",
+         {" ERROR in line 5, bar 1 " + octave},
+         "     5\n"},
         {"clean run: nothing on standard error",
          {{"song.qtv", kHeader + kBlock}}, {"song"}, "", 0, "", {}, "     0\n"},
     };
