@@ -3,15 +3,25 @@
 #include <cmath>
 #include <string>
 
+#include "../decor/dynamics.h"
+#include "../decor/figures.h"
+#include "../decor/grace.h"
+#include "../decor/marks.h"
+#include "../decor/ornaments.h"
+#include "../decor/slurs.h"
 #include "../language/model.h"
 #include "../layout/spacing.h"
 #include "../source/format.h"
 #include "../source/messages.h"
+#include "barmidi.h"
 #include "barnotes.h"
 #include "beamcalls.h"
-#include "decorcalls.h"
+#include "chords.h"
+#include "clefchange.h"
 #include "notes.h"
+#include "prescan.h"
 #include "texline.h"
+#include "texstrings.h"
 #include "timeline.h"
 
 namespace qtv {

@@ -6,7 +6,7 @@
 #include "../layout/spacing.h"
 #include "../source/messages.h"
 #include "beamcalls.h"
-#include "decorcalls.h"
+#include "barmidi.h"
 
 namespace qtv {
 

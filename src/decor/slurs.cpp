@@ -1,0 +1,7 @@
+#include "slurs.h"
+
+namespace qtv {
+
+void writeslurs(Run&, int, int) {}
+
+}  // namespace qtv
