@@ -5,7 +5,7 @@
 
 #include "../language/model.h"
 #include "../source/messages.h"
-#include "beamcalls.h"
+#include "beamwriters.h"
 #include "notes.h"
 #include "timeline.h"
 

@@ -15,7 +15,7 @@
 #include "../source/messages.h"
 #include "barmidi.h"
 #include "barnotes.h"
-#include "beamcalls.h"
+#include "beamwriters.h"
 #include "chords.h"
 #include "clefchange.h"
 #include "notes.h"

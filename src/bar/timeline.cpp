@@ -5,7 +5,7 @@
 #include "../language/model.h"
 #include "../layout/spacing.h"
 #include "../source/messages.h"
-#include "beamcalls.h"
+#include "beamwriters.h"
 #include "barmidi.h"
 
 namespace qtv {

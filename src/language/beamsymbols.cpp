@@ -5,9 +5,9 @@
 #include "../source/format.h"
 #include "../source/messages.h"
 #include "cursor.h"
-#include "fpshared.h"
+#include "fpsymbols.h"
 #include "model.h"
-#include "spshared.h"
+#include "spsymbols.h"
 
 namespace qtv {
 

@@ -8,7 +8,7 @@
 #include "barsymbols.h"
 #include "model.h"
 #include "notereader.h"
-#include "spshared.h"
+#include "spsymbols.h"
 
 namespace qtv {
 

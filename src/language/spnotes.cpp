@@ -5,7 +5,7 @@
 #include "beamsymbols.h"
 #include "model.h"
 #include "notesymbol.h"
-#include "spshared.h"
+#include "spsymbols.h"
 
 namespace qtv {
 

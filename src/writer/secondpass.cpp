@@ -14,8 +14,10 @@
 #include "barlines.h"
 #include "barview.h"
 #include "extraspace.h"
-#include "hooks.h"
+#include "../bar/barentry.h"
+#include "../decor/slurs.h"
 #include "../language/beamsymbols.h"
+#include "../layout/records.h"
 #include "../midi/recorder.h"
 #include "../language/notereader.h"
 #include "preamble.h"
@@ -124,6 +126,13 @@ void freshstate(Run& run) {
     run.ws.lay = std::move(lay);
     run.bs = *std::make_unique<BarState>();
     run.bm = *std::make_unique<BeamState>();
+}
+
+// Reads the first pass's layout file whole into run.ws.lay. Without records
+// (no first pass has laid the piece out) the values stay as they are.
+void loadlayoutrecords(Run& run) {
+    if (run.lay.nsyst <= 0) return;
+    readallrecords(run.lay, run.ws.lay);
 }
 
 void startsecondpass(Run& run, bool outputmode) {
@@ -240,7 +249,7 @@ void fillview(Run& run, BarView& v, int ibar) {
     }
     for (int k = 1; k <= std::min(sm.nvolta, kMaxVoltas); ++k) v.voltatext.push_back(sm.voltatext(k).trimmed());
     topslurview(run, v, ibar);
-    previousbar(run, v);
+    previousbar(run.bs, v);
 }
 
 // The bar-start steps clear the clef marks they handled, so that the bar
@@ -411,7 +420,7 @@ void takeblockstate(Run& run) {
 
 }  // namespace
 
-void writeblock(Run& run) { writeblock(run, typesetbar); }
+void writeblock(Run& run) { writeblock(run, typesetbarnotes); }
 
 // A staff whose second voice has a MIDI track of its own but which has one
 // voice in this block: that track rests for the whole block.
@@ -506,7 +515,7 @@ void secondpass(Run& run, bool outputmode) {
     startsecondpass(run, outputmode);
     for (;;) {
         startblock(run);
-        if (!readnextblock(run)) break;
+        if (!readblock(run)) break;
         writeblock(run);
     }
     endsecondpass(run);
