@@ -209,10 +209,9 @@ void topslurview(Run& run, BarView& v, int ibar) {
     v.topmidlevel = ncmid(run.io, sm, ws.nstaff, ibar >= 2 ? ws.prevbarlen : 0.0);
     for (int i = 1; i <= sm.nslurent; ++i) {
         std::uint32_t e = sm.slurent(i);
-        if (bittest(e, 11)) continue;
-        v.slurends.push_back(SlurEndMark{static_cast<int>(readbits(e, 5, 13)), bittest(e, 12),
-                                         static_cast<int>(readbits(e, 7, 19)),
-                                         static_cast<int>(readbits(sm.slurpos(i), 7, 19))});
+        if (bittest(e, kSlurStartBit)) continue;
+        v.slurends.push_back(SlurEndMark{readfield(e, kSlurStaffField), readbits(e, kSlurVoiceField) != 0,
+                                         readfield(e, kSlurIdField), readfield(sm.slurpos(i), kSlurLevelField)});
     }
 }
 
@@ -242,7 +241,7 @@ void fillview(Run& run, BarView& v, int ibar) {
     for (int iv = 1; iv <= ws.nstaff; ++iv) {
         std::uint32_t w = sm.flgbeam(iv, notesbefore(sm, iv, ibar) + 1);
         v.clefhere(iv) = bittest(w, kClefChangeBit);
-        v.clefcode(iv) = static_cast<int>(readbits(w, 3, 12));
+        v.clefcode(iv) = readfield(w, kClefNumberField);
         v.nvmx(iv) = sm.nvmx(iv);
         v.ivmx(iv, 1) = sm.ivmx(iv, 1);
         v.ivmx(iv, 2) = sm.nvmx(iv) > 1 ? sm.ivmx(iv, 2) : sm.ivmx(iv, 1);
