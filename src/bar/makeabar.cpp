@@ -217,7 +217,7 @@ void notestep(Run& run, const Pos& p, double& t) {
         t += bs.setup.lenbar;
     } else {
         if (bittest(sm.flgrest(p.ivx, p.ip), kRestBit)) autoresthgt(run, p.iv, p.ivx, p.ip);
-        writesinglenote(run, p.iv, p.ivx, p.ip);
+        writesinglenote(run, p.ivx, p.ip);
     }
 }
 
