@@ -8,13 +8,13 @@
 #include "../source/format.h"
 #include "../source/messages.h"
 #include "../spacing/spacingrules.h"
+#include "../bar/clefchange.h"
 #include "meterclef.h"
 
 namespace qtv {
 
 namespace {
 
-char digit(int k) { return static_cast<char>('0' + k); }
 
 int ndigits(long v) { return static_cast<int>(std::to_string(std::labs(v)).size()); }
 
