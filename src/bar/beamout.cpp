@@ -15,8 +15,6 @@ namespace qtv {
 
 namespace {
 
-constexpr int kShowLowerBit = 30;     // flgacc: stem position chosen by the chord layout
-constexpr int kShowHigherBit = 31;
 constexpr int kMDotBit = 13;          // flgorn: the "m" dot form
 constexpr int kMarkClearBit = 22;     // flgorn: level taken from the beam clearance list
 

@@ -12,7 +12,5 @@ namespace qtv {
 void preparechordaccidentals(Run& run, int ivx, int ip);
 // The chord notes that sound with note ip of voice ivx, of duration dur.
 void writechordnotes(Run& run, int ivx, int ip, int dur);
-// A main note's accidental moved off its default place.
-void writeaccidentaloffset(Run& run, int ivx, int ip);
 
 }  // namespace qtv

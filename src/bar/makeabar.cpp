@@ -13,6 +13,7 @@
 #include "../layout/spacing.h"
 #include "../source/format.h"
 #include "../source/messages.h"
+#include "accidentals.h"
 #include "barmidi.h"
 #include "barnotes.h"
 #include "beamcalls.h"
@@ -258,7 +259,7 @@ void decorbefore(Run& run, const Pos& p) {
     if (run.bs.setup.midion) midinotecall(run, p.ivx, p.ip);
     if (bit(fo, kBcMarkBit)) writebcmark(run, p.ivx, p.ip);
     if ((fo & kOrnamentMask) != 0) writeornaments(run, p.ivx, p.ip);
-    if (readbits(fa, 2, 0) != 0 && !bit(fa, kAccOptIBit)) writeaccidentaloffset(run, p.ivx, p.ip);
+    if (readbits(fa, 2, 0) != 0 && !bit(fa, kAccOptIBit)) writemainaccidental(run, p.ivx, p.ip);
     if (run.sm.nvmx(p.iv) == 2) writedotshifts(run, p.ivx, p.ip);
 }
 

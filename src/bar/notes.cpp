@@ -10,8 +10,6 @@ namespace qtv {
 
 namespace {
 
-constexpr int kShowLowerBit = 30;    // flgacc
-constexpr int kShowHigherBit = 31;   // flgacc
 constexpr int kDotFormMBit = 13;     // flgorn
 
 bool bit(std::uint32_t word, int b) { return ((word >> b) & 1u) != 0; }

@@ -70,13 +70,16 @@ constexpr int kBarOptBBit = 25;
 constexpr int kHeavyBarBit = 26;
 constexpr int kBlankRestBit = 29;
 constexpr int kStemForcedBit = 30;
-// flgacc
+// flgacc (bits 0-2 the accidental code)
+constexpr int kAccBigBit = 3;       // the accidental takes the big form (set by the bar writer)
 constexpr int kAccOptIBit = 17;
 constexpr int kXtupDBit = 18;
 constexpr int kXtupFBit = 19;
 constexpr int kXtupDotBit = 27;
 constexpr int kAccAoBit = 28;
 constexpr int kAccAShiftBit = 29;
+constexpr int kShowLowerBit = 30;   // drawn one level lower (a chord's second exchanged)
+constexpr int kShowHigherBit = 31;  // drawn one level higher
 // flgchd
 constexpr int kMainLeftBit = 8;
 constexpr int kMainRightBit = 9;
