@@ -13,7 +13,6 @@ constexpr int kMaxVoices = 14;
 constexpr int kMaxNotes = 200;       // note entries per voice per block
 constexpr int kNoteSlots = 201;      // one spare entry for flags stored after the last note
 constexpr int kMaxBlockBars = 15;
-constexpr int kMaxChordNotes = 192;
 constexpr int kMaxSlurEntries = 202;
 constexpr int kMaxTrills = 18;
 constexpr int kMaxArpShifts = 20;
@@ -28,8 +27,6 @@ constexpr int kMaxDynamics = 300;
 constexpr int kMaxDynTexts = 40;
 constexpr int kMaxOrnShifts = 200;
 constexpr int kMaxBreaths = 60;
-constexpr int kMaxGraceGroups = 100;
-constexpr int kMaxGraceNotes = 300;
 constexpr int kMaxUserShifts = 40;   // per voice
 constexpr int kMaxPointShifts = 100;
 
@@ -95,6 +92,19 @@ constexpr int kOrnamentedBit = 23;
 constexpr int kPendingPShiftBit = 26;
 constexpr int kLineEndBarBit = 29;
 constexpr int kRestLBit = 30;
+constexpr int kOrnOptCBit = 31;  // option "c" of the note or of one of its chord notes
+// crdnote (bits 0-7 main note, 8-11 voice, 12-18 level, 20-21 accidental code)
+constexpr int kCrdAccBit = 19;
+constexpr int kCrdAccDoubleBit = 22;
+constexpr int kCrdLeftBit = 23;
+constexpr int kCrdRightBit = 24;
+constexpr int kCrdArpBit = 25;
+constexpr int kCrdDotShiftBit = 26;
+constexpr int kCrdOptIBit = 27;
+constexpr int kCrdOptABit = 29;
+constexpr int kCrdOptCBit = 31;
+// crdshift: bits 0-6 and 7-13 dot shift in tenths + 64, 14-19 vertical and
+// 20-26 horizontal accidental shift, 27-29 the accidental's rank in the chord
 
 template <typename T>
 using VoiceNotes = Table2<T, kMaxVoices, kNoteSlots>;
@@ -186,11 +196,11 @@ struct ScoreModel {
     Table2<double, kMaxVoices, kMaxClefChanges> clefchtime;
     Table2<int, kMaxVoices, kMaxClefChanges> clefchmid;
 
-    // Chord notes.
+    // Chord notes, in input order.
     int nchd = 0;
-    Table<std::uint32_t, kMaxChordNotes> crdnote;
-    Table<std::uint32_t, kMaxChordNotes> crdshift;
-    Table<std::uint32_t, kMaxChordNotes> crdorn;
+    List<std::uint32_t> crdnote;
+    List<std::uint32_t> crdshift;
+    List<std::uint32_t> crdorn;
     int chdlowlev = 0;
     int chdhighlev = 0;
 
@@ -234,18 +244,18 @@ struct ScoreModel {
 
     // Grace groups and grace notes.
     int ngracegrp = 0;
-    Table<int, kMaxGraceGroups> gracev;
-    Table<int, kMaxGraceGroups> graceip;
-    Table<int, kMaxGraceGroups> gracefirst;
-    Table<int, kMaxGraceGroups> gracen;
-    Table<int, kMaxGraceGroups> gracemult;
-    Table<bool, kMaxGraceGroups> graceup;
-    Table<bool, kMaxGraceGroups> graceslur;
-    Table<bool, kMaxGraceGroups> gracex;
-    Table<double, kMaxGraceGroups> gracesp;
+    List<int> gracev;
+    List<int> graceip;
+    List<int> gracefirst;
+    List<int> gracen;
+    List<int> gracemult;
+    List<bool> graceup;
+    List<bool> graceslur;
+    List<bool> gracex;
+    List<double> gracesp;
     int ngracenotes = 0;
-    Table<int, kMaxGraceNotes> gracelev;
-    Table<int, kMaxGraceNotes> graceacc;
+    List<int> gracelev;
+    List<int> graceacc;
 
     // Forced beams, shifted dots, user and point shifts.
     Table2<double, kMaxVoices, kMaxForcedBeams> fbstart;

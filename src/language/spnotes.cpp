@@ -45,7 +45,7 @@ void recordflags(Run& run, const NoteSymbol& n, int ivx, int ip) {
     if (n.opta) bitset(beam, kOptABit);
     if (n.opte) bitset(chd, kMainLeftBit), bitset(rest, kLeftOffBit);
     if (n.optr) bitset(chd, kMainRightBit), bitset(rest, kRightOffBit);
-    if (n.optc) bitset(rest, kOptCBit), bitset(orn, 31);
+    if (n.optc) bitset(rest, kOptCBit), bitset(orn, kOrnOptCBit);
     if (n.stemshort) {
         bitset(sm.flgstem(ivx, ip), kStemShortBit);
         setbits(run.io, sm.flgstem(ivx, ip), 3, 28, n.stemcode);
