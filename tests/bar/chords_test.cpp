@@ -11,6 +11,9 @@
 #include "bartest.h"
 #include "language/model.h"
 #include "testutil.h"
+#include "midi/miditest.h"
+
+#include <set>
 
 namespace qtvtest {
 namespace {
@@ -126,6 +129,41 @@ TEST(Chords, PlainAccidentalsWhenTheBigFormNeverFits) {
     int k = qtv::addchordnote(sm);
     sm.crdnote(k) = 1u | (1u << 8) | (31u << 12) | bit(19) | (2u << 20);
     EXPECT_EQ(f.bar(), Lines{"\\pnotes{5.66}\\sh e\\zw e\\wh c\\en%"});
+}
+
+}  // namespace
+}  // namespace qtvtest
+
+namespace qtvtest {
+namespace {
+
+TEST(Chords, MidiNotesStartAndEndTogether) {
+    // A whole-note chord c, e sharp, g with MIDI on: middle C is 60, e sharp
+    // sounds as f (65), g is 67. All three start at tick 0 and end at 950
+    // (960 ticks less the gap of 10), whatever order the file lists them in.
+    TempDir dir;
+    writefile(dir / "mchord.qtv", "1 1 4 4 4 4 0 0 1 1 20 0.0\n\nt\n./\nIt100 c04 zes zg /\n");
+    Result r = runinprocess(dir.path(), {"mchord"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::multiset<std::string> on, off;
+    for (const std::string& l : miditest::midicsv(dir / "mchord.mid")) {
+        if (l.find("Note_on_c") != std::string::npos) on.insert(l);
+        if (l.find("Note_off_c") != std::string::npos) off.insert(l);
+    }
+    EXPECT_EQ(on, (std::multiset<std::string>{"2, 0, Note_on_c, 0, 60, 127", "2, 0, Note_on_c, 0, 65, 127",
+                                              "2, 0, Note_on_c, 0, 67, 127"}));
+    EXPECT_EQ(off, (std::multiset<std::string>{"2, 950, Note_off_c, 0, 60, 0", "2, 950, Note_off_c, 0, 65, 0",
+                                               "2, 950, Note_off_c, 0, 67, 0"}));
+}
+
+TEST(Chords, TwentyOneChordNotesAreTooManyForMidi) {
+    std::string music = "It100 c04";
+    for (int i = 0; i < 21; ++i) music += " zc";
+    Compiled c = compile(music + " /");
+    EXPECT_EQ(c.status, 1);
+    EXPECT_NE(c.console.find("\n 21 chord notes is too many for midi processor\n"), std::string::npos) << c.console;
+    // Without MIDI the same chord is written.
+    EXPECT_EQ(compile(music.substr(6) + " /").status, 0);
 }
 
 }  // namespace
