@@ -34,7 +34,7 @@ void accmacro(Io& io, int& lastoct, int shift, int voffset, std::string& out, st
     }
     if (bittest(accword, kAccBigBit)) out += "big";
     if (cflag) out += "c";
-    const int code = static_cast<int>(readbits(accword, 3, 0));
+    const int code = readfield(accword, kAccCodeField);
     const std::string name = accname(code);
     if (name.empty())
         conmsg(io, "bad accidental: " + std::to_string(code));
@@ -48,14 +48,14 @@ void accmacro(Io& io, int& lastoct, int shift, int voffset, std::string& out, st
 void writemainaccidental(Run& run, int ivx, int ip) {
     const ScoreModel& sm = run.sm;
     const std::uint32_t fa = sm.flgacc(ivx, ip);
-    const int field = static_cast<int>(readbits(fa, 7, 10));
+    const int field = readfield(fa, kAccHShiftField);
     int shift = field == 0 ? 0 : field - kAccShiftZero;
     // A main note set off to the left without a chord takes its accidental
     // a little further left with it.
     if (bittest(sm.flgchd(ivx, ip), kMainLeftBit) && !bittest(sm.flgchd(ivx, ip), kChordBit)) shift -= 5;
-    const int iv = staffof(run, ivx);
+    const int iv = staffof(run.io, run.sm, ivx);
     std::string text;
-    accmacro(run.io, run.bs.lastoct, shift, static_cast<int>(readbits(fa, 6, 4)), text, fa, sm.notelev(ivx, ip),
+    accmacro(run.io, run.bs.lastoct, shift, readfield(fa, kAccVShiftField), text, fa, sm.notelev(ivx, ip),
              notemid(run, iv, ivx, ip), bittest(sm.flgrest(ivx, ip), kOptCBit));
     addtexstr(run.tex, text);
 }

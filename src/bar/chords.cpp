@@ -11,7 +11,7 @@
 #include "../source/messages.h"
 #include "accidentals.h"
 #include "barnotes.h"
-#include "beamcalls.h"
+#include "beamwriters.h"
 #include "notes.h"
 #include "texline.h"
 
@@ -53,10 +53,10 @@ const Shape& shapeof(int code) {
 
 bool crdof(const ScoreModel& sm, int k, int ivx, int ip) {
     const std::uint32_t w = sm.crdnote(k);
-    return static_cast<int>(readbits(w, 8, 0)) == ip && static_cast<int>(readbits(w, 4, 8)) == ivx;
+    return readfield(w, kCrdIpField) == ip && readfield(w, kCrdVoiceField) == ivx;
 }
 
-int crdlevel(const ScoreModel& sm, int k) { return static_cast<int>(readbits(sm.crdnote(k), 7, 12)); }
+int crdlevel(const ScoreModel& sm, int k) { return readfield(sm.crdnote(k), kCrdLevelField); }
 
 // The first chord-note record of the main note; stops the run when there is
 // none, which would mean the model is inconsistent.
@@ -109,14 +109,14 @@ struct ChordLayout {
     ScoreModel& sm() { return run.sm; }
 
     int field(const ChordAcc& a) {
-        if (a.k == 0) return static_cast<int>(readbits(sm().flgacc(ivx, ip), 7, 10));
-        return static_cast<int>(readbits(sm().crdshift(a.k), 7, 20));
+        if (a.k == 0) return readfield(sm().flgacc(ivx, ip), kAccHShiftField);
+        return readfield(sm().crdshift(a.k), kCrdAccHShiftField);
     }
     void setfield(const ChordAcc& a, int f) {
         if (a.k == 0)
-            setbits(run.io, sm().flgacc(ivx, ip), 7, 10, f);
+            setbits(run.io, sm().flgacc(ivx, ip), kAccHShiftField, f);
         else
-            setbits(run.io, sm().crdshift(a.k), 7, 20, f);
+            setbits(run.io, sm().crdshift(a.k), kCrdAccHShiftField, f);
     }
 
     // The accidentals ranked from the top: a new one is ranked below those
@@ -136,7 +136,7 @@ struct ChordLayout {
         const std::uint32_t fa = sm().flgacc(ivx, ip);
         ao = bittest(fa, kAccAoBit);
         const int mainlev = sm().notelev(ivx, ip);
-        const int maincode = static_cast<int>(readbits(fa, 3, 0));
+        const int maincode = readfield(fa, kAccCodeField);
         if (maincode != 0) {
             accs.push_back({0, mainlev, maincode, 1, bittest(fa, kAccAShiftBit)});
             accmax = accmin = mainlev;
@@ -144,7 +144,7 @@ struct ChordLayout {
         for (int k = first; k <= last; ++k) {
             const std::uint32_t w = sm().crdnote(k);
             if (!bittest(w, kCrdAccBit)) continue;
-            ChordAcc a{k, crdlevel(sm(), k), static_cast<int>(readbits(w, 3, 20)), 0, bittest(w, kCrdOptABit)};
+            ChordAcc a{k, crdlevel(sm(), k), readfield(w, kCrdAccCodeField), 0, bittest(w, kCrdOptABit)};
             accmax = std::max(accmax, a.level);
             accmin = std::min(accmin, a.level);
             if (!ao) rank(a);
@@ -154,7 +154,7 @@ struct ChordLayout {
         // not fit the field.
         if (!ao)
             for (const ChordAcc& a : accs)
-                if (a.k != 0 && a.rank <= 7) setbits(run.io, sm().crdshift(a.k), 3, 27, a.rank);
+                if (a.k != 0 && a.rank < (1 << kCrdRankField.width)) setbits(run.io, sm().crdshift(a.k), kCrdRankField, a.rank);
     }
 
     // Heads set off to the left stand in the way of the accidentals.
@@ -401,7 +401,7 @@ void preparechordaccidentals(Run& run, int ivx, int ip) {
     const int cb = run.bm.curbeam(ivx);
     char stem = ' ';
     if (run.bs.inbeam(ivx) && cb <= nbeamsof(run, ivx)) stem = run.bm.beamdir(ivx, cb);
-    if (stem != 'u' && stem != 'l') stem = stemdirof(run, staffof(run, ivx), ivx, ip);
+    if (stem != 'u' && stem != 'l') stem = stemdirof(run, staffof(run.io, run.sm, ivx), ivx, ip);
     chordprep(run, ivx, ip, stem, kChordWrite);
 }
 
@@ -426,7 +426,7 @@ void writechordnotes(Run& run, int ivx, int ip, int dur) {
     ScoreModel& sm = run.sm;
     const int first = firstchordnote(run, ivx, ip);
     const int last = lastchordnote(sm, first, ivx, ip);
-    const int iv = staffof(run, ivx);
+    const int iv = staffof(run.io, run.sm, ivx);
     const int mid = notemid(run, iv, ivx, ip);
     const int mainlev = sm.notelev(ivx, ip);
     const std::uint32_t fa = sm.flgacc(ivx, ip);
@@ -441,16 +441,17 @@ void writechordnotes(Run& run, int ivx, int ip, int dur) {
             level = mainlev;
         std::string text;
         if (bittest(w, kCrdAccBit) && !bittest(w, kCrdOptIBit)) {
-            std::uint32_t word = readbits(w, 3, 20);
+            std::uint32_t word = readbits(w, kCrdAccCodeField);
             if (run.bs.accwidth != kNoBigForm) word |= 1u << kAccBigBit;
             const std::uint32_t cs = sm.crdshift(k);
-            accmacro(run.io, run.bs.lastoct, static_cast<int>(readbits(cs, 7, 20)) - kAccShiftZero,
-                     static_cast<int>(readbits(cs, 6, 14)), text, word, pitch, mid, bittest(w, kCrdOptCBit));
+            accmacro(run.io, run.bs.lastoct, readfield(cs, kCrdAccHShiftField) - kAccShiftZero,
+                     readfield(cs, kCrdAccVShiftField), text, word, pitch, mid, bittest(w, kCrdOptCBit));
         }
         text += chordhead(sm, ivx, ip, k, dur);
         text += paddednote(run.bs.lastoct, level, mid);
         addtexstr(run.tex, text);
-        if (track >= 0) midichordnote(run.io, run.midi, track, pitch, static_cast<int>(readbits(w, 3, 20)), run.ws.keysig);
+        if (track >= 0) midichordnote(run.io, run.midi, track, pitch, readfield(w, kCrdAccCodeField),
+                                        run.ws.keysig);
     }
     if (track >= 0) midichordend(run.midi);
 }

@@ -12,7 +12,7 @@
 #include "../source/store.h"
 #include "beamsymbols.h"
 #include "chordsymbols.h"
-#include "fpshared.h"
+#include "fpsymbols.h"
 #include "model.h"
 #include "notesymbol.h"
 

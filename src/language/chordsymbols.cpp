@@ -5,9 +5,9 @@
 
 #include "../include/runstop.h"
 #include "../source/format.h"
-#include "fpshared.h"
+#include "fpsymbols.h"
 #include "model.h"
-#include "spshared.h"
+#include "spsymbols.h"
 
 namespace qtv {
 
@@ -86,7 +86,7 @@ struct ChordNote {
     std::uint32_t& shift() { return sm.crdshift(k); }
 
     // A horizontal accidental shift h in note-head widths.
-    void horizontal(double h) { setbits(io, shift(), 7, 20, nint(20.0 * (h + 5.35))); }
+    void horizontal(double h) { setbits(io, shift(), kCrdAccHShiftField, nint(20.0 * (h + 5.35))); }
 
     // "+"/"-" after an accidental: a vertical shift and an optional signed
     // horizontal one. Without a number it is an octave shift.
@@ -99,7 +99,7 @@ struct ChordNote {
             return;
         }
         c.next();
-        setbits(io, shift(), 6, 14, nint(sg * c.number() + 32.0));
+        setbits(io, shift(), kCrdAccVShiftField, nint(sg * c.number() + 32.0));
         if (!inset(c.ch, "+-")) return;
         const double hs = c.ch == '-' ? -1.0 : 1.0;
         c.next();
@@ -117,19 +117,19 @@ struct ChordNote {
         c.next();
         double sg = c.ch == '-' ? -1.0 : 1.0;
         c.next();
-        setbits(io, shift(), 7, 0, nint(10.0 * sg * c.number()) + 64);
-        setbits(io, shift(), 7, 7, 64);
+        setbits(io, shift(), kCrdDotXField, nint(10.0 * sg * c.number()) + 64);
+        setbits(io, shift(), kCrdDotYField, 64);
         if (!inset(c.ch, "+-")) return;
         sg = c.ch == '-' ? -1.0 : 1.0;
         c.next();
-        setbits(io, shift(), 7, 7, nint(10.0 * sg * c.number()) + 64);
+        setbits(io, shift(), kCrdDotYField, nint(10.0 * sg * c.number()) + 64);
     }
 
     void accidental() {
         const int code = c.ch == 'f' ? 1 : c.ch == 's' ? 2 : 3;
         if (!bittest(word(), kCrdAccBit)) {
             bitset(word(), kCrdAccBit);
-            setbits(io, word(), 2, 20, code);
+            setbits(io, word(), kCrdAccField, code);
         } else {
             bitset(word(), kCrdAccDoubleBit);
         }
@@ -186,8 +186,8 @@ void spchordnote(Run& run) {
     const int ip = sm.nn(ivx);
     if (ip < 1) internalstop("chord note without a main note");
     ChordNote z{sm, run.io, c, addchordnote(sm), ivx, ip};
-    setbits(run.io, z.word(), 8, 0, ip);
-    setbits(run.io, z.word(), 4, 8, ivx);
+    setbits(run.io, z.word(), kCrdIpField, ip);
+    setbits(run.io, z.word(), kCrdVoiceField, ivx);
     if (!bittest(sm.flgchd(ivx, ip), kChordBit)) {
         // The first chord note of this main note starts the chord's range.
         sm.chdlowlev = sm.chdhighlev = sm.notelev(ivx, ip);
@@ -199,7 +199,7 @@ void spchordnote(Run& run) {
     while (c.ch != ' ') z.option();
     const int level =
         z.octdigit >= 0 ? levelof(letter, z.octdigit, sm.itransp) : nearestlevel(letter, sm.levprev, sm.itransp);
-    setbits(run.io, z.word(), 7, 12, level);
+    setbits(run.io, z.word(), kCrdLevelField, level);
     sm.levprev = level;
     sm.chdlowlev = std::min(sm.chdlowlev, level);
     sm.chdhighlev = std::max(sm.chdhighlev, level);
