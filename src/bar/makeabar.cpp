@@ -13,6 +13,7 @@
 #include "../source/format.h"
 #include "../source/messages.h"
 #include "../spacing/spacingrules.h"
+#include "accidentals.h"
 #include "barmidi.h"
 #include "barnotes.h"
 #include "beamwriters.h"
@@ -240,7 +241,7 @@ void decorbefore(Run& run, const Pos& p) {
     if (run.bs.setup.midion) midinotecall(run, p.ivx, p.ip);
     if (bittest(fo, kBcMarkBit)) writebcmark(run, p.ivx, p.ip);
     if ((fo & kOrnamentMask) != 0) writeornaments(run, p.ivx, p.ip);
-    if (readbits(fa, kAccField) != 0 && !bittest(fa, kAccOptIBit)) writeaccidentaloffset(run, p.ivx, p.ip);
+    if (readbits(fa, kAccField) != 0 && !bittest(fa, kAccOptIBit)) writemainaccidental(run, p.ivx, p.ip);
     if (run.sm.nvmx(p.iv) == 2) writedotshifts(run, p.ivx, p.ip);
 }
 

@@ -11,6 +11,7 @@
 #include "../source/srcerror.h"
 #include "../source/store.h"
 #include "beamsymbols.h"
+#include "chordsymbols.h"
 #include "fpsymbols.h"
 #include "model.h"
 #include "notesymbol.h"
@@ -316,7 +317,7 @@ bool blockparse(Run& run) {
         case 'W': fpwidth(run); break;
         case 'X': fpshift(run); break;
         case 'I': fpmidicommand(run); break;
-        case 'z': fpunavailable(run, "Chord notes (\"z\")");
+        case 'z': fpchordnote(run); break;
         case 'G': fpunavailable(run, "Grace notes (\"G\")");
         case '[': fpbeamstart(run); break;
         case ']': fpbeamend(run); break;

@@ -8,6 +8,7 @@
 #include "../source/messages.h"
 #include "../source/store.h"
 #include "beamsymbols.h"
+#include "chordsymbols.h"
 #include "model.h"
 #include "notesymbol.h"
 #include "spsymbols.h"
@@ -167,6 +168,7 @@ bool readblock(Run& run) {
             case 'X': spshift(run); break;
             case 'I': spmidicommand(run); break;
             case '[': spbeamstart(run); break;
+            case 'z': spchordnote(run); break;
             case ']': spbeamend(run); break;
             default: internalstop(std::string("symbol not expected in the second pass: ") + sm.ch);
         }
