@@ -12,13 +12,13 @@ void fpgrace(Run& run) {
     Cursor c = fpcursor(run);
     c.next();
     int count = 1;
-    bool after = false;
+    int aftercol = 0;  // column of an "A" or "W"
     for (;;) {
         const char o = c.ch;
         if (o >= '1' && o <= '9') {
             count = static_cast<int>(c.number());
         } else if (inset(o, "AWulxs")) {
-            after = after || o == 'A' || o == 'W';
+            if ((o == 'A' || o == 'W') && aftercol == 0) aftercol = c.col;
             c.next();
         } else if (o == 'm') {
             c.next();
@@ -33,8 +33,8 @@ void fpgrace(Run& run) {
         }
     }
     // An after-group hangs on the note before it; there must be one.
-    if (after && run.fp.nnl(run.fp.ivx) == 0)
-        c.fail(c.col, "A grace group after a note (\"A\" or \"W\") needs a note before it!");
+    if (aftercol != 0 && run.fp.nnl(run.fp.ivx) == 0)
+        c.fail(aftercol, "A grace group after a note (\"A\" or \"W\") needs a note before it!");
     for (int g = 1; g <= count; ++g) {
         if (g > 1)
             while (c.ch == ' ') c.next();

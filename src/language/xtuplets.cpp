@@ -1,5 +1,6 @@
 #include "xtuplets.h"
 
+#include <algorithm>
 #include <string>
 
 #include "../include/runstop.h"
@@ -109,9 +110,15 @@ XtupOptions xtupoptions(Cursor& c) {
 // The next non-blank character, refusing the end of the source: an xtuplet
 // must be complete within its block.
 void skipblanks(Run& run, Cursor& c, bool pass1) {
+    const Line line = c.line;
+    const int col = c.col;
     do {
         c.next();
-        if (pass1 ? run.src.endflag1 : run.src.endflag2) c.fail(c.col, "The source ends inside an xtuplet!");
+        if (pass1 ? run.src.endflag1 : run.src.endflag2) {
+            // Reported just after the last symbol read, on its line.
+            c.line = line;
+            c.fail(std::min(col + 1, Line::length), "The source ends inside an xtuplet!");
+        }
     } while (c.ch == ' ');
 }
 
