@@ -38,6 +38,11 @@ constexpr int kMaxPointShifts = 100;
 
 // flgrest
 constexpr int kRestBit = 0;
+constexpr int kXtupVShiftBit = 1;       // the xtuplet number's vertical shift is given
+constexpr BitField kXtupVShiftField{2, 5};   // that shift (levels) + 16
+constexpr int kXtupHShiftBit = 7;       // the number's horizontal shift is given
+constexpr BitField kXtupHShiftField{9, 5};   // that shift in tenths + 16
+constexpr int kXtupFlipBit = 14;        // "nf": the number goes to the other side
 constexpr int kUShiftBit = 15;          // a single user shift applies to this note
 constexpr int kGrpShiftStartBit = 16;
 constexpr int kGrpShiftEndBit = 17;
@@ -93,6 +98,7 @@ constexpr BitField kAccHShiftField{10, 7};
 constexpr int kAccOptIBit = 17;
 constexpr int kXtupDBit = 18;
 constexpr int kXtupFBit = 19;
+constexpr BitField kXtupAltField{22, 5};  // the number printed on the xtuplet instead of its count
 constexpr int kFbInterruptBit = 20;     // "]-[": the beam stops after this note
 constexpr int kFbResumeBit = 21;        // ... and resumes at this one (next)
 constexpr int kXtupDotBit = 27;
@@ -115,6 +121,8 @@ constexpr int kAfterGraceWBit = 31;
 
 // flgstem
 constexpr BitField kBeamField{0, 4};    // working: 8 + number of beams, below 8 unbeamed
+constexpr int kXtupSlopeBit = 4;        // the xtuplet bracket's slope adjustment is given
+constexpr BitField kXtupSlopeField{5, 5};   // that adjustment + 16
 constexpr int kBeamedBit = 3;           // the beam field is 8 or more
 constexpr int kStemShortBit = 27;
 constexpr BitField kStemShortField{28, 3};

@@ -12,6 +12,7 @@
 #include "../source/store.h"
 #include "beamsymbols.h"
 #include "chordsymbols.h"
+#include "gracesymbols.h"
 #include "fpsymbols.h"
 #include "model.h"
 #include "notesymbol.h"
@@ -125,6 +126,11 @@ void fpmidicommand(Run& run) {
 }
 
 void fpmiditwovoices(Run& run, int iv) { midisecondvoice(run.midi, iv); }
+
+void fpunavailable(Run& run, std::string_view what) {
+    srcstop(run.io, run.src, run.fp.line, run.fp.col, fpshownbar(run),
+            std::string(what) + " are not available in this version!");
+}
 
 namespace {
 
@@ -266,10 +272,6 @@ bool fpfetchsymbol(Run& run) {
     return true;
 }
 
-[[noreturn]] void fpunavailable(Run& run, std::string_view what) {
-    srcstop(run.io, run.src, run.fp.line, run.fp.col, fpshownbar(run),
-            std::string(what) + " are not available in this version!");
-}
 
 }  // namespace
 
@@ -318,7 +320,7 @@ bool blockparse(Run& run) {
         case 'X': fpshift(run); break;
         case 'I': fpmidicommand(run); break;
         case 'z': fpchordnote(run); break;
-        case 'G': fpunavailable(run, "Grace notes (\"G\")");
+        case 'G': fpgrace(run); break;
         case '[': fpbeamstart(run); break;
         case ']': fpbeamend(run); break;
         case '(': case ')': case '{': case '}': case 's': case 't':

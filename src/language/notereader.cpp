@@ -9,6 +9,7 @@
 #include "../source/store.h"
 #include "beamsymbols.h"
 #include "chordsymbols.h"
+#include "gracesymbols.h"
 #include "model.h"
 #include "notesymbol.h"
 #include "spsymbols.h"
@@ -169,6 +170,7 @@ bool readblock(Run& run) {
             case 'I': spmidicommand(run); break;
             case '[': spbeamstart(run); break;
             case 'z': spchordnote(run); break;
+            case 'G': spgrace(run); break;
             case ']': spbeamend(run); break;
             default: internalstop(std::string("symbol not expected in the second pass: ") + sm.ch);
         }
