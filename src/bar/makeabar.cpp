@@ -51,7 +51,9 @@ void startbar(Run& run) {
     bs.graceshortpt.fill(0.0);
     bs.graceshortunits.fill(0.0);
     bs.rightover.fill(0.0);
-    bs.nextraskip = 0;
+    bs.extraskip.clear();
+    bs.graceshift.clear();
+    for (int g = 1; g <= run.sm.ngracegrp; ++g) bs.graceshift.append(0.0);
     bs.askpointer.fill(1);
     bs.overhangflag = false;
 }
@@ -138,7 +140,7 @@ void appendshifted(Run& run, const std::string& text, std::uint32_t chd) {
 
 void writeextraskips(Run& run, int ivx, double t, double secstart) {
     BarState& bs = run.bs;
-    while (bs.askpointer(ivx) <= bs.nextraskip && bs.extraskip(bs.askpointer(ivx)).time < t + kTol) {
+    while (bs.askpointer(ivx) <= bs.extraskip.count() && bs.extraskip(bs.askpointer(ivx)).time < t + kTol) {
         const ExtraSkip& e = bs.extraskip(bs.askpointer(ivx));
         ++bs.askpointer(ivx);
         if (e.time < secstart - kTol) continue;
@@ -394,7 +396,7 @@ void writesection(Run& run, int ib) {
     double v = columnwidth(bs.setup, bs.secstep(ib), bs.secratio(ib));
     flushtexline(run.tex);
     addtexstr(run.tex, "\\pnotes{" + pnotesvalue(v) + "}");
-    prescansection(run, ib);
+    prescansection(run, ib, sc.clefs);
     midbarmarks(run, ib);
     midbarkey(run, ib);
     bs.overhangflag = false;
