@@ -22,6 +22,7 @@ int voicetrack(Run& run, int ivx) {
 }  // namespace
 
 void midibarstartcall(Run& run) {
+    midikeyinbar(run.io, run.midi);
     for (int iv = 1; iv <= run.sm.nstaff; ++iv)
         for (int j = 1; j <= run.sm.nvmx(iv); ++j) {
             int t = voicetrack(run, run.sm.ivmx(iv, j));
@@ -36,11 +37,19 @@ void midinotecall(Run& run, int ivx, int ip) {
     int k = static_cast<int>(readbits(sm.flgchd(ivx, ip), 8, 0));
     double d = k >= 1 && k <= run.bs.ntimed ? run.bs.tdur(k) : sm.notedur(ivx, ip);
     int acc = static_cast<int>(readbits(sm.flgacc(ivx, ip), 3, 0));
-    midinote(run.io, run.midi, t, sm.notelev(ivx, ip), acc, run.ws.keysig, d, bittest(sm.flgrest(ivx, ip), kRestBit),
-             false);
+    midinote(run.io, run.midi, t, sm.notelev(ivx, ip), acc, midinotekey(run, ivx, ip), d,
+             bittest(sm.flgrest(ivx, ip), kRestBit), false);
+}
+
+int midinotekey(Run& run, int ivx, int ip) {
+    int k = static_cast<int>(readbits(run.sm.flgchd(ivx, ip), 8, 0));
+    double inbar = k >= 1 && k <= run.bs.ntimed ? run.bs.ttime(k) : 0.0;
+    return midikeyat(run.midi, inbar, run.ws.keysig);
 }
 
 void midibarendcall(Run& run) {
+    const BarSetup& su = run.bs.setup;
+    if (su.mbrnbars > 1) midimultibarrest(run.io, run.midi, (su.mbrnbars - 1) * su.lenbar);
     midibarend(run.midi, run.bs.setup.lenbar);
     if (run.bs.setup.pickupbar) midiendpickup(run.io, run.midi, run.ws.mtrnum, run.ws.mtrden);
 }

@@ -12,6 +12,9 @@ namespace qtv {
 void midibarstartcall(Run& run);
 void midinotecall(Run& run, int ivx, int ip);
 void midibarendcall(Run& run);
+// The key note ip of voice ivx (and its chord notes) sound in: a key change
+// later in the bar or the block has not come yet.
+int midinotekey(Run& run, int ivx, int ip);
 
 // Decorations in front of and after note ip of voice ivx; each appends to
 // the output line.
