@@ -73,7 +73,15 @@ std::string body(const std::string& tex) {
 
 bool startswith(const std::string& s, const std::string& p) { return s.rfind(p, 0) == 0; }
 
-// A name made of one letter repeated, then one of the given endings.
+// The integer a macro argument holds, blanks around it allowed.
+bool toint(const std::string& text, int& v) {
+    std::istringstream in(text);
+    if (!(in >> v)) return false;
+    in >> std::ws;
+    return in.eof();
+}
+
+// The length of the run of letter c in s from position from.
 bool repeated(const std::string& s, char c, std::size_t& count, std::size_t from = 0) {
     count = 0;
     while (from + count < s.size() && s[from + count] == c) ++count;
@@ -277,9 +285,9 @@ void Decoder::endbar() {
 }
 
 void Decoder::barmark() {
-    std::string n = group();
+    const std::string n = group();
     if (bar_ >= 0) endbar();
-    bar_ = std::stoi(n);
+    if (!toint(n, bar_)) problem("unreadable bar comment \"" + n + "\"");
 }
 
 void Decoder::head(int level, double dur, bool chord) {
@@ -565,14 +573,13 @@ void Decoder::macro(const std::string& name) {
         return;
     }
     if (name == "generalsignature") {
-        std::string k = group();
-        key_ = std::stoi(k);
+        const std::string k = group();
+        if (!toint(k, key_)) problem("unreadable key \"" + k + "\"");
         return;
     }
     if (name == "meterfrac") {
-        const int num = std::stoi(group());
-        const int den = std::stoi(group());
-        if (den > 0) meterlen_ = num * 64 / den;
+        int num = 0, den = 0;
+        if (toint(group(), num) && toint(group(), den) && den > 0) meterlen_ = num * 64 / den;
         return;
     }
     if (name == "def") return definition();
