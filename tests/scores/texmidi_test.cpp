@@ -1,5 +1,5 @@
 // The MIDI file plays what the TeX shows. Every whole-score case that
-// compiles is run again with MIDI turned on (a bare MIDI command "I" put on
+// compiles, and every example score, is run again with MIDI turned on (a bare MIDI command "I" put on
 // a line of its own at the top of its first block, which changes nothing in
 // the TeX); its TeX is read back note by note (pitch letters and octave
 // marks, values, the key signature and the bar's accidentals) and compared
@@ -74,6 +74,14 @@ TEST(TexAndMidi, EveryWholeScoreCase) {
         ++compared;
     }
     EXPECT_GE(compared, 20);  // the case folders were found
+}
+
+TEST(TexAndMidi, ExampleScores) {
+    for (const auto& entry : fs::directory_iterator(fs::path(QTV_SOURCE_DIR) / "examples")) {
+        if (entry.path().extension() != ".qtv") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        EXPECT_EQ(disagreements(withmidi(qtvtest::readfile(entry.path()))), std::vector<std::string>{});
+    }
 }
 
 TEST(TexAndMidi, ScoresWithMidiCommands) {
