@@ -10,6 +10,7 @@
 #include "../source/messages.h"
 #include "beamwriters.h"
 #include "chords.h"
+#include "extraskips.h"
 #include "notes.h"
 
 namespace qtv {
@@ -262,29 +263,12 @@ void scanentry(Run& run, int ib, int k, bool clefs, const SectionTimes& st) {
         if (f.acc) bitset(sm.flgacc(ivx, ip), kAccBigBit);
     } else {
         double need = withacc ? w + a : w;
-        if (avail < need) addask(run, t, need, s);
+        if (avail < need) addask(bs, t, need, s, run.ws.asksum, run.ws.askspace);
     }
     if (f.pshift) addpointshift(run, t);
 }
 
 }  // namespace
-
-void addask(Run& run, double t, double width, double space) {
-    List<ExtraSkip>& l = run.bs.extraskip;
-    WriterState& ws = run.ws;
-    if (l.count() > 0 && std::fabs(l(l.count()).time - t) < kTol) {
-        ExtraSkip& e = l(l.count());
-        if (e.width >= width) return;
-        ws.asksum += width - e.width;
-        ws.askspace += space - e.space;
-        e.width = width;
-        e.space = space;
-        return;
-    }
-    l.append(ExtraSkip{t, width, space});
-    ws.asksum += width;
-    ws.askspace += space;
-}
 
 void addpointshift(Run& run, double t) {
     const ScoreModel& sm = run.sm;

@@ -14,11 +14,6 @@ namespace qtv {
 // and each voice's mid-bar clef offset.
 void prescansection(Run& run, int ib, bool clefs);
 
-// Records an extra skip of width points at bar time t, measured against
-// space units. A second skip at the same time keeps the larger width. The
-// system's running totals follow the list.
-void addask(Run& run, double t, double width, double space);
-
 // Adds the point shift recorded for bar time t to the extra skip there,
 // or records it as a skip of its own.
 void addpointshift(Run& run, double t);

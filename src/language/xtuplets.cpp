@@ -117,7 +117,9 @@ void skipblanks(Run& run, Cursor& c, bool pass1) {
         if (pass1 ? run.src.endflag1 : run.src.endflag2) {
             // Reported just after the last symbol read, on its line.
             c.line = line;
-            c.fail(std::min(col + 1, Line::length), "The source ends inside an xtuplet!");
+            int k = std::min(col, Line::length);
+            while (k > 1 && line(k) == ' ') --k;
+            c.fail(std::min(k + 1, Line::length), "The source ends inside an xtuplet!");
         }
     } while (c.ch == ' ');
 }
