@@ -55,6 +55,7 @@ struct BarFixture {
         // wide, so that only a bar crowded on purpose needs extra skips.
         r.bs.setup.unitpt = 10.0;
         r.bs.setup.headwidthpt = 6.0;
+        r.sm.staffsmall.fill(true);  // normal-size staves, as a score starts
     }
     void clef(int iv, int mid) {
         run->sm.nclefch(iv) = 1;
