@@ -521,11 +521,13 @@ TEST(BeamGeom, XtupletTables) {
 // 16/3, 32/3; every pair slope is 0.1875, code nint(0.5 x 20 x 0.1875) =
 // nint(1.875) = 2; height nint((93 - 2 x 16/20)/3) = nint(30.47) = 30 (d);
 // stems 6, 5.53, 5.07 need no change. The mean 31 lies below the middle
-// line, so the beam goes up.
+// line, so the beam goes up. The middle note e lies 4 levels from the
+// middle line, so the number 3 goes to the note-head side, below: level
+// nint(31 - 1 - 3) = 27 (a), over the middle note at 16/3.
 TEST(BeamOut, TripletOfEighthsUnderOneBeam) {
     BeamBar b = xtuplet({{0, 30}, {0, 31}, {16, 32}, {48, 0, true}}, 16);
     ASSERT_EQ(b.beams(1), "1-3u");
-    const std::vector<std::string> expect = {"\\ibu1d2\\qb1d", "\\qb1e", "\\tbu1\\qb1f"};
+    const std::vector<std::string> expect = {"\\xnum{5.33}a3\\ibu1d2\\qb1d", "\\qb1e", "\\tbu1\\qb1f"};
     EXPECT_EQ(firstpieces(b, 3), expect);
     EXPECT_TRUE(b.run.bm.beamdrawn(1));
 }
@@ -537,6 +539,14 @@ TEST(BeamOut, TripletOfEighthsUnderOneBeam) {
 // "F" makes the first note count twice: n + nd = 3 gives multiplicity 0,
 // and the "F" note's field loses one for the doubling and gains one back,
 // while the note after it gains one (an eighth).
+// Before the first note stand the number and the bracket. The number goes
+// below (the middle note lies 4 levels from the line): nint(31 - 4) = 27
+// (a), at the middle note, 32/3 = 10.67 (F5.2). The bracket spans 64/3
+// columns of width 1 (21.33); the fitted slope 1/(32/3) = 0.09375 gives the
+// code nint(1.8 x 0.09375 x 20) = 3, its height 27 - nint(0.09375 x 10.67)
+// = 26 ("`g", after a). With "F" the two notes give number 3, the mean
+// level 30.5 gives nint(26.5) = 27, the offset is half the distance 16 to
+// note 2, slope 1/16 (code nint(2.25) = 2), height 27 - nint(0.5) = 26.
 TEST(BeamOut, UnbeamedXtupletOfQuarters) {
     struct Case {
         const char* name;
@@ -546,16 +556,16 @@ TEST(BeamOut, UnbeamedXtupletOfQuarters) {
     };
     const std::vector<Case> cases = {
         {"plain", {{0, 30}, {0, 31}, {32, 32}, {32, 0, true}}, [](qtv::ScoreModel&) {},
-         {"\\qu d", "\\qu e", "\\qu f"}},
+         {"\\xnum{10.67}a3\\unbkt{`g}{21.33}3\\qu{'d}", "\\qu e", "\\qu f"}},
         {"forced stem down on note 2", {{0, 30}, {0, 31}, {32, 32}, {32, 0, true}},
          [](qtv::ScoreModel& sm) { qtv::bitset(sm.flgbeam(1, 2), qtv::kStemForcedBit); },
-         {"\\qu d", "\\ql e", "\\qu f"}},
+         {"\\xnum{10.67}a3\\unbkt{`g}{21.33}3\\qu{'d}", "\\ql e", "\\qu f"}},
         {"dotted first note", {{0, 30}, {0, 31}, {32, 32}, {32, 0, true}},
          [](qtv::ScoreModel& sm) { qtv::bitset(sm.flgacc(1, 1), qtv::kXtupDotBit); },
-         {"\\qup d", "\\cu e", "\\qu f"}},
+         {"\\xnum{10.67}a3\\unbkt{`g}{21.33}3\\qup{'d}", "\\cu e", "\\qu f"}},
         {"first note F", {{0, 30}, {32, 31}, {32, 0, true}},
          [](qtv::ScoreModel& sm) { sm.flgacc(1, 1) |= (1u << qtv::kXtupDBit) | (1u << qtv::kXtupFBit); },
-         {"\\qup d", "\\cu e"}},
+         {"\\xnum{8.00}a3\\unbkt{`g}{16.00}2\\qup{'d}", "\\cu e"}},
     };
     for (const auto& c : cases) {
         BeamBar b = grouped(c.notes);
@@ -570,23 +580,26 @@ TEST(BeamOut, UnbeamedXtupletOfQuarters) {
 }
 
 // Option "a" on the first note keeps even a group of eighths off a beam:
-// "\cu" heads, multiplicity 1.
+// "\cu" heads, multiplicity 1. Number and bracket as for quarters, over
+// 16/3 and 32/3 (slope 0.1875: code nint(6.75) = 7, height 27 - 1 = 26).
 TEST(BeamOut, OptionAWritesAnXtupletWithoutBeam) {
     BeamBar b = grouped({{0, 30}, {0, 31}, {16, 32}, {48, 0, true}});
     qtv::bitset(b.run.sm.flgrest(1, 1), qtv::kXtupStartBit);
     qtv::bitset(b.run.sm.flgbeam(1, 1), qtv::kOptABit);
     b.forced(1, 0.0, 16.0, 'x');
     qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
-    const std::vector<std::string> expect = {"\\cu d", "\\cu e", "\\cu f"};
+    const std::vector<std::string> expect = {"\\xnum{5.33}a3\\unbkt{`g}{10.67}7\\cu{'d}", "\\cu e", "\\cu f"};
     EXPECT_EQ(firstpieces(b, 3), expect);
 }
 
 // An unbeamed group that opens with a rest: the beam start writes the rest
 // by the group's multiplicity (0: "\qp") and the first-note writer adds
-// nothing; the notes follow on their own.
+// nothing; the notes follow on their own. The number and bracket come
+// first, as for three quarters: the rest's place, note 2 (e), is the
+// middle; the slope is that of notes 2 and 3.
 TEST(BeamOut, UnbeamedXtupletStartingWithARest) {
     BeamBar b = xtuplet({{0, 0, true}, {0, 31}, {32, 32}, {32, 0, true}}, 32);
-    const std::vector<std::string> expect = {"\\qp", "\\qu e", "\\qu f"};
+    const std::vector<std::string> expect = {"\\xnum{10.67}a3\\unbkt{`g}{21.33}3\\qp", "\\qu{'e}", "\\qu f"};
     EXPECT_EQ(firstpieces(b, 3), expect);
     EXPECT_EQ(b.run.bm.xtupstate(1), 0);
 }
@@ -596,10 +609,11 @@ TEST(BeamOut, UnbeamedXtupletStartingWithARest) {
 // height nint((63 - 1.6)/2) = nint(30.7) = 31; stems 6.53 and 6.07. The
 // rest is written with the share 2^(4-1) = 8 ("\ds"), and the beam opens
 // at note 2 at the line's height there: nint(31 + 2 x (16/3)/20) = 32 (f).
+// The number, below at nint(31 - 4) = 27 (a), comes before the rest.
 TEST(BeamOut, BeamedXtupletStartingWithARest) {
     BeamBar b = xtuplet({{0, 0, true}, {0, 31}, {16, 32}, {48, 0, true}}, 16);
     ASSERT_EQ(b.beams(1), "1-3u");
-    const std::vector<std::string> expect = {"\\ds", "\\ibu1f2\\qb1e", "\\tbu1\\qb1f"};
+    const std::vector<std::string> expect = {"\\xnum{5.33}a3\\ds", "\\ibu1f2\\qb1e", "\\tbu1\\qb1f"};
     EXPECT_EQ(firstpieces(b, 3), expect);
     EXPECT_EQ(b.run.bm.beamfirst(1, 1), 2);
     EXPECT_EQ(b.run.bm.xtupstate(1), 0);
@@ -609,10 +623,13 @@ TEST(BeamOut, BeamedXtupletStartingWithARest) {
 // start moves to the second rest without a number of its own, then to
 // note 3. Placement over x 8 and 12, levels 31, 32: slope 0.25, code
 // nint(2.5) = 3; height nint((63 - 3 x 20/20)/2) = 30; the beam opens at
-// nint(30 + 3 x 8/20) = nint(31.2) = 31 (e) with two beams.
+// nint(30 + 3 x 8/20) = nint(31.2) = 31 (e) with two beams. The number 4
+// stands between notes 2 and 3: the rest's level for two beams under an up
+// beam is 35 - 3 = 32, the mean with e 31.5, so nint(31.5 - 4) = 28 (b), at
+// 4 + 2 = 6.
 TEST(BeamOut, XtupletStartMovesOverRests) {
     BeamBar b = xtuplet({{0, 0, true}, {0, 0, true}, {0, 31}, {16, 32}, {48, 0, true}}, 16);
-    const std::vector<std::string> expect = {"\\qs", "\\qs", "\\ibbu1e3\\qb1e", "\\tbu1\\qb1f"};
+    const std::vector<std::string> expect = {"\\xnum{6.00}b4\\qs", "\\qs", "\\ibbu1e3\\qb1e", "\\tbu1\\qb1f"};
     EXPECT_EQ(firstpieces(b, 4), expect);
     EXPECT_TRUE(qtv::bittest(b.run.sm.flgrest(1, 2), qtv::kXtupStartBit));
     EXPECT_TRUE(qtv::bittest(b.run.sm.flgbeam(1, 2), qtv::kXtupNoNumberBit));
@@ -621,10 +638,14 @@ TEST(BeamOut, XtupletStartMovesOverRests) {
 
 // "r8x2 e": the rest leaves a single note, which is written on its own by
 // the last-note writer with the share 2^(4-1) = 8, stem up below the
-// middle line; no beam is opened.
+// middle line; no beam is opened. The rest stands at 35 - 1 = 34, the mean
+// with e 32.5 lies near the line, so the number 2 goes to the beam side:
+// offset 4 moved half a head (3 units at 6 points per head and 1 point
+// per unit) right, 7; level trunc(31 + 9) = 40 (g'), over the beam of the
+// one note at 31.
 TEST(BeamOut, XtupletShrunkToOneNote) {
     BeamBar b = xtuplet({{0, 0, true}, {16, 31}, {48, 0, true}}, 16);
-    const std::vector<std::string> expect = {"\\ds", "\\cu e"};
+    const std::vector<std::string> expect = {"\\xnum{7.00}{'g}2\\ds", "\\cu{`e}"};
     EXPECT_EQ(firstpieces(b, 2), expect);
     EXPECT_EQ(b.run.bm.xtupstate(1), 0);
 }
@@ -632,10 +653,12 @@ TEST(BeamOut, XtupletShrunkToOneNote) {
 // A rest inside a beamed triplet stands under the beam with its share
 // (8: "\ds"), between the notes' beam macros. Notes 1 and 3 at x 0 and
 // 32/3, levels 30 and 32: slope 2/(32/3) = 0.1875, code 2; height
-// nint((62 - 2 x (32/3)/20)/2) = nint(30.47) = 30.
+// nint((62 - 2 x (32/3)/20)/2) = nint(30.47) = 30. The middle rest stands
+// at 34, near the line: the number goes above the beam, at 16/3 + 3 = 8.33,
+// level trunc(30 + 2 x 8.33/20 + 9) = 39 (f').
 TEST(BeamOut, RestInsideABeamedXtuplet) {
     BeamBar b = xtuplet({{0, 30}, {0, 0, true}, {16, 32}, {48, 0, true}}, 16);
-    const std::vector<std::string> expect = {"\\ibu1d2\\qb1d", "\\ds", "\\tbu1\\qb1f"};
+    const std::vector<std::string> expect = {"\\xnum{8.33}{'f}3\\ibu1{`d}2\\qb1d", "\\ds", "\\tbu1\\qb1f"};
     EXPECT_EQ(firstpieces(b, 3), expect);
 }
 
