@@ -720,3 +720,115 @@ TEST(BeamOut, ForcedBeamOpeningWithARest) {
         EXPECT_EQ(firstpieces(b, 4), expect) << c.name;
     }
 }
+
+// The number's options and forms at the first note of a triplet, eighths
+// d e f under an up beam (height 30 "d", slope code 2) or quarters d e f
+// written note by note (number level 27, bracket height 26, slope code 3,
+// span 21.33 columns), as worked out in the cases above. Heads are 6 points
+// wide, one point per xpos unit, so half a head is 3 units.
+TEST(BeamOut, XtupletNumberOptionsAndForms) {
+    struct Case {
+        const char* name;
+        bool quarters;
+        void (*marks)(qtv::Run&);
+        const char* first;  // the text at the first note
+    };
+    const std::vector<Case> cases = {
+        // "nf": the number goes to the beam side, 9 levels above the line at
+        // its place, moved half a head right: 16/3 + 3 = 8.33, trunc(30 + 2
+        // x 8.33/20 + 9) = 39.
+        {"flipped, beamed", false,
+         [](qtv::Run& r) { qtv::bitset(r.sm.flgrest(1, 1), qtv::kXtupFlipBit); },
+         "\\xnum{8.33}{'f}3\\ibu1{`d}2\\qb1d"},
+        // "n+2+.5": two levels up (27 + 2 = 29, c), half a head right (5 tenths
+        // + 16 = 21 in the field: (2.1 - 1.6) x 6 = 3 units).
+        {"shifted", false,
+         [](qtv::Run& r) {
+             std::uint32_t& w = r.sm.flgrest(1, 1);
+             w |= (1u << qtv::kXtupVShiftBit) | (18u << 2) | (1u << qtv::kXtupHShiftBit) | (21u << 9);
+         },
+         "\\xnum{8.33}c3\\ibu1d2\\qb1d"},
+        // "n12": the alternate number, two digits in braces.
+        {"alternate number", false, [](qtv::Run& r) { r.sm.flgacc(1, 1) |= 12u << 22; },
+         "\\xnum{5.33}a{12}\\ibu1d2\\qb1d"},
+        // "n" alone: no number on a beamed group.
+        {"no number, beamed", false,
+         [](qtv::Run& r) { qtv::bitset(r.sm.flgbeam(1, 1), qtv::kXtupNoNumberBit); }, "\\ibu1d2\\qb1d"},
+        // ... nor number and bracket on an unbeamed one.
+        {"no number, unbeamed", true,
+         [](qtv::Run& r) { qtv::bitset(r.sm.flgbeam(1, 1), qtv::kXtupNoNumberBit); }, "\\qu d"},
+        // "AT": the tuplet form of the number for an unbeamed group.
+        {"tuplet form", true, [](qtv::Run& r) { r.ws.tuplets = true; },
+         "\\xnumt{10.67}a3\\unbkt{`g}{21.33}3\\qu{'d}"},
+        // "AT" with "nf": the number above, nint(31 - 1 - 3 + 11) = 38 (e');
+        // the bracket over it at 38 - 1 + 4 = 41, written one lower (g').
+        {"tuplet form, flipped", true,
+         [](qtv::Run& r) {
+             r.ws.tuplets = true;
+             qtv::bitset(r.sm.flgrest(1, 1), qtv::kXtupFlipBit);
+         },
+         "\\xnumt{10.67}{'e}3\\ovbkt g{21.33}3\\qu{`d}"},
+        // A beamed group keeps "\xnum" under "AT".
+        {"tuplet form, beamed", false, [](qtv::Run& r) { r.ws.tuplets = true; }, "\\xnum{5.33}a3\\ibu1d2\\qb1d"},
+        // "s+2" and "s-5" adjust the bracket's slope code: 5, and -2 in braces.
+        {"slope up", true, [](qtv::Run& r) { r.sm.flgstem(1, 1) |= (1u << qtv::kXtupSlopeBit) | (18u << 5); },
+         "\\xnum{10.67}a3\\unbkt{`g}{21.33}5\\qu{'d}"},
+        {"slope down", true, [](qtv::Run& r) { r.sm.flgstem(1, 1) |= (1u << qtv::kXtupSlopeBit) | (11u << 5); },
+         "\\xnum{10.67}a3\\unbkt{`g}{21.33}{-2}\\qu{'d}"},
+        // On the first system, indented by a quarter, the slope is 0.09375 /
+        // 0.75 = 0.125: code nint(4.5) = 5, height 27 - nint(1.33) = 26.
+        {"first system", true,
+         [](qtv::Run& r) {
+             r.ws.isyst = 1;
+             r.ws.sysindent = 0.25;
+         },
+         "\\xnum{10.67}a3\\unbkt{`g}{21.33}5\\qu{'d}"},
+        // Columns twice as wide halve the bracket's length.
+        {"wide columns", true, nullptr, "\\xnum{10.67}a3\\unbkt{`g}{10.67}3\\qu{'d}"},
+    };
+    for (const auto& c : cases) {
+        BeamBar b = c.quarters ? grouped({{0, 30}, {0, 31}, {32, 32}, {32, 0, true}})
+                               : grouped({{0, 30}, {0, 31}, {16, 32}, {48, 0, true}});
+        b.run.bs.setup.unitpt = 1.0;
+        b.run.bs.setup.headwidthpt = 6.0;
+        qtv::bitset(b.run.sm.flgrest(1, 1), qtv::kXtupStartBit);
+        if (c.marks) c.marks(b.run);
+        else b.clk.column = 2.0;
+        b.forced(1, 0.0, c.quarters ? 32.0 : 16.0, 'x');
+        qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+        EXPECT_EQ(firstpieces(b, 1).front(), c.first) << c.name;
+    }
+}
+
+// A rest's level for placing a number: its position code beside the middle
+// line, moved by its number of beams towards the side given.
+TEST(BeamOut, RestLevelForXtupletNumbers) {
+    struct Row {
+        int level;
+        bool rest;
+        int side, mult;
+        double expect;
+    };
+    const Row rows[] = {
+        {31, false, -1, 1, 31},   // a note keeps its level
+        {0, true, -1, 0, 33},     // quarters and longer: 2 x side
+        {0, true, 1, 1, 36},      // mult x side
+        {0, true, -1, 2, 32},     // 2 x side - 1
+        {0, true, 1, 4, 40},      // 4 x side + 1
+        {102, true, 1, 3, 40},    // "r+2": code 2, 35 + 2 + 3
+        {98, true, -1, 1, 32},    // "r-2": code -2, 35 - 2 - 1
+    };
+    for (const Row& r : rows)
+        EXPECT_DOUBLE_EQ(qtv::restlevel(r.level, r.rest, r.side, 35, r.mult), r.expect) << r.level << " " << r.mult;
+}
+
+// Offsets and lengths: "0" and F3.2 below 0.995, F4.2 below 9.995, else
+// F5.2; one left of the group's first note keeps its sign.
+TEST(BeamOut, XtupletOffsetText) {
+    EXPECT_EQ(qtv::xtupoffset(0.75), "0.75");
+    EXPECT_EQ(qtv::xtupoffset(0.0), "0.00");
+    EXPECT_EQ(qtv::xtupoffset(0.996), "1.00");
+    EXPECT_EQ(qtv::xtupoffset(5.333), "5.33");
+    EXPECT_EQ(qtv::xtupoffset(10.667), "10.67");
+    EXPECT_EQ(qtv::xtupoffset(-0.25), "-0.25");
+}
