@@ -25,6 +25,8 @@ class TempDir {
 void writefile(const std::filesystem::path& p, const std::string& text);
 std::string readfile(const std::filesystem::path& p);
 std::vector<std::string> splitlines(const std::string& text);
+// The names of the entries of a folder, sorted.
+std::vector<std::string> filesin(const std::filesystem::path& dir);
 
 struct Result {
     int status = -1;
