@@ -22,6 +22,8 @@ struct FpMultibar final : MultibarChecks {
     }
     void count(Cursor& c, int n) override {
         FirstPassTables& fp = run.fp;
+        // The rest's bars are numbered on from the bar it stands in.
+        if (n > kMaxPieceBars - fpshownbar(run) + 1) c.fail(c.col - 1, "No more than 4000 bars in a piece!");
         if (fp.iv == 1) {
             fp.mbrbar = fp.nbarv(fp.ivx) + 1;
             fp.mbrnbars = n;

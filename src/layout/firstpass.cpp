@@ -146,7 +146,11 @@ void checkblock(Run& run) {
         logmsg(run.io, "You must enter the same multibar rest in ALL parts");
         abortrun();
     }
-    if (run.lay.ibarcnt + run.fp.nbarblock > kMaxBars) {
+    // A multibar rest counts one bar of the tables but all its bars in the
+    // numbering.
+    int shown = run.lay.ibarcnt + run.fp.nbarblock - run.lay.baroffset;
+    if (run.fp.mbrnbars > 0) shown += run.fp.mbrnbars - 1;
+    if (run.lay.ibarcnt + run.fp.nbarblock > kMaxBars || shown > kMaxPieceBars) {
         logmsg(run.io, "More than 4000 bars in the piece; that is the limit");
         abortrun();
     }
