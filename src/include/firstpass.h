@@ -113,6 +113,8 @@ struct FirstPassTables {
     char ch = ' ';
     char lastnonblank = '/';  // nothing read yet: a source without blocks simply ends
     bool endofsource = false;
+    // Source line of the block's first symbol, 0 until one is read.
+    int blockline = 0;
 
     FirstPassTables() {
         barminspace.fill(-1.0);

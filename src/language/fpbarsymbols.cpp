@@ -25,6 +25,7 @@ void fpmeter(Run& run) {
     if (num == 0) c.fail(c.col - 1, "Digit 0 not allowed here!");
     if (num < 0) c.fail(c.col - 1, "The meter for timing needs a positive numerator!");
     if (num > kMaxMeterNum) c.fail(c.col - 1, "The meter for timing needs a numerator of at most 999!");
+    if (durtable(den) == 0) c.fail(c.col - 1, "You entered an invalid note-length value: " + std::to_string(den));
     readmeterpair(fp.line, fp.col, numpr, denpr);
     fp.ch = fp.line(fp.col);
     fp.lastnonblank = fp.ch != ' ' ? fp.ch : fp.lastnonblank;
