@@ -121,7 +121,9 @@ void fpmidicommand(Run& run) {
     FirstPassTables& fp = run.fp;
     if (fp.ivx != 1 || fp.nnl(1) != 0)
         srcstop(run.io, run.src, fp.line, fp.col, fpshownbar(run), "MIDI stuff only allowed at start of block!");
+    const int ngap = run.midi.ngapitems;
     checkmidicmd(run, fp.line, fp.col, fp.ch, run.hdr.nstaff, fpshownbar(run));
+    if (run.midi.ngapitems != ngap) fp.gapseen = true;
 }
 
 void fpmiditwovoices(Run& run, int iv) { midisecondvoice(run.midi, iv); }

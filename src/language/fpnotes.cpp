@@ -91,6 +91,20 @@ void fpbarcheck(Run& run, Cursor& c, int dur) {
     }
 }
 
+// Keeps the notes that may sound shorter than the MIDI gap.
+void noteshortnote(Run& run, int col, int dur) {
+    FirstPassTables& fp = run.fp;
+    const int ticks = dur * kMidiTicksPerUnit;
+    const SourceStore& st = run.src;
+    const FirstPassTables::NotePlace here{fp.line, col, fpshownbar(run), st.nlineread, st.ninclines,
+                                          st.incstartline, ticks, run.midi.midigap};
+    if (!fp.gapseen) {
+        if (fp.shortest.col == 0 || ticks < fp.shortest.ticks) fp.shortest = here;
+    } else if (fp.shortnote.col == 0 && ticks < run.midi.midigap) {
+        fp.shortnote = here;
+    }
+}
+
 // Steps of one note entry: count, options, duration and the bar check.
 void fpnoteentry(Run& run, Cursor& c) {
     FirstPassTables& fp = run.fp;
@@ -99,6 +113,7 @@ void fpnoteentry(Run& run, Cursor& c) {
     int ip = ++fp.nnl(ivx);
     NoteSymbol n;
     bool barerest = c.ch == 'r' && c.peek() == ' ';
+    const int startcol = c.col;
     FpMultibar checks(run);
     scannote(c, n, fp.ndigits, fp.stemsticky, &checks, ivx, ip);
     if (n.xtup) c.fail(c.col, "Xtuplets are not available in this version!");
@@ -119,6 +134,7 @@ void fpnoteentry(Run& run, Cursor& c) {
     fp.isrest(ivx, ip) = n.rest;
     fp.wholebar(ivx, ip) = n.wholebar;
     c.bar = fpshownbar(run);
+    if (!n.rest) noteshortnote(run, startcol, dur);
     fpbarcheck(run, c, dur);
     c.bar = fpshownbar(run);
 }
