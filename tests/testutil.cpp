@@ -14,11 +14,12 @@
 
 namespace qtvtest {
 
-TempDir::TempDir() {
+TempDir::TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
+
+TempDir::TempDir(const std::filesystem::path& base) {
     std::random_device rd;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        auto p = std::filesystem::temp_directory_path() /
-                 ("qtvtest-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+        auto p = base / ("qtvtest-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
         if (std::filesystem::create_directory(p)) {
             path_ = p;
             return;

@@ -12,6 +12,8 @@ namespace qtvtest {
 class TempDir {
    public:
     TempDir();
+    // A folder under base instead.
+    explicit TempDir(const std::filesystem::path& base);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

@@ -33,6 +33,7 @@ int midat(Run& run, const BarClock& clk, int ivx, int ip) {
 
 int curfirst(const BeamState& bm, int ivx) { return bm.beamfirst(ivx, bm.curbeam(ivx)); }
 int curlast(const BeamState& bm, int ivx) { return bm.beamlast(ivx, bm.curbeam(ivx)); }
+
 char curdir(const BeamState& bm, int ivx) { return bm.beamdir(ivx, bm.curbeam(ivx)); }
 
 // Levels per xpos unit are turned into slope codes by the system's scale.
@@ -132,7 +133,7 @@ void listnotes(Run& run, const BarClock& clk, int ivx, Table<int, kBeamNotes>& r
         l.y(l.n) = sm.notelev(ivx, ip);
         l.sumx += l.x(l.n);
         l.sumy += l.y(l.n);
-        if (bittest(sm.flgacc(ivx, ip), kFbResumeBit)) resumeat(++bm.nresume(ivx)) = l.n;
+        if (beamresumes(bm, sm, ivx, ip)) resumeat(++bm.nresume(ivx)) = l.n;
     }
 }
 
@@ -562,10 +563,20 @@ void beamgeom(Run& run, const BarClock& clk, int ivx) {
     }
 }
 
+bool beamgoeson(const BeamState& bm, const ScoreModel& sm, int ivx, int ip) {
+    if (!bittest(sm.flgacc(ivx, ip), kFbInterruptBit) || bm.curbeam(ivx) > bm.nbeams(ivx)) return false;
+    return ip >= curfirst(bm, ivx) && ip < curlast(bm, ivx);
+}
+
+bool beamresumes(const BeamState& bm, const ScoreModel& sm, int ivx, int ip) {
+    if (!bittest(sm.flgacc(ivx, ip), kFbResumeBit) || bm.curbeam(ivx) > bm.nbeams(ivx)) return false;
+    return ip > curfirst(bm, ivx) && ip <= curlast(bm, ivx);
+}
+
 void beamstart(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr) {
     BeamState& bm = run.bm;
     const ScoreModel& sm = run.sm;
-    bool resume = bittest(sm.flgacc(ivx, ip), kFbResumeBit);
+    bool resume = beamresumes(bm, sm, ivx, ip);
     if (bm.xtupstate(ivx) == 0 && !resume) beamgeom(run, clk, ivx);
     if (resume) {
         int j = ++bm.nresumeused(ivx);

@@ -9,6 +9,7 @@
 #include "../source/messages.h"
 #include "barnotes.h"
 #include "beamcalls.h"
+#include "beamout.h"
 #include "decorcalls.h"
 #include "notes.h"
 #include "texline.h"
@@ -25,8 +26,6 @@ constexpr int kFermataBit = 10;        // flgorn
 constexpr int kGraceSlurBit = 24;      // flgorn
 constexpr int kArpeggioBit = 27;       // flgorn
 constexpr int kBcMarkBit = 28;         // flgorn
-constexpr int kBeamResumeBit = 21;     // flgacc: a beam resumes at this note
-constexpr int kBeamGoesOnBit = 20;     // flgacc: a beam is interrupted after this note
 constexpr std::uint32_t kOrnamentMask = 0x003FFFEFu;  // flgorn bits 0-3 and 5-21
 
 struct Pos {
@@ -158,7 +157,7 @@ void writeextraskips(Run& run, int ivx, double t, double secstart) {
 bool opensbeam(const Run& run, int ivx, int ip) {
     int cb = run.bm.curbeam(ivx);
     bool next = cb <= nbeamsof(run, ivx) && ip == beamfirstof(run, ivx, cb);
-    return next || bit(run.sm.flgacc(ivx, ip), kBeamResumeBit);
+    return next || beamresumes(run.bm, run.sm, ivx, ip);
 }
 
 void beamstartstep(Run& run, const Pos& p) {
@@ -209,9 +208,9 @@ void notestep(Run& run, const Pos& p, double& t) {
     int last = hasbeam ? beamlastof(run, p.ivx, cb) : 0;
     if (hasbeam && p.ip == first && last > first) {
         writebeamfirst(run, p.ivx, p.ip);
-    } else if (hasbeam && (p.ip == last || bit(sm.flgacc(p.ivx, p.ip), kBeamGoesOnBit))) {
+    } else if (hasbeam && (p.ip == last || beamgoeson(run.bm, sm, p.ivx, p.ip))) {
         writebeamend(run, p.ivx, p.ip);
-        if (!bit(sm.flgacc(p.ivx, p.ip), kBeamGoesOnBit)) {
+        if (!beamgoeson(run.bm, sm, p.ivx, p.ip)) {
             ++run.bm.curbeam(p.ivx);
             bs.inbeam(p.ivx) = false;
             run.bm.xtupflag(p.ivx) = false;
