@@ -8,6 +8,7 @@
 #include "../language/model.h"
 #include "../source/format.h"
 #include "../source/messages.h"
+#include "barnotes.h"
 #include "notes.h"
 #include "texline.h"
 
@@ -15,21 +16,10 @@ namespace qtv {
 
 namespace {
 
-constexpr int kShowLowerBit = 30;     // flgacc: stem position chosen by the chord layout
-constexpr int kShowHigherBit = 31;
-constexpr int kMDotBit = 13;          // flgorn: the "m" dot form
-constexpr int kMarkClearBit = 22;     // flgorn: level taken from the beam clearance list
-
-bool isrest(const ScoreModel& sm, int ivx, int ip) { return bittest(sm.flgrest(ivx, ip), kRestBit); }
-
 int dirnum(char dir) { return dir == 'u' ? 1 : -1; }
 char otherdir(char dir) { return dir == 'u' ? 'l' : 'u'; }
 
 int clampslope(int s) { return std::clamp(s, -9, 9); }
-
-int midat(Run& run, const BarClock& clk, int ivx, int ip) {
-    return ncmid(run.io, run.sm, staffofvoice(run.sm, ivx), clk.start(ivx, ip));
-}
 
 int curfirst(const BeamState& bm, int ivx) { return bm.beamfirst(ivx, bm.curbeam(ivx)); }
 int curlast(const BeamState& bm, int ivx) { return bm.beamlast(ivx, bm.curbeam(ivx)); }
@@ -80,7 +70,7 @@ int shownlevel(const ScoreModel& sm, int ivx, int ip) {
 
 // Dot letters of a dotted beamed note.
 std::string dotpart(const ScoreModel& sm, int ivx, int ip) {
-    if (bittest(sm.flgorn(ivx, ip), kMDotBit)) return "m";
+    if (bittest(sm.flgorn(ivx, ip), kOrnRParenBit)) return "m";
     if (bittest(sm.flgbeam(ivx, ip), kDoubleDotBit)) return "pp";
     return "p";
 }
@@ -253,9 +243,6 @@ void middlelimit(Run& run, const BarClock& clk, int ivx, int dir, bool hopt) {
 
 // Clearance levels for the ornaments and dynamics on the notes of the beam,
 // read later by the chord, ornament and dynamics writers.
-constexpr std::uint32_t kOrnSingleMask = 0x3F87EEu;  // bits 1-3, 5-10, 15-21
-constexpr std::uint32_t kOrnChordMask = 0x3FDFEEu;   // bits 1-3, 5-12, 14-21
-
 void addclear(BeamState& bm, int ivx, int level) {
     int& n = bm.nbeamclear(ivx);
     if (n >= kMaxBeamClear) internalstop("beam clearance list of a voice is full");
@@ -270,9 +257,9 @@ std::uint32_t* outerchordnote(ScoreModel& sm, int ivx, int ip, char dir) {
     int best = sm.notelev(ivx, ip);
     for (int k = 1; k <= sm.nchd; ++k) {
         std::uint32_t c = sm.crdnote(k);
-        if (static_cast<int>(readbits(c, 8, 0)) != ip || static_cast<int>(readbits(c, 4, 8)) != ivx)
+        if (readfield(c, kCrdIpField) != ip || readfield(c, kCrdVoiceField) != ivx)
             continue;
-        int lev = static_cast<int>(readbits(c, 7, 12));
+        int lev = readfield(c, kCrdLevelField);
         if ((dir == 'u' && lev > best) || (dir != 'u' && lev < best)) {
             best = lev;
             word = &sm.crdorn(k);
@@ -296,14 +283,14 @@ void markclearance(Run& run, const BarClock& clk, int ivx, char dir) {
         if (bittest(sm.flgrest(ivx, ip), kDynBit) && dir == 'l') {
             addclear(bm, ivx, below);
         } else if (!bittest(sm.flgchd(ivx, ip), kChordBit)) {
-            if (dir == 'u' && (orn & kOrnSingleMask) != 0) {
+            if (dir == 'u' && (orn & kOrnSingleClearMask) != 0) {
                 addclear(bm, ivx, above);
                 bitset(orn, kMarkClearBit);
             }
         } else {
             std::uint32_t* outer = outerchordnote(sm, ivx, ip, dir);
             std::uint32_t& word = outer ? *outer : orn;
-            if ((word & kOrnChordMask) != 0) {
+            if ((word & kOrnChordClearMask) != 0) {
                 addclear(bm, ivx, dir == 'u' ? above : below);
                 bitset(word, kMarkClearBit);
             }
@@ -335,8 +322,8 @@ int forcednumbers(Run& run, int ivx, int ip) {
     BeamState& bm = run.bm;
     const ScoreModel& sm = run.sm;
     std::uint32_t fc = sm.flgchd(ivx, ip);
-    int a1 = static_cast<int>(readbits(fc, 6, kFbHeightShift));
-    int a2 = static_cast<int>(readbits(fc, 6, kFbSlopeShift));
+    int a1 = readfield(fc, kFbHeightField);
+    int a2 = readfield(fc, kFbSlopeField);
     if (bm.nresumeused(ivx) == 0) {
         if (a1 != 0) {
             bm.beamheight(ivx) += a1 - 30;
@@ -349,7 +336,7 @@ int forcednumbers(Run& run, int ivx, int ip) {
                     static_cast<int>(lineat(run, ivx, bm.resumex(ivx, j)));
         }
     }
-    return static_cast<int>(readbits(sm.flgbeam(ivx, ip), 2, kFbThirdShift));
+    return readfield(sm.flgbeam(ivx, ip), kFbThirdField);
 }
 
 // The slope argument of the opening macro.
@@ -366,21 +353,6 @@ int xtupshare(int m) {
 
 bool xtupdotted(const ScoreModel& sm, int ivx, int ip) {
     return bittest(sm.flgacc(ivx, ip), kXtupDotBit);
-}
-
-// A note or rest through the single-note writer with the duration dur.
-std::string singlenote(Run& run, const BarClock& clk, int ivx, int ip, int dur, int& lastoct) {
-    const ScoreModel& sm = run.sm;
-    if (isrest(sm, ivx, ip)) return restmacro(dur, sm.notelev(ivx, ip), sm.flgbeam(ivx, ip));
-    NoteInput n;
-    n.dur = dur;
-    n.level = sm.notelev(ivx, ip);
-    n.mid = midat(run, clk, ivx, ip);
-    n.stem = stemdir(run, clk, ivx, ip);
-    n.flgbeam = sm.flgbeam(ivx, ip);
-    n.flgacc = sm.flgacc(ivx, ip);
-    n.flgorn = sm.flgorn(ivx, ip);
-    return notemacro(lastoct, n);
 }
 
 // Where a note stands in an xtuplet written without beam.

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "../language/model.h"
-#include "../layout/spacing.h"
 #include "../source/messages.h"
-#include "beamcalls.h"
-#include "decorcalls.h"
+#include "../spacing/spacingrules.h"
+#include "beamwriters.h"
+#include "barmidi.h"
 
 namespace qtv {
 
@@ -14,30 +14,13 @@ namespace {
 
 constexpr double kTol = 0.001;
 constexpr double kNever = 1000.0;
-// flgrest working bit: a continued forced beam starts at this column.
-constexpr int kContinuedBeamMark = 29;
-constexpr int kBeamCarryBit = 30;  // flgrest: note after a "[j" beam's end
-
-[[noreturn]] void fnotestop(Io& io) {
-    conmsg(io, "Program error in fnote, send source to Dr. Rix");
-    throw RunStop{1, ""};
-}
-
-bool doubled(const ScoreModel& sm, int ivx, int ip) { return bittest(sm.flgacc(ivx, ip), kXtupDBit); }
-
-// Visits the bar's voices in staff order, the voices of a staff in order.
-template <typename F>
-void eachvoice(const ScoreModel& sm, F f) {
-    for (int iv = 1; iv <= sm.nstaff; ++iv)
-        for (int j = 1; j <= sm.nvmx(iv); ++j) f(iv, sm.ivmx(iv, j));
-}
 
 }  // namespace
 
 int TimelineClock::nnotes(int ivx) const { return run_.bs.nnotesbar(ivx); }
 
 int TimelineClock::entry(int ivx, int ip) const {
-    int k = static_cast<int>(readbits(run_.sm.flgchd(ivx, ip), 8, 0));
+    int k = readfield(run_.sm.flgchd(ivx, ip), kTimeEntryField);
     if (k < 1 || k > run_.bs.ntimed) internalstop("note " + std::to_string(ip) + " of voice " + std::to_string(ivx) +
                                                   " is not in the bar's timeline");
     return k;
@@ -49,33 +32,10 @@ double TimelineClock::xpos(int ivx, int ip) const { return run_.bs.xpos(ip, ivx)
 
 double fnote(Run& run, int ivx, int ip) {
     const ScoreModel& sm = run.sm;
-    if (sm.notedur(ivx, ip) > 0 && (ip == 1 || sm.notedur(ivx, ip - 1) != 0)) return sm.notedur(ivx, ip);
-    // An xtuplet: its last note holds the total, the others hold 0. The
-    // total is shared over the notes since the last note with a duration
-    // of its own, a doubled note counting twice.
-    int a = ip - 1;
-    while (a >= 1 && sm.notedur(ivx, a) == 0) --a;
-    int ndoubled = 0;
-    for (int i = a + 1; i < ip; ++i)
-        if (doubled(sm, ivx, i)) ++ndoubled;
-    int b = ip;
-    for (;; ++b) {
-        if (b > kNoteSlots) fnotestop(run.io);
-        if (doubled(sm, ivx, b)) ++ndoubled;
-        if (sm.notedur(ivx, b) > 0) break;
-    }
-    double share = static_cast<double>(sm.notedur(ivx, b)) / ((b - a) + ndoubled);
-    if (doubled(sm, ivx, ip)) return 2.0 * share;
-    if (bittest(sm.flgacc(ivx, ip), kXtupDotBit)) return 1.5 * share;
-    if (ip > 1 && bittest(sm.flgacc(ivx, ip - 1), kXtupDotBit)) return 0.5 * share;
-    return share;
-}
-
-double spaceratio(const BarState& bs, int k, double step) {
-    double shortest = kNever;
-    for (int i = 1; i <= bs.ntimed && bs.ttime(i) <= bs.ttime(k) + kTol; ++i)
-        if (bs.ttime(i) + bs.tdur(i) > bs.ttime(k) + step - kTol && bs.tdur(i) < shortest) shortest = bs.tdur(i);
-    return step / shortest;
+    double f = xtupletshare(
+        ip, kNoteSlots, [&](int i) { return sm.notedur(ivx, i); }, [&](int i) { return sm.flgacc(ivx, i); });
+    if (f < 0.0) fnotestop(run.io);
+    return f;
 }
 
 double columnwidth(const BarSetup& setup, double step, double ratio) {
@@ -159,10 +119,10 @@ void markcontinuedbeams(Run& run) {
     ScoreModel& sm = run.sm;
     for (int k = 1; k <= bs.ntimed; ++k) {
         std::uint32_t w = sm.flgrest(bs.tvoice(k), bs.tnote(k));
-        if (!bittest(w, kFbStartJBit) && !bittest(w, kBeamCarryBit)) continue;
+        if (!bittest(w, kFbStartJBit) && !bittest(w, kFbAfterJBit)) continue;
         int first = k;
         while (first > 1 && std::fabs(bs.ttime(first - 1) - bs.ttime(k)) < kTol) --first;
-        bitset(sm.flgrest(bs.tvoice(first), bs.tnote(first)), kContinuedBeamMark);
+        bitset(sm.flgrest(bs.tvoice(first), bs.tnote(first)), kContinuedBeamBit);
     }
 }
 
@@ -208,7 +168,7 @@ void buildtimelist(Run& run) {
     markcontinuedbeams(run);
     for (int k = 1; k <= bs.ntimed; ++k) {
         bs.dtcol(k) = k < bs.ntimed ? bs.ttime(k + 1) - bs.ttime(k) : bs.tdur(k);
-        setbits(run.io, sm.flgchd(bs.tvoice(k), bs.tnote(k)), 8, 0, k);
+        setbits(run.io, sm.flgchd(bs.tvoice(k), bs.tnote(k)), kTimeEntryField, k);
     }
 }
 
@@ -219,10 +179,10 @@ bool forcesbreak(const Run& run, int j, bool& clef) {
     const ScoreModel& sm = run.sm;
     int ivx = run.bs.tvoice(j), ip = run.bs.tnote(j);
     clef = bittest(sm.flgbeam(ivx, ip), kClefAtTimeBit);
-    if (clef || bittest(sm.flgrest(ivx, ip), kContinuedBeamMark)) return true;
+    if (clef || bittest(sm.flgrest(ivx, ip), kContinuedBeamBit)) return true;
     if (ivx != 1) return false;
     std::uint32_t fb = sm.flgbeam(ivx, ip);
-    return bittest(sm.flgorn(ivx, ip), 4) || bittest(fb, kLeftRepeatBit) || bittest(fb, kRightRepeatBit) ||
+    return bittest(sm.flgorn(ivx, ip), kOrnSegnoBit) || bittest(fb, kLeftRepeatBit) || bittest(fb, kRightRepeatBit) ||
            bittest(fb, kDoubleBarBit) || bittest(fb, kHeavyBarBit) || bittest(sm.flgchd(ivx, ip), kKeyChangeBit);
 }
 
@@ -254,7 +214,7 @@ void cutsections(Run& run) {
         int last = first;
         while (last < bs.ntimed && bs.dtcol(last) < kTol) ++last;
         double step = bs.dtcol(last);
-        double ratio = step >= kTol ? spaceratio(bs, first, step) : 1.0;
+        double ratio = step >= kTol ? notefactor(bs.ttime, bs.tdur, bs.ntimed, first, step) : 1.0;
         bool brk = first > 1 && columnbreaks(run, first, last);
         bool joins = bs.nsect > 0 && !brk && std::fabs(step - bs.secstep(bs.nsect)) < kTol &&
                      std::fabs(ratio - bs.secratio(bs.nsect)) < kTol;

@@ -5,9 +5,9 @@
 #include "../source/format.h"
 #include "../source/messages.h"
 #include "cursor.h"
-#include "fpshared.h"
+#include "fpsymbols.h"
 #include "model.h"
-#include "spshared.h"
+#include "spsymbols.h"
 
 namespace qtv {
 
@@ -43,14 +43,14 @@ void openforcedbeam(Run& run, double t) {
     sm.fbend(ivx, k) = t;
     sm.fbkind(ivx, k) = 'x';
     sm.infbeam = true;
-    run.bm.reader.open(ivx) = true;
+    run.sm.fbreader.open(ivx) = true;
 }
 
 void closeforcedbeam(Run& run, double t) {
     ScoreModel& sm = run.sm;
     if (sm.nfbeam(sm.ivx) > 0) sm.fbend(sm.ivx, sm.nfbeam(sm.ivx)) = t;
     sm.infbeam = false;
-    run.bm.reader.open(sm.ivx) = false;
+    run.sm.fbreader.open(sm.ivx) = false;
 }
 
 bool ontheperiod(const ForcedBeamReader& r, int ivx, double t) {
@@ -65,9 +65,9 @@ void spbeamnumber(Run& run, int count, double v) {
     ScoreModel& sm = run.sm;
     int next = sm.nn(sm.ivx) + 1;
     long value = nint(v);
-    if (count == 1) setbits(run.io, sm.flgchd(sm.ivx, next), 6, kFbHeightShift, value + 30);
-    if (count == 2) setbits(run.io, sm.flgchd(sm.ivx, next), 6, kFbSlopeShift, value + 30);
-    if (count == 3) setbits(run.io, sm.flgbeam(sm.ivx, next), 2, kFbThirdShift, value);
+    if (count == 1) setbits(run.io, sm.flgchd(sm.ivx, next), kFbHeightField, value + 30);
+    if (count == 2) setbits(run.io, sm.flgchd(sm.ivx, next), kFbSlopeField, value + 30);
+    if (count == 3) setbits(run.io, sm.flgbeam(sm.ivx, next), kFbThirdField, value);
 }
 
 }  // namespace
@@ -126,7 +126,7 @@ void fpbeamend(Run& run) {
 
 void spbeamstart(Run& run) {
     ScoreModel& sm = run.sm;
-    ForcedBeamReader& r = run.bm.reader;
+    ForcedBeamReader& r = run.sm.fbreader;
     int ivx = sm.ivx;
     int next = sm.nn(ivx) + 1;
     r.fbrepeat(ivx) = false;
@@ -152,7 +152,7 @@ void spbeamstart(Run& run) {
         } else if (c == 'm') {
             cur.next();
             bitset(sm.flgbeam(ivx, next), kFbMultBit);
-            setbits(run.io, sm.flgbeam(ivx, next), 3, kFbMultBit + 1, sm.ch - '0');
+            setbits(run.io, sm.flgbeam(ivx, next), kFbMultField, sm.ch - '0');
         } else if (c == ':') {
             r.fbrepeat(ivx) = true;
             r.fbreporigin(ivx) = sm.ivtime(ivx);
@@ -164,7 +164,7 @@ void spbeamstart(Run& run) {
 
 void spbeamend(Run& run) {
     ScoreModel& sm = run.sm;
-    ForcedBeamReader& r = run.bm.reader;
+    ForcedBeamReader& r = run.sm.fbreader;
     int ivx = sm.ivx;
     int ip = sm.nn(ivx);
     if (r.fbrepeat(ivx) && r.fbrepperiod(ivx) < 0.001) r.fbrepperiod(ivx) += sm.ivtime(ivx);
@@ -193,17 +193,17 @@ void spbeamend(Run& run) {
 
 void spbeamrepeatbefore(Run& run) {
     ScoreModel& sm = run.sm;
-    sm.infbeam = run.bm.reader.open(sm.ivx);
-    if (sm.infbeam || !ontheperiod(run.bm.reader, sm.ivx, sm.ivtime(sm.ivx))) return;
+    sm.infbeam = run.sm.fbreader.open(sm.ivx);
+    if (sm.infbeam || !ontheperiod(run.sm.fbreader, sm.ivx, sm.ivtime(sm.ivx))) return;
     openforcedbeam(run, sm.ivtime(sm.ivx));
 }
 
 void spbeamrepeatafter(Run& run) {
     ScoreModel& sm = run.sm;
-    if (!sm.infbeam || !ontheperiod(run.bm.reader, sm.ivx, sm.ivtime(sm.ivx))) return;
+    if (!sm.infbeam || !ontheperiod(run.sm.fbreader, sm.ivx, sm.ivtime(sm.ivx))) return;
     closeforcedbeam(run, sm.ivtime(sm.ivx));
 }
 
-void resetbeamreader(BeamState& bm) { bm.reader = ForcedBeamReader{}; }
+void resetbeamreader(ScoreModel& sm) { sm.fbreader = ForcedBeamReader{}; }
 
 }  // namespace qtv

@@ -10,7 +10,7 @@
 #include "beamsymbols.h"
 #include "model.h"
 #include "notesymbol.h"
-#include "spshared.h"
+#include "spsymbols.h"
 
 namespace qtv {
 

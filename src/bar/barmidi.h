@@ -1,0 +1,14 @@
+// The bar writer's side of the MIDI recorder: each voice's notes recorded
+// as they are written, with the bar's start and end.
+#pragma once
+
+#include "../include/run.h"
+
+namespace qtv {
+
+// Per-voice state cleared at the bar start, one note recorded, the bar end.
+void midibarstartcall(Run& run);
+void midinotecall(Run& run, int ivx, int ip);
+void midibarendcall(Run& run);
+
+}  // namespace qtv

@@ -1,0 +1,7 @@
+#include "prescan.h"
+
+namespace qtv {
+
+void prescansection(Run&, int) {}
+
+}  // namespace qtv

@@ -1,0 +1,7 @@
+#include "texstrings.h"
+
+namespace qtv {
+
+void writeliteral(Run&, int, int) {}
+
+}  // namespace qtv

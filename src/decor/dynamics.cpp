@@ -1,0 +1,7 @@
+#include "dynamics.h"
+
+namespace qtv {
+
+void writedynamics(Run&, int, int) {}
+
+}  // namespace qtv

@@ -1,0 +1,7 @@
+#include "figures.h"
+
+namespace qtv {
+
+void writefigures(Run&, int, double) {}
+
+}  // namespace qtv

@@ -1,0 +1,7 @@
+#include "ornaments.h"
+
+namespace qtv {
+
+void writeornaments(Run&, int, int) {}
+
+}  // namespace qtv
