@@ -23,7 +23,6 @@ int clampslope(int s) { return std::clamp(s, -9, 9); }
 
 int curfirst(const BeamState& bm, int ivx) { return bm.beamfirst(ivx, bm.curbeam(ivx)); }
 int curlast(const BeamState& bm, int ivx) { return bm.beamlast(ivx, bm.curbeam(ivx)); }
-
 char curdir(const BeamState& bm, int ivx) { return bm.beamdir(ivx, bm.curbeam(ivx)); }
 
 // Levels per xpos unit are turned into slope codes by the system's scale.

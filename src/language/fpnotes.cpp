@@ -95,14 +95,15 @@ void fpbarcheck(Run& run, Cursor& c, int dur) {
 void noteshortnote(Run& run, int col, int dur) {
     FirstPassTables& fp = run.fp;
     const int ticks = dur * kMidiTicksPerUnit;
-    const SourceStore& st = run.src;
-    const FirstPassTables::NotePlace here{fp.line, col, fpshownbar(run), st.nlineread, st.ninclines,
-                                          st.incstartline, ticks, run.midi.midigap};
+    FirstPassTables::NotePlace* keep = nullptr;
     if (!fp.gapseen) {
-        if (fp.shortest.col == 0 || ticks < fp.shortest.ticks) fp.shortest = here;
+        if (fp.shortest.col == 0 || ticks < fp.shortest.ticks) keep = &fp.shortest;
     } else if (fp.shortnote.col == 0 && ticks < run.midi.midigap) {
-        fp.shortnote = here;
+        keep = &fp.shortnote;
     }
+    if (!keep) return;
+    const SourceStore& st = run.src;
+    *keep = {fp.line, col, fpshownbar(run), st.nlineread, st.ninclines, st.incstartline, ticks, run.midi.midigap};
 }
 
 // Steps of one note entry: count, options, duration and the bar check.
