@@ -13,12 +13,43 @@
 #include "../midi/midifile.h"
 #include "../source/messages.h"
 #include "../source/outfiles.h"
+#include "../source/srcerror.h"
 #include "../source/store.h"
 #include "../writer/secondpass.h"
 
 namespace qtv {
 
 namespace {
+
+const char* const kUsage[] = {
+    "Usage: qtv [-o] [jobname]",
+    "Compiles the score jobname.qtv (or jobname.QTV) into jobname.tex for MusiXTeX",
+    "and the macro file qtv.tex, and into jobname.mid when the score asks for MIDI.",
+    "",
+    "  -o            choose the bars per system that space the score most evenly",
+    "  -h, --help    show this text",
+    "  --version     show the version",
+    "",
+    "Without a job name qtv asks for one. Messages go to the console and to",
+    "jobname.qtl; each error also goes to standard error as",
+    "file:line:column: error: message, and the line of a source error to",
+    "qtvaerr.dat. A job named like an option is given with its folder: qtv ./-h",
+};
+
+// "--help", "-h" and "--version" as the only argument answer and end the
+// run; any other argument is a job name or the option, as before.
+bool answersitself(Io& io, const std::vector<std::string>& args) {
+    if (args.size() != 1) return false;
+    if (args[0] == "--help" || args[0] == "-h") {
+        for (const char* line : kUsage) conraw(io, line);
+        return true;
+    }
+    if (args[0] == "--version") {
+        conraw(io, std::string("qtv ") + kVersion + " (" + kVersionDate + ")");
+        return true;
+    }
+    return false;
+}
 
 // Takes the job name from the arguments or the console and settles the "-o"
 // option, as the command-line table describes.
@@ -81,6 +112,7 @@ void findsource(Run& run) {
         conmsg(run.io, "Cannot find file " + lower.str());
         abortrun();
     }
+    run.src.srcname = job.srcfilename.trimmed();
 }
 
 void openlog(Run& run) {
@@ -128,6 +160,7 @@ void runpasses(Run& run) {
 }
 
 int compileonce(Run& run, const std::vector<std::string>& args) {
+    if (answersitself(run.io, args)) return 0;
     readjobname(run, args);
     removeextension(run.job);
     findsource(run);
@@ -140,11 +173,12 @@ int compileonce(Run& run, const std::vector<std::string>& args) {
 
 }  // namespace
 
-int compile(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+int compile(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
             const CompileOptions& options) {
     auto run = std::make_unique<Run>();
     run->io.in = &in;
     run->io.out = &out;
+    run->io.err = &err;
     run->io.workdir = options.workdir;
     run->io.qtvmoddir = options.qtvmoddir;
     int status = 0;
@@ -154,12 +188,15 @@ int compile(const std::vector<std::string>& args, std::istream& in, std::ostream
         stopped = false;
     } catch (const RunStop& stop) {
         if (!stop.message.empty()) logmsg(run->io, stop.message);
+        reportstop(run->io, run->src);
         status = stop.status;
     } catch (const std::bad_alloc&) {
         logmsg(run->io, "Internal error: out of memory");
+        reportstop(run->io, run->src);
         status = 1;
     } catch (const std::exception& e) {
         logmsg(run->io, std::string("Internal error: ") + e.what());
+        reportstop(run->io, run->src);
         status = 1;
     }
     // Whatever stopped the run, the log says why, and no temporary file of
@@ -168,6 +205,7 @@ int compile(const std::vector<std::string>& args, std::istream& in, std::ostream
     discardoutputs(run->io);
     if (run->io.log.is_open()) run->io.log.close();
     out.flush();
+    err.flush();
     return status;
 }
 

@@ -26,6 +26,7 @@ void noteunlogged(Io& io, std::string_view text) {
 }  // namespace
 
 void conmsg(Io& io, std::string_view text) {
+    if (text.find_first_not_of(' ') != std::string_view::npos) io.lastmsg.assign(text);
     if (io.out) *io.out << ' ' << text << '\n';
     noteunlogged(io, text);
 }
@@ -53,6 +54,10 @@ void conpart(Io& io, std::string_view text) {
 void logpart(Io& io, std::string_view text) {
     if (io.log.is_open()) io.log << text;
     notelogged(io);
+}
+
+void errline(Io& io, std::string_view text) {
+    if (io.err) *io.err << text << '\n' << std::flush;
 }
 
 void abortrun() { throw RunStop{1, {}}; }
