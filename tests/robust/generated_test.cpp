@@ -272,7 +272,7 @@ class ScoreGen {
 // parallel.
 class Generated : public ::testing::TestWithParam<int> {};
 
-constexpr int kScoresPerGroup = 400;
+constexpr int kScoresPerGroup = 200;
 
 // The scores are many and small, so their folder is kept in memory where
 // the machine has a memory file system.
@@ -304,6 +304,6 @@ TEST_P(Generated, EveryScoreCompiles) {
     EXPECT_GT(timing, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, Generated, ::testing::Range(0, 8));
+INSTANTIATE_TEST_SUITE_P(Seeds, Generated, ::testing::Range(0, 16));
 
 }  // namespace
