@@ -92,7 +92,7 @@ int inmountnamespace(const std::function<int()>& fn) {
 // the message is on the console, and only the expected files are there.
 int checkfailedrun(const fs::path& dir, const std::string& message, const std::vector<std::string>& files) {
     qtvtest::Result r = qtvtest::runinprocess(dir, {"job"});
-    bool ok = r.status == 1 && r.out.find(message) != std::string::npos && qtvtest::readfile(dir / "job.tex") == "older tex\n" &&
+    bool ok = r.status == 1 && hasline(r.out, message) && qtvtest::readfile(dir / "job.tex") == "older tex\n" &&
               qtvtest::readfile(dir / "job.mid") == "older mid" && qtvtest::filesin(dir) == files;
     if (!ok) {
         std::fprintf(stderr, "status %d\n%s\nfiles:", r.status, r.out.c_str());
@@ -138,7 +138,7 @@ TEST(Outputs, AFullDiskKeepsTheOlderPair) {
         for (int b = 0; b < 100; ++b) score += "c8 d e f g a b c | c8 d e f g a b c | c8 d e f g a b c | c8 d e f g a b c /\n";
         qtvtest::writefile(dir / "job.qtv", score);
         filldisk(dir.path(), 24 * 1024);
-        return checkfailedrun(dir.path(), "Cannot write ./job.tex",
+        return checkfailedrun(dir.path(), " Cannot write ./job.tex",
                               {"filler", "job.mid", "job.qtl", "job.qtv", "job.tex", "qtvaerr.dat"});
     });
     EXPECT_EQ(status, 0);
