@@ -108,6 +108,28 @@ TEST(TexDecode, NotesAccidentalsKeysAndBars) {
     }
 }
 
+TEST(TexDecode, ChordAccidentalsGoToTheHeadAtTheirLevel) {
+    // D major. A second with the stem down written with the main note and
+    // the chord note traded: the head f set off left comes first, the
+    // natural for it after it; the main note g has none (67). Then a chord
+    // whose sharps precede their heads, one of them shifted left.
+    const texdecode::Decoded d = texdecode::decodetex(
+        "\\generalsignature{2}%\n\\startmuflex\\startpiece\\addspace\\afterruleskip%\n% Bar count 1\n"
+        "\\pnotes{2.83}\\lq f\\loffset{.85}{\\na f}\\ql g\\loffset{1.00}{\\bigsh c}\\zh c\\bigsh e\\zh e\\hu g"
+        "\\qp\\en%\n\\Endpiece\n");
+    EXPECT_EQ(d.problems, std::vector<std::string>{});
+    ASSERT_EQ(d.notes.size(), 5u);
+    const int level[] = {32, 33, 29, 31, 33};
+    const int acc[] = {3, 0, 2, 2, 0};
+    const int pitch[] = {65, 67, 61, 65, 67};
+    for (std::size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(d.notes[i].level, level[i]);
+        EXPECT_EQ(d.notes[i].acc, acc[i]);
+        EXPECT_EQ(d.notes[i].pitch, pitch[i]);
+    }
+}
+
 TEST(TexDecode, ReportsWhatItCannotRead) {
     const texdecode::Decoded d = texdecode::decodetex(
         "\\startpiece\n% Bar count 1\n\\notes\\qb1c\\sh d\\en\\notes\\xnum{0.50}c3\\qu c\\en\n");
