@@ -133,7 +133,9 @@ class Decoder {
     int mbrbars_ = 0;
     std::map<std::pair<int, int>, VoiceState> voices_;
     std::map<int, Beam> beams_;
-    std::vector<std::pair<int, int>> pendacc_;  // accidentals (level, code) waiting for their note head
+    // Accidentals waiting for their note head: level, code, and the chord
+    // notes of the voice written before it.
+    std::vector<std::tuple<int, int, std::size_t>> pendacc_;
 
     bool grace() const { return tiny_ || !gracegroups_.empty(); }
     VoiceState& cur() { return voices_[{staff_, voice_}]; }
@@ -305,17 +307,20 @@ void Decoder::head(int level, double dur, bool chord) {
         return;
     }
     // The chord is complete: its accidentals go to its heads by level, the
-    // way a reader sees them. An accidental may follow the head it marks
-    // (a head set off beside the stem can trade places with the main
-    // note); one at a level without a head (moved up or down) goes to the
-    // first head still without one.
+    // way a reader sees them: to the first head at that level written after
+    // the accidental, else to the last one before it (a head set off beside
+    // the stem can trade places with the main note, its accidental then
+    // following it). One at a level without a head (moved up or down) goes
+    // to the first head still without one.
     std::vector<WrittenNote*> heads;
     for (WrittenNote& c : v.chord) heads.push_back(&c);
     heads.push_back(&n);
-    for (const auto& [alev, code] : pendacc_) {
+    for (const auto& [alev, code, before] : pendacc_) {
         WrittenNote* to = nullptr;
-        for (WrittenNote* h : heads)
-            if (!to && h->acc == 0 && h->level == alev) to = h;
+        for (std::size_t i = before; i < heads.size() && !to; ++i)
+            if (heads[i]->acc == 0 && heads[i]->level == alev) to = heads[i];
+        for (std::size_t i = std::min(before, heads.size()); i > 0 && !to; --i)
+            if (heads[i - 1]->acc == 0 && heads[i - 1]->level == alev) to = heads[i - 1];
         for (WrittenNote* h : heads)
             if (!to && h->acc == 0) to = h;
         if (to)
@@ -504,7 +509,7 @@ bool Decoder::accidental(const std::string& name) {
         problem("no pitch after \\" + name);
         return true;
     }
-    if (!grace()) pendacc_.push_back({level, it->second});
+    if (!grace()) pendacc_.push_back({level, it->second, cur().chord.size()});
     return true;
 }
 
