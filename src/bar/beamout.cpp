@@ -105,7 +105,7 @@ void continuation(const BeamState& bm, int ivx, int& ref, char& letter) {
     }
 }
 
-// Placement step 1: the non-rest notes of the beam and the resumption points.
+// The non-rest notes of the beam and the points where it resumes.
 void listnotes(Run& run, const BarClock& clk, int ivx, Table<int, kBeamNotes>& resumeat) {
     BeamState& bm = run.bm;
     const ScoreModel& sm = run.sm;
@@ -122,7 +122,7 @@ void listnotes(Run& run, const BarClock& clk, int ivx, Table<int, kBeamNotes>& r
         l.y(l.n) = sm.notelev(ivx, ip);
         l.sumx += l.x(l.n);
         l.sumy += l.y(l.n);
-        if (bittest(sm.flgacc(ivx, ip), kFbResumeBit)) resumeat(++bm.nresume(ivx)) = l.n;
+        if (beamresumes(bm, sm, ivx, ip)) resumeat(++bm.nresume(ivx)) = l.n;
     }
 }
 
@@ -186,8 +186,8 @@ int meanheight(const Run& run, int ivx, int slope) {
     return static_cast<int>(nint((l.sumy - rise(run, slope, l.sumx)) / l.n));
 }
 
-// Placement steps 4 to 6: stems of at least the shortest length, and a
-// least-squares refit when the stems come out too long on average.
+// Stems of at least the shortest length, and a least-squares refit when the
+// stems come out too long on average.
 void fitstems(Run& run, int ivx, int dir, bool hopt) {
     BeamState& bm = run.bm;
     const BeamNoteList& l = bm.list(ivx);
@@ -219,8 +219,8 @@ void fitstems(Run& run, int ivx, int dir, bool hopt) {
     if (std::sqrt(q / l.n) > kBeamFitStem) beamrefit(run, ivx, dir);
 }
 
-// Placement step 7: a beam may not lie too far on the wrong side of the
-// middle line at either end.
+// A beam may not lie too far on the wrong side of the middle line at either
+// end.
 void middlelimit(Run& run, const BarClock& clk, int ivx, int dir, bool hopt) {
     BeamState& bm = run.bm;
     const BeamNoteList& l = bm.list(ivx);
@@ -534,10 +534,20 @@ void beamgeom(Run& run, const BarClock& clk, int ivx) {
     }
 }
 
+bool beamgoeson(const BeamState& bm, const ScoreModel& sm, int ivx, int ip) {
+    if (!bittest(sm.flgacc(ivx, ip), kFbInterruptBit) || bm.curbeam(ivx) > bm.nbeams(ivx)) return false;
+    return ip >= curfirst(bm, ivx) && ip < curlast(bm, ivx);
+}
+
+bool beamresumes(const BeamState& bm, const ScoreModel& sm, int ivx, int ip) {
+    if (!bittest(sm.flgacc(ivx, ip), kFbResumeBit) || bm.curbeam(ivx) > bm.nbeams(ivx)) return false;
+    return ip > curfirst(bm, ivx) && ip <= curlast(bm, ivx);
+}
+
 void beamstart(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr) {
     BeamState& bm = run.bm;
     const ScoreModel& sm = run.sm;
-    bool resume = bittest(sm.flgacc(ivx, ip), kFbResumeBit);
+    bool resume = beamresumes(bm, sm, ivx, ip);
     if (bm.xtupstate(ivx) == 0 && !resume) beamgeom(run, clk, ivx);
     if (resume) {
         int j = ++bm.nresumeused(ivx);
