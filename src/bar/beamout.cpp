@@ -786,6 +786,7 @@ void xtupletmark(Run& run, const BarClock& clk, int ivx, int ip, int k, bool ats
     int alt = readfield(sm.flgacc(ivx, ip), kXtupAltField);
     x.number = alt != 0 ? alt : xt.number(k);
     x.offset = xt.offset(k);
+    x.start = clk.xpos(ivx, first) - clk.xpos(ivx, curfirst(bm, ivx));
     int level = putxnum(run, ivx, ip, x, lastoct, notestr);
     if (atstart && !nonumber && !bm.beamdrawn(ivx)) xtupbracket(run, clk, ivx, ip, k, x, level, lastoct, notestr);
 }
@@ -799,7 +800,10 @@ int putxnum(Run& run, int ivx, int ip, const XtupNumber& x, int& lastoct, std::s
     int level;
     if (x.onbeam != 0 && x.mult >= 1) {
         xo -= 0.5 * x.side0 * head;
-        level = static_cast<int>(bm.beamheight(ivx) + rise(run, bm.beamslope(ivx), xo) + (x.mult + 8) * x.side);
+        // The beam's line is taken at the number's place, counted from the
+        // beam's first note; a later xtuplet of the beam starts further on.
+        double xline = xo + x.start;
+        level = static_cast<int>(bm.beamheight(ivx) + rise(run, bm.beamslope(ivx), xline) + (x.mult + 8) * x.side);
         if (x.mult >= 2) level += x.side;
     } else {
         level = static_cast<int>(nint(x.middle - 1 + 3 * x.side0 + 11 * x.onbeam));

@@ -50,7 +50,8 @@ std::string xtupoffset(double v);
 
 // Where the number of an xtuplet goes: the note-head side side0 (-1 under
 // an up beam), the side chosen (+1 above), whether it sits by the beam
-// (onbeam), the middle note's level, the number and its offset.
+// (onbeam), the middle note's level, the number, its offset and where the
+// xtuplet starts in its beam.
 struct XtupNumber {
     int side0 = 1;
     int side = 1;
@@ -60,6 +61,7 @@ struct XtupNumber {
     int mult = 0;
     int number = 0;
     double offset = 0.0;
+    double start = 0.0;  // the xtuplet's first note from the beam's first note, xpos units
 };
 
 // The number of xtuplet k of the voice's current beam at its first note ip,

@@ -832,3 +832,23 @@ TEST(BeamOut, XtupletOffsetText) {
     EXPECT_EQ(qtv::xtupoffset(10.667), "10.67");
     EXPECT_EQ(qtv::xtupoffset(-0.25), "-0.25");
 }
+
+// Two sixteenth triplets under one forced beam, f4 g a b c' d' rising a
+// level every 8/3 units: every pair slope is 0.375, code nint(3.75) = 4,
+// height nint((207 - 4 x 40/20)/6) = 33. Both middle notes lie within 3
+// levels of the middle line, so both numbers go above the beam, half a
+// head right of the middle note (8/3 + 3 = 5.67), at trunc(line + 10) + 1
+// for two beams. The line is taken where the number stands in the beam:
+// 33 + 4 x 5.67/20 gives 45 for the first; the second triplet starts 8
+// units on, 33 + 4 x 13.67/20 gives 46.
+TEST(BeamOut, SecondXtupletOfABeamTakesTheLineAtItsPlace) {
+    BeamBar b = grouped({{0, 32}, {0, 33}, {8, 34}, {0, 35}, {0, 36}, {8, 37}, {48, 0, true}});
+    qtv::bitset(b.run.sm.flgrest(1, 1), qtv::kXtupStartBit);
+    qtv::bitset(b.run.sm.flgrest(1, 4), qtv::kXtupStartBit);
+    b.forced(1, 0.0, 16.0, 'x');
+    qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+    ASSERT_EQ(b.beams(1), "1-6u");
+    auto pieces = firstpieces(b, 4);
+    EXPECT_EQ(pieces[0].rfind("\\xnum{5.67}{''e}3\\ibbu1{``g}4", 0), 0u) << pieces[0];
+    EXPECT_EQ(pieces[3].rfind("\\xnum{5.67}{'f}3", 0), 0u) << pieces[3];  // after a' (octave 1)
+}
