@@ -144,5 +144,93 @@ TEST(PreScan, GraceGroupShiftedLeftOfTheAccidental) {
     EXPECT_EQ(f.run->bs.extraskip.count(), 0);
 }
 
+TEST(PreScan, WidthsInFrontOfTheSecondNote) {
+    // Two quarters c d on a system so crowded (0.01 points per unit) that
+    // whatever stands in front of d is recorded: the width of each row,
+    // with u = 6 points and the gap 0.3 u = 1.8 always in.
+    struct Row {
+        const char* name;
+        void (*marks)(qtv::ScoreModel&);
+        double width;
+    };
+    const Row rows[] = {
+        // The arpeggio mark, 1.7 u.
+        {"arpeggio", [](qtv::ScoreModel& sm) { qtv::bitset(sm.flgorn(1, 2), qtv::kArpeggioBit); }, 12.0},
+        // The ornament "(" counts as an accidental: 0.3 u + 0.7 u.
+        {"ornament (", [](qtv::ScoreModel& sm) { qtv::bitset(sm.flgorn(1, 2), qtv::kOrnLParenBit); }, 6.0},
+        // Option "c" widens the accidental 1.4 times: 1.8 + 0.98 u.
+        {"cautionary sharp",
+         [](qtv::ScoreModel& sm) {
+             sm.flgacc(1, 2) = 2;
+             qtv::bitset(sm.flgorn(1, 2), qtv::kOrnOptCBit);
+         },
+         1.8 + 0.98 * 6.0},
+        // "<0.65": 13/20 u more, 1.8 + 3.9 + 4.2.
+        {"sharp moved left", [](qtv::ScoreModel& sm) { sm.flgacc(1, 2) = 2 | (94u << 10); }, 9.9},
+        // A main note set off to the left makes room for a whole head.
+        {"flat on a note set off left",
+         [](qtv::ScoreModel& sm) {
+             sm.flgacc(1, 2) = 1;
+             qtv::bitset(sm.flgchd(1, 2), qtv::kMainLeftBit);
+         },
+         12.0},
+        // An accidental with option "i" is not printed: nothing in front.
+        {"unprinted sharp", [](qtv::ScoreModel& sm) { sm.flgacc(1, 2) = 2 | (1u << qtv::kAccOptIBit); }, 0.0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        BarFixture f(1, 32);
+        f.run->bs.setup.unitpt = 0.01;
+        f.voice(1, {note(16, 29), note(16, 30)});
+        r.marks(f.run->sm);
+        f.bar();
+        const qtv::BarState& bs = f.run->bs;
+        if (r.width == 0.0) {
+            EXPECT_EQ(bs.extraskip.count(), 0);
+            continue;
+        }
+        ASSERT_EQ(bs.extraskip.count(), 1);
+        EXPECT_DOUBLE_EQ(bs.extraskip(1).time, 16.0);
+        EXPECT_NEAR(bs.extraskip(1).width, r.width, 1e-9);
+    }
+}
+
+TEST(PreScan, DottedNoteLeavesItsDot) {
+    // A dotted quarter and an eighth (2/4): in front of the eighth the dot
+    // (0.7 u) and the gap make 6.0 points, more than the dotted quarter's
+    // column of f(24) = 3.46 units gives at 1 point per unit.
+    BarFixture f(1, 32);
+    f.run->bs.setup.unitpt = 1.0;
+    f.voice(1, {note(24, 29), note(8, 30, kNoBeam)});
+    f.bar();
+    ASSERT_EQ(f.run->bs.extraskip.count(), 1);
+    EXPECT_DOUBLE_EQ(f.run->bs.extraskip(1).time, 24.0);
+    EXPECT_NEAR(f.run->bs.extraskip(1).width, 6.0, 1e-9);
+}
+
+TEST(PreScan, PointShiftAddsItsWidthAtItsTime) {
+    // "c4 X2 d e f": the point shift of 12 points recorded at block time 16
+    // becomes an extra skip at d; it is fixed space the first pass counted,
+    // so the system's extra-space totals do not grow.
+    BarFixture f(1);
+    f.voice(1, {note(16, 29), note(16, 30), note(16, 31), note(16, 32)});
+    qtv::ScoreModel& sm = f.run->sm;
+    qtv::bitset(sm.flgorn(1, 2), qtv::kPendingPShiftBit);
+    sm.npshift = 1;
+    sm.pshift(1) = 12.0;
+    sm.pshifttime(1) = 16.0;
+    EXPECT_EQ(f.bar(), Lines{"\\pnotes{2.83}\\qu c\\ask     \\qu d\\qu e\\qu f\\en%"});
+    ASSERT_EQ(f.run->bs.extraskip.count(), 1);
+    EXPECT_NEAR(f.run->bs.extraskip(1).width, 12.0, 1e-9);
+    EXPECT_EQ(f.run->bs.extraskip(1).space, 0.0);
+    EXPECT_EQ(f.run->ws.asksum, 0.0);
+    // A pending shift with none recorded for its time is an inconsistency.
+    BarFixture g(1);
+    g.voice(1, {note(16, 29), note(16, 30), note(16, 31), note(16, 32)});
+    qtv::bitset(g.run->sm.flgorn(1, 3), qtv::kPendingPShiftBit);
+    EXPECT_THROW(g.bar(), qtv::RunStop);
+    EXPECT_EQ(g.console.str(), " You should note BEEE here in addask!\n");
+}
+
 }  // namespace
 }  // namespace qtvtest
