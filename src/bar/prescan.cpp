@@ -273,10 +273,14 @@ void scanentry(Run& run, int ib, int k, bool clefs, const SectionTimes& st) {
 void addpointshift(Run& run, double t) {
     const ScoreModel& sm = run.sm;
     List<ExtraSkip>& l = run.bs.extraskip;
+    // The shift recorded at the note's time. Inside an xtuplet the reader
+    // records an even share of the group, which a doubled or dotted note
+    // moves, so the nearest recorded time stands for the note's.
     double blocktime = t + run.bs.barstart;
     int found = 0;
-    for (int i = 1; i <= sm.npshift && found == 0; ++i)
-        if (std::fabs(sm.pshifttime(i) - blocktime) < kTol) found = i;
+    for (int i = 1; i <= sm.npshift; ++i)
+        if (found == 0 || std::fabs(sm.pshifttime(i) - blocktime) < std::fabs(sm.pshifttime(found) - blocktime) - kTol)
+            found = i;
     if (found == 0) {
         conmsg(run.io, "You should note BEEE here in addask!");
         throw RunStop{1, ""};

@@ -10,6 +10,7 @@
 
 #include "bartest.h"
 #include "language/model.h"
+#include "testutil.h"
 
 namespace qtvtest {
 namespace {
@@ -224,12 +225,23 @@ TEST(PreScan, PointShiftAddsItsWidthAtItsTime) {
     EXPECT_NEAR(f.run->bs.extraskip(1).width, 12.0, 1e-9);
     EXPECT_EQ(f.run->bs.extraskip(1).space, 0.0);
     EXPECT_EQ(f.run->ws.asksum, 0.0);
-    // A pending shift with none recorded for its time is an inconsistency.
+    // A pending shift with none recorded is an inconsistency.
     BarFixture g(1);
     g.voice(1, {note(16, 29), note(16, 30), note(16, 31), note(16, 32)});
     qtv::bitset(g.run->sm.flgorn(1, 3), qtv::kPendingPShiftBit);
     EXPECT_THROW(g.bar(), qtv::RunStop);
     EXPECT_EQ(g.console.str(), " You should note BEEE here in addask!\n");
+}
+
+TEST(PreScan, PointShiftInsideAnXtupletIsFound) {
+    // "c4x3 d X1 e f4 g2": the shift is recorded inside the xtuplet, where
+    // the group's times are shares of it; the run goes through and the
+    // skip stands in front of e, the note after the shift.
+    TempDir dir;
+    writefile(dir / "p.qtv", "1 1 4 4 4 4 0 0 1 1 20 0.0\n\nt\n./\nc4x3 d X1 e f4 g2 /\n");
+    Result r = runinprocess(dir.path(), {"p"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(readfile(dir / "p.tex").find("\\qb1d\\ast{"), std::string::npos);
 }
 
 }  // namespace
