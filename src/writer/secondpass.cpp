@@ -51,6 +51,7 @@ void copyheader(WriterState& ws, const Header& hdr) {
     for (int i = 1; i <= hdr.noinst; ++i) {
         ws.nsperi(i) = hdr.nsperi(i);
         ws.instname(i) = hdr.instname(i);
+        ws.instfrom(i) = i;
         for (int k = 1; k <= hdr.nsperi(i) && staff < kMaxStaves; ++k)
             ws.staffsep(++staff) = k < hdr.nsperi(i) ? '|' : '&';
     }
@@ -92,7 +93,7 @@ void writepreamble(Run& run) {
     opt.pageheight = ws.lay.pageheightpt;
     opt.afterrule = ws.lay.barallow;
     opt.staffspacing = ws.lay.pages.empty() ? 0.0 : ws.lay.pages.front().staffdist;
-    opt.widespacing = !ws.widespacing;
+    opt.widespacing = run.opt.widespacing;
     opt.psslurs = ws.psslurs;
     opt.tuplets = ws.tuplets;
     putpreamble(run, opt);
@@ -129,6 +130,8 @@ void freshstate(Run& run) {
 void startsecondpass(Run& run, bool outputmode) {
     freshstate(run);
     WriterState& ws = run.ws;
+    ws.psslurs = !run.opt.fontslur;
+    ws.tuplets = run.opt.xnumtform;
     startmessages(run);
     ++ws.ncalls;
     ws.outputmode = outputmode;
