@@ -72,6 +72,8 @@ void readheaderagain(Run& run) {
     rewindstore(run.src);
     run.hdr = Header{};
     readheader(run.io, run.src, run.hdr);
+    // The music size is the first pass's: "S" may have changed the header's.
+    if (run.ws.lay.headwidthpt > 0.0) run.hdr.musicsize = static_cast<int>(nint(run.ws.lay.headwidthpt / 0.3));
     copyheader(run.ws, run.hdr);
     startnotereader(run);
     if (!run.ws.lay.systems.empty()) run.sm.keysig = run.sm.keysigold = run.ws.keysig = run.ws.lay.startkey;

@@ -1,0 +1,209 @@
+// Layout and option symbols: every first-pass message at its line and
+// column, then the edge cases of the symbols' effects on the layout and on
+// the TeX, each run as a whole compile.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "langtest.h"
+#include "testutil.h"
+
+namespace {
+
+// One staff, 4/4, 2 pages and 4 systems, music size 20, no indentation; the
+// music starts in line 5.
+const char* kHeader = "1 1 4 4 4 4 0 0 2 4 20 0\nPiano\nt\n./\n";
+
+struct Compiled {
+    qtvtest::TempDir dir;
+    qtvtest::Result result;
+    std::string tex;
+    std::vector<std::string> texlines;
+};
+
+void compile(Compiled& c, const std::string& source, const std::string& answer = "") {
+    qtvtest::writefile(c.dir / "job.qtv", source);
+    c.result = qtvtest::runinprocess(c.dir.path(), {"job"}, answer);
+    if (c.result.status == 0) {
+        c.tex = qtvtest::readfile(c.dir / "job.tex");
+        c.texlines = qtvtest::splitlines(c.tex);
+    }
+}
+
+// The lines stand in the TeX one after the other.
+bool haslines(const Compiled& c, const std::vector<std::string>& lines) {
+    if (lines.empty()) return true;
+    for (std::size_t i = 0; i + lines.size() <= c.texlines.size(); ++i) {
+        bool all = true;
+        for (std::size_t j = 0; j < lines.size() && all; ++j) all = c.texlines[i + j] == lines[j];
+        if (all) return true;
+    }
+    return false;
+}
+
+int countline(const Compiled& c, const std::string& line) {
+    int n = 0;
+    for (const auto& l : c.texlines) n += l == line;
+    return n;
+}
+
+struct Message {
+    const char* music;
+    int line;
+    int column;
+    const char* message;
+};
+
+// Checks made after a number has been read point at its last digit (the
+// column before the character that ended it); a misplaced "h" or "l" is
+// marked on the letter itself.
+TEST(LayoutSymbols, FirstPassMessages) {
+    const Message cases[] = {
+        {"c0 /\nL3 c0 /\nL2 c0 /", 7, 2, "You already forced a line break at a later line!"},
+        {"Lx c0 /", 5, 2, "Need integer to define forced line break!"},
+        {"L5 c0 /", 5, 3, "Forced line break at line num > nsyst!"},
+        {"L3x c0 /", 5, 3, "Must have \" \", \"P\", or \"M\" here!"},
+        {"L3Px c0 /", 5, 4, "Need integer to define forced page break!"},
+        {"L3P3 c0 /", 5, 4, "Forced page break at page num > npages!"},
+        {"L3P1 c0 /", 5, 4, "Forced page break numbers must increase!"},
+        {"L3P2x c0 /", 5, 5, "Illegal character in linebreak symbol!"},
+        {"L3M+x c0 /", 5, 5, "Integer required here!"},
+        {"L3Mi0.5 c0 /", 5, 5, "Decimal number required here!"},
+        {"L3Mrx c0 /", 5, 5, "Must have \"+\" or \"-\" after \"r\" as movement break option!"},
+        {"L3Mq c0 /", 5, 4, "Illegal character after Movement break symbol!"},
+        {"L3Mnx c0 /", 5, 5, "New noinst must come here!"},
+        {"L3Mn:2 c0 /", 5, 6, "Only permissible character here is \"1\"!"},
+        {"L3Mn:13 c0 /", 5, 7, "Only permissible characters here are \"0\", \"1\", or \"2\"!"},
+        {"L3Mn12 c0 /", 5, 6, "Must enter inst. # from orig. list here!"},
+        {"L3Mn1x c0 /", 5, 6, "Must enter inst. # from orig. list here!"},
+        {"L3Mn11x c0 /", 5, 7, "Must have t,s,m,a,n,r,b,f or 1-7 as clef symbol here!"},
+        {"c0 L3Mn11t /", 5, 7, "A new set of instruments must come in voice 1 before its first note!"},
+        {"c0 P2 /", 5, 4, "Only allowed at beginning of block!"},
+        {"Px c0 /", 5, 2, "Only \"l\",\"r\",\"c\" or digit allowed after \"P\"!"},
+        {"P2c\"Page c0 /", 5, 4, "Missing close quote after page number command (P)!"},
+        {"Tx\nc0 /", 5, 2, "Must put \"i\", \"t\", or \"c\" after \"T\"!"},
+        {"hx\nc0 /", 5, 2, "Illegal character after \"l\", \"w\", or \"h\"!"},
+        {"c0 /\nw6i c0 /", 6, 1, "Symbol must go at top of first input block!"},
+        {"w6x c0 /", 5, 3, "Illegal unit; must be \"p\",\"i\",or\"m\"!"},
+        {"w c0 /", 5, 2, "Symbol \"w\" (width) must be followed by a digit!"},
+        {"w+6 c0 /", 5, 2, "\"+\" or \"-\" not permitted here!"},
+        {"l-6\nc0 /", 5, 2, "\"+\" or \"-\" not permitted here!"},
+        {"h+x\nc0 /", 5, 3, "There must be a digit here!"},
+        {"c0 h\nHeading\n/", 5, 4, "\"h\" or \"l\" must be first character in line!"},
+        {"c0 l\nText\n/", 5, 4, "\"h\" or \"l\" must be first character in line!"},
+        {"l300 c0 /", 5, 2, "Use \"w\" for the line width; \"l\" is followed by a blank and a text line!"},
+        {"c0 /\nS2 c0 /", 6, 1, "\"S\" can only be in first input block!"},
+        {"Sx c0 /", 5, 2, "A digit must follow \"S\"!"},
+        {"S3Px c0 /", 5, 4, "Must have a number here!"},
+        {"S3m c0 /", 5, 4, "Must have a number here!"},
+        {"S3x c0 /", 5, 3, "Illegal character in \"S\" symbol!"},
+        {"Aq c0 /", 5, 2, "After \"A\" must follow one of the letters abdeiINprRsST!"},
+        {"Abq c0 /", 5, 3, "After \"A\" must follow one of the letters abdeiINprRsST!"},
+        {"AS1 c0 /", 5, 3, "The only legal entries after \"AS\" are \"-,0\"!"},
+        {"Ap+x c0 /", 5, 4, "Only letters allowed here are \"s\",\"h\",\"t\",\"c\"!"},
+        {"c0 AN1\"f\"\n/", 5, 4, "\"AN\" must start in column 1!"},
+        {"ANx\"f\"\nc0 /", 5, 3, "\"AN\" must be followed by inst. #, then quote!"},
+        {"AN1f\nc0 /", 5, 4, "\"AN\" must be followed by inst. #, then quote!"},
+        {"AN1\"abc\nc0 /", 5, 4, "In \"AN\", file name must be in quotes!"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.music);
+        Compiled c;
+        compile(c, std::string(kHeader) + k.music + "\n");
+        EXPECT_EQ(c.result.status, 1);
+        auto con = qtvtest::splitlines(c.result.out);
+        std::string head = langtest::errorline(con);
+        ASSERT_NE(head.find(", bar"), std::string::npos);
+        EXPECT_EQ(head.substr(0, head.find(", bar")), " ERROR in line " + std::to_string(k.line));
+        EXPECT_EQ(head.substr(head.find(' ', head.find(", bar") + 6) + 1), k.message);
+        EXPECT_EQ(langtest::markedcolumn(con), k.column);
+        EXPECT_EQ(qtvtest::readfile(c.dir / "qtvaerr.dat"), std::to_string(k.line).insert(0, 6 - std::to_string(k.line).size(), ' ') + "\n");
+    }
+}
+
+struct Edge {
+    const char* what;
+    std::string source;
+    const char* answer;
+    int status;
+    std::vector<std::string> lines;  // consecutive lines of the TeX
+    const char* console;             // a part of the console text, or ""
+};
+
+std::string header(const std::string& numbers, const std::string& names = "Piano\n",
+                   const std::string& clefs = "t") {
+    return numbers + "\n" + names + clefs + "\n./\n";
+}
+
+std::string bars(int n) {
+    std::string s;
+    for (int k = 0; k < n; ++k) s += "c0 /\n";
+    return s;
+}
+
+TEST(LayoutSymbols, EdgeCases) {
+    const std::string oneonfour = header("1 1 4 4 4 4 0 0 2 4 20 0");
+    const std::string one = header("1 1 4 4 4 4 0 0 1 1 20 0");
+    const std::string duo = header("2 2 4 4 4 4 0 0 1 2 20 0", "Violin\nCello\n", "bt");
+    const Edge cases[] = {
+        {"npages 0: the question, answered no",
+         header("1 1 4 4 4 4 0 0 0 2 20 0") + bars(2) + "L3 c0 /\n" + bars(3), "n\n", 1, {},
+         "  Bar 2\n WARNING! You forced a line break at line   3 but npage = 0.  Continue?\n"},
+        {"npages 0: answered yes, systems 1 and 2 share bars 1 and 2, system 3 starts at bar 3",
+         header("1 1 4 4 4 4 0 0 0 2 20 0") + bars(2) + "L3 c0 /\n" + bars(3), "yes\n", 0,
+         {"% Bar count 3", "\\alaligne", "\\pnotes{5.66}\\wh c\\en%", "% Bar count 4", "\\xbar"}, ""},
+        {"L3P2M, no options: the movement at system 3 on page 2 keeps the indentation",
+         oneonfour + bars(2) + "L3P2M c0 /\n" + bars(1), "", 0,
+         {"% Bar count 3", "\\newmovement00%", "\\generalmeter{\\meterfrac{4}{4}}%", "\\stoppiece%"}, ""},
+        {"n with two instruments in the other order, names shown",
+         duo + "c0 /\ne0 /\nL2Mn221tb c0 /\ne0 /\n", "", 0,
+         {"\\newnoi{2}%", "\\setstaffs11%", "\\setclef10%", "\\setstaffs21%", "\\setclef26%",
+          "\\setname1{Cello}%", "\\setname2{Violin}%"},
+         ""},
+        {"n with one instrument after two staves, names hidden by r-",
+         duo + "c0 /\ne0 /\nL2Mn11tr- c0 /\n", "", 0,
+         {"\\newnoi{1}%", "\\nostartrule", "\\setstaffs11%", "\\setclef10%", "\\setname1{}%"}, ""},
+        {"P3l: side 1 on an odd page", one + "P3l c0 /\n", "", 0,
+         {"\\def\\atnextline{\\toppageno31{}}%"}, ""},
+        {"P12: the page number braced", one + "P12 c0 /\n", "", 0,
+         {"\\def\\atnextline{\\toppageno{12}0{}}%"}, ""},
+        {"P4rc with the running text of \"Ti\"", one + "Ti\nViolin I\nP4rc c0 /\n", "", 0,
+         {"\\def\\atnextline{\\toppageno41{Violin I}}%"}, ""},
+        {"Pc\"...\": a quoted text, no number", one + "Pc\"Sonata in C\" c0 /\n", "", 0,
+         {"\\def\\atnextline{\\toppageno10{Sonata in C}}%"}, ""},
+        {"Tt+2: title position 18 (Av keeps the wide spacing, so the position is used)",
+         one + "Av Tt+2\nSonata\nc0 /\n", "", 0, {}, "\\znotes\\zcharnote{18}{\\titles{"},
+        {"w6.5i and h250m", one + "w6.5i h250m c0 /\n", "", 0, {"\\hsize=468pt", "\\vsize709pt"}, ""},
+        {"S6P2m24: six systems, two pages, music size 24", oneonfour + "S6P2m24 c0 /\n" + bars(5), "", 0,
+         {"\\largemusicsize%", "\\def\\meterfont{\\meterlargefont}%"}, ""},
+        {"Arbs: relative accidentals, then big ones", one + "Arbs c0 /\n", "", 0,
+         {"\\relativeaccid%", "\\bigaccid%"}, ""},
+        {"Ap+s-h: the reset the first time, then one line per pair", one + "Ap+s-h c0 /\n", "", 0,
+         {"\\Nosluradjust\\Notieadjust\\nohalfties", "\\Sluradjust", "\\nohalfties"}, ""},
+        {"Ap+c four times: the fourth is reset to 3 with a warning", one + "Ap+c+c+c+c c0 /\n", "", 0, {},
+         "\n WARNING!\n Default slur curvature advanced past HH, resetting\n"},
+    };
+    for (const Edge& e : cases) {
+        SCOPED_TRACE(e.what);
+        Compiled c;
+        compile(c, e.source, e.answer);
+        EXPECT_EQ(c.result.status, e.status) << c.result.out;
+        EXPECT_TRUE(haslines(c, e.lines)) << c.tex;
+        std::string where = std::string(e.console).rfind("\\", 0) == 0 ? c.tex : c.result.out;
+        EXPECT_NE(where.find(e.console), std::string::npos) << where;
+    }
+}
+
+// The running header and the forced page break of "S" and "L": six systems
+// on two pages, three on each, the second page forced to start at system 4.
+TEST(LayoutSymbols, SystemsOnPages) {
+    Compiled c;
+    compile(c, header("1 1 4 4 4 4 0 0 1 1 20 0") + "S6P2 c0 /\n" + bars(2) + "L4P2 c0 /\n" + bars(2));
+    ASSERT_EQ(c.result.status, 0) << c.result.out;
+    EXPECT_EQ(countline(c, "\\alaligne"), 4);
+    EXPECT_EQ(countline(c, "\\stoppiece%"), 1);
+    EXPECT_TRUE(haslines(c, {"% Bar count 4", "\\stoppiece%"})) << c.tex;
+}
+
+}  // namespace
