@@ -7,7 +7,7 @@
 #include "../source/format.h"
 #include "../source/include.h"
 #include "../source/messages.h"
-#include "fpshared.h"
+#include "fpsymbols.h"
 #include "layoutsymbols.h"
 
 namespace qtv {

@@ -11,7 +11,7 @@
 #include "layoutsymbols.h"
 #include "model.h"
 #include "notesymbol.h"
-#include "spshared.h"
+#include "spsymbols.h"
 
 namespace qtv {
 

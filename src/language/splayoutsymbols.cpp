@@ -8,7 +8,7 @@
 #include "../source/messages.h"
 #include "layoutsymbols.h"
 #include "model.h"
-#include "spshared.h"
+#include "spsymbols.h"
 
 namespace qtv {
 
