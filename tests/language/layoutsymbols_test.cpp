@@ -3,10 +3,12 @@
 // the TeX, each run as a whole compile.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "langtest.h"
+#include "layout/firstpass.h"
 #include "testutil.h"
 
 namespace {
@@ -204,6 +206,57 @@ TEST(LayoutSymbols, SystemsOnPages) {
     EXPECT_EQ(countline(c, "\\alaligne"), 4);
     EXPECT_EQ(countline(c, "\\stoppiece%"), 1);
     EXPECT_TRUE(haslines(c, {"% Bar count 4", "\\stoppiece%"})) << c.tex;
+}
+
+// "w", "h" and "S" replace the header's line width, page height, counts and
+// music size for the layout, worked out by hand for two one-bar systems of a
+// whole note (width 1 + 5.657 units) at music size 16 on a 400pt line:
+// system 1 has F = 2/16 + 0.8 + 0.72 = 1.645, A = 400 - 16F - 0.4 = 373.28
+// and 56.07 points per unit; system 2, the last, F = 2/16 + 0.8 + 4.5/16,
+// A = 380.3 and 57.13 points per unit. The page of two one-staff systems,
+// 600pt high, has 150 interlines less 8 + 4 + 1.6 (treble first clef) and
+// less 5 for the heading that every "h" announces, with no titles:
+// w = 131.4, a = 1.75, so the glue is 0.5 x 131.4 / 1.75 = 37.54 and the
+// staff distance 2.714 + 1.071 x 131.4 / 1.75 + 4 = 87.13.
+TEST(LayoutSymbols, DimensionsReachLayoutAndPreamble) {
+    const std::string source = header("1 1 4 4 4 4 0 0 1 1 20 0") + "w400 h600 S2P1m16 c0 /\nc0 /\n";
+    langtest::Rig rig(source);
+    bool firstcall = true;
+    ASSERT_EQ(rig.attempt([&] { qtv::firstpass(*rig.run, firstcall); }), -1) << rig.out.str();
+    const qtv::Layout& lay = rig.run->lay;
+    EXPECT_EQ(lay.linewidthpt, 400.0);
+    EXPECT_EQ(lay.pageheightpt, 600.0);
+    EXPECT_EQ(lay.nsyst, 2);
+    EXPECT_EQ(lay.npages, 1);
+    EXPECT_EQ(lay.musicsize, 16);
+    EXPECT_NEAR(lay.sys(1).fixspace, 1.645, 1e-9);
+    EXPECT_NEAR(lay.sys(1).ppu, 56.0745, 1e-3);
+    EXPECT_NEAR(lay.sys(2).fixspace, 1.20625, 1e-9);
+    EXPECT_NEAR(lay.sys(2).ppu, 57.1291, 1e-3);
+    EXPECT_NEAR(lay.page(1).glue, 37.5429, 1e-3);
+    EXPECT_NEAR(lay.page(1).staffdist, 87.1308, 1e-3);
+
+    Compiled c;
+    compile(c, source);
+    ASSERT_EQ(c.result.status, 0) << c.result.out;
+    EXPECT_TRUE(haslines(c, {"\\input musixmad", "\\smallmusicsize%", "\\nopagenumbers", "\\tracingstats=2\\relax",
+                             "\\hsize=400pt", "\\vsize600pt"}))
+        << c.tex;
+    EXPECT_TRUE(haslines(c, {"% Bar count 2", "\\alaligne"})) << c.tex;
+}
+
+// A movement break's own indentation narrows its first system: 0.2 of a
+// 524pt line leaves (1 - 0.2) x 524 - 16F - 0.4 for the last system's one
+// bar (F = 2/20 + 0.8 + 4.5/20 = 1.125): 396.8 points over 6.657 units.
+TEST(LayoutSymbols, MovementIndentationNarrowsItsSystem) {
+    langtest::Rig rig(header("1 1 4 4 4 4 0 0 1 2 20 0") + "c0 /\nL2Mi.2 c0 /\n");
+    bool firstcall = true;
+    ASSERT_EQ(rig.attempt([&] { qtv::firstpass(*rig.run, firstcall); }), -1) << rig.out.str();
+    const qtv::Layout& lay = rig.run->lay;
+    ASSERT_EQ(lay.nmovement, 1);
+    EXPECT_EQ(lay.movsys(1), 2);
+    EXPECT_DOUBLE_EQ(lay.sys(2).indent, 0.2);
+    EXPECT_NEAR(lay.sys(2).ppu, (0.8 * 524 - 20 * 1.125 - 0.4) / (1 + std::sqrt(32.0)), 1e-9);
 }
 
 }  // namespace
