@@ -126,6 +126,7 @@ struct WriterState {
     int isyst = 0;      // systems begun so far
     int ipage = 1;      // page of the current system
     int pagepos = 0;    // place of the current system on its page
+    bool firstonpage = false;  // the current system is the first of its page
     int nextsysbar = 1; // first bar of the next system, 0 when none follows
     double unitpt = 0.0;
     int sysnbars = 0;

@@ -313,6 +313,7 @@ void newsystem(Run& run, BarView& bar) {
     ++ws.isyst;
     if (ws.lay.figures) run.tex.writeline("\\fixdrop%");
     ++ws.pagepos;
+    ws.firstonpage = ws.pagepos == 1;
     int olddrop = ws.figdrop;
     loadsystem(ws);
     if (ws.lay.figures) ws.figdrop = 4;
@@ -378,7 +379,8 @@ void writebar(Run& run, int ibar, const BarNotesWriter& notes) {
     if (ibar >= 2) renumberbar(run, ibar, ws.prevbarlen);
     int barlength = ispickupbar(ws) ? ws.lenpickup : ws.lenbar;
     if (ws.verticalfill && sysstart) {
-        if (ws.pagepos == 1) run.tex.writeline("\\starteq%");
+        // A page of one system is marked as the first.
+        if (ws.firstonpage) run.tex.writeline("\\starteq%");
         else if (ws.pagepos == 0) run.tex.writeline("\\endeq%");
     }
     notes(run, ibar, barlength);

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "langtest.h"
 #include "layout/firstpass.h"
+#include "writer/secondpass.h"
 #include "testutil.h"
 
 namespace {
@@ -257,6 +259,153 @@ TEST(LayoutSymbols, MovementIndentationNarrowsItsSystem) {
     EXPECT_EQ(lay.movsys(1), 2);
     EXPECT_DOUBLE_EQ(lay.sys(2).indent, 0.2);
     EXPECT_NEAR(lay.sys(2).ppu, (0.8 * 524 - 20 * 1.125 - 0.4) / (1 + std::sqrt(32.0)), 1e-9);
+}
+
+// Both passes over a source in a rig, the second in output mode, so that the
+// state the options leave can be read afterwards.
+int bothpasses(langtest::Rig& rig) {
+    qtv::Run& run = *rig.run;
+    run.job.jobname.assign("job");
+    run.job.jobnamelen = 3;
+    return rig.attempt([&] {
+        bool firstcall = true;
+        qtv::firstpass(run, firstcall);
+        qtv::secondpass(run, true);
+    });
+}
+
+struct OptionCase {
+    const char* what;
+    std::string source;
+    std::function<void(const qtv::Run&, const Compiled&)> check;
+};
+
+// Each "A" option letter and "F", with the one effect it has on the TeX or on
+// the state the writers read. Two one-bar systems on one page, one staff.
+TEST(LayoutSymbols, OptionEffects) {
+    const std::string h = header("1 1 4 4 4 4 0 0 1 2 20 0");
+    const std::string two = header("2 1 4 4 4 4 0 0 1 2 20 0", "Piano\n", "bt");
+    auto with = [&](const std::string& first) { return h + first + " c0 /\nc0 /\n"; };
+    const OptionCase cases[] = {
+        {"Aa.5: the bar allowance, written as the after-rule skip", with("Aa.5"),
+         [](const qtv::Run& run, const Compiled& c) {
+             EXPECT_EQ(run.lay.barallow, 0.5);
+             EXPECT_TRUE(haslines(c, {"\\elemskip1pt\\afterruleskip0.500pt\\beforeruleskip0pt\\relax"}));
+         }},
+        {"Ab: big accidentals; the normal width becomes the big one", with("Ab"),
+         [](const qtv::Run& run, const Compiled& c) {
+             EXPECT_TRUE(haslines(c, {"\\startmuflex\\startpiece\\addspace\\afterruleskip%", "\\bigaccid%"}));
+             EXPECT_EQ(run.bs.accnorm, 0.9);
+         }},
+        {"Ad: automatic dots", with("Ad"),
+         [](const qtv::Run& run, const Compiled&) { EXPECT_TRUE(run.bs.autodots); }},
+        {"Ae: vertical fill, the first and last system of the page marked", with("Ae"),
+         [](const qtv::Run& run, const Compiled& c) {
+             EXPECT_TRUE(run.ws.verticalfill);
+             EXPECT_TRUE(haslines(c, {"\\global\\parskip 0pt plus 12\\Interligne minus 99\\Interligne%",
+                                      "\\def\\upstrut{\\znotes\\zcharnote{\\upamt}{~}\\en}%"}));
+             EXPECT_TRUE(haslines(c, {"% Bar count 1", "\\starteq%"}));
+             EXPECT_TRUE(haslines(c, {"% Bar count 2", "\\alaligne", "\\endeq%"}));
+         }},
+        {"Ae with two staves: the strut spans them", two + "Ae c0 /\ne0 /\nc0 /\ne0 /\n",
+         [](const qtv::Run&, const Compiled& c) {
+             EXPECT_TRUE(haslines(c, {"\\def\\upstrut{\\znotes|\\zcharnote{\\upamt}{~}\\en}%"}));
+         }},
+        {"Ai.5 in the first block: the first page's staff factor", with("Ai.5"),
+         [](const qtv::Run& run, const Compiled&) {
+             langtest::Rig plain(header("1 1 4 4 4 4 0 0 1 2 20 0") + "c0 /\nc0 /\n");
+             ASSERT_EQ(bothpasses(plain), -1);
+             EXPECT_NEAR(run.lay.page(1).staffdist, 0.5 * plain.run->lay.page(1).staffdist, 1e-9);
+         }},
+        {"Ai3 in a later block: the one-time factor of the second pass", h + "c0 /\nAi3 c0 /\n",
+         [](const qtv::Run& run, const Compiled&) {
+             EXPECT_EQ(run.lay.firstinterfac, -1.0);
+             EXPECT_EQ(run.ws.interfactor, 3.0);
+         }},
+        {"AI2: the staff factor of every page, and the divisor of the one-time factor", with("AI2"),
+         [](const qtv::Run& run, const Compiled&) {
+             langtest::Rig plain(header("1 1 4 4 4 4 0 0 1 2 20 0") + "c0 /\nc0 /\n");
+             ASSERT_EQ(bothpasses(plain), -1);
+             EXPECT_NEAR(run.lay.page(1).staffdist, 2.0 * plain.run->lay.page(1).staffdist, 1e-9);
+             EXPECT_EQ(run.ws.interdivisor, 2.0);
+         }},
+        {"AK: automatic rest heights flipped on", with("AK"),
+         [](const qtv::Run& run, const Compiled&) { EXPECT_TRUE(run.bs.autorest); }},
+        {"AN: the line is skipped", h + "AN1\"violin.mid\" c0 d e f /\nc0 /\nc0 /\n",
+         [](const qtv::Run& run, const Compiled&) { EXPECT_EQ(run.lay.ibarcnt, 2); }},
+        {"Ap: PostScript slurs, loaded in the preamble; \"l\" and \"h\" switches", with("Aplh"),
+         [](const qtv::Run& run, const Compiled& c) {
+             EXPECT_FALSE(run.opt.fontslur);
+             EXPECT_TRUE(run.ws.psslurs);
+             EXPECT_TRUE(run.ws.linebreakslurs);
+             EXPECT_TRUE(haslines(c, {"\\input musixmad", "\\input musixps"}));
+             EXPECT_EQ(countline(c, "\\special{header=psslurs.pro}%"), 1);
+         }},
+        {"Ap-c twice from 0: -1, then the warning and -1", with("Ap-c-c"),
+         [](const qtv::Run& run, const Compiled& c) {
+             EXPECT_EQ(run.ws.slurcurvature, -1.0);
+             EXPECT_NE(c.result.out.find(" WARNING!\n Default slur curvature decremented below f, resetting\n"),
+                       std::string::npos);
+         }},
+        {"Ar: relative accidentals", with("Ar"),
+         [](const qtv::Run& run, const Compiled& c) {
+             EXPECT_TRUE(run.midi.relacc);
+             EXPECT_TRUE(haslines(c, {"\\relativeaccid%"}));
+         }},
+        {"As: the big accidental never fits", with("As"),
+         [](const qtv::Run& run, const Compiled&) { EXPECT_EQ(run.bs.accwidth, 1000000.0); }},
+        {"AS-: the staff is small", with("AS-"),
+         [](const qtv::Run& run, const Compiled&) { EXPECT_FALSE(run.sm.staffsmall(1)); }},
+        {"AT: the tuplet macros", with("AT"),
+         [](const qtv::Run& run, const Compiled& c) {
+             EXPECT_TRUE(run.opt.xnumtform);
+             EXPECT_TRUE(haslines(
+                 c, {"\\readmod{job}",
+                     "\\input tuplet\\def\\xnumt#1#2#3{\\zcharnote{#2}{~}\\def\\tuplettxt{\\smalltype\\it{#3}\\/\\/}}%",
+                     "\\let\\ovbkt\\uptuplet\\let\\unbkt\\downtuplet%"}));
+         }},
+        {"Av: a staff spacing above 20 is kept in the preamble; the second pass's switch flips", with("Av"),
+         [](const qtv::Run& run, const Compiled& c) {
+             EXPECT_FALSE(run.ws.widespacing);
+             EXPECT_FALSE(run.ws.wideinterstaff);
+             // Two one-staff systems on a 740pt page with a treble first clef:
+             // w = 148 - 8 - 4 - 1.6 = 134.4, a = 1.75, so the staff distance
+             // is 2.714 + 1.071 x 134.4 / 1.75 + 4 = 88.97.
+             EXPECT_TRUE(haslines(c, {"\\stafftopmarg0pt\\staffbotmarg0pt\\interstaff{89.0}\\relax"}));
+         }},
+        {"F: figures no longer count for the layout", with("F"),
+         [](const qtv::Run& run, const Compiled&) { EXPECT_FALSE(run.fp.figureswitch); }},
+    };
+    for (const OptionCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        langtest::Rig rig(k.source);
+        ASSERT_EQ(bothpasses(rig), -1) << rig.out.str();
+        Compiled c;
+        compile(c, k.source);
+        ASSERT_EQ(c.result.status, 0) << c.result.out;
+        k.check(*rig.run, c);
+    }
+}
+
+// "AR" reads the rest of its line as an include file, whose music follows.
+TEST(LayoutSymbols, IncludeOption) {
+    Compiled c;
+    qtvtest::writefile(c.dir / "more.qtv", "e0 /\n");
+    compile(c, header("1 1 4 4 4 4 0 0 1 1 20 0") + "ARmore.qtv\nc0 /\n");
+    ASSERT_EQ(c.result.status, 0) << c.result.out;
+    EXPECT_TRUE(haslines(c, {"% Bar count 1", "\\pnotes{5.66}\\wh e\\en%", "% Bar count 2", "\\xbar",
+                             "\\pnotes{5.66}\\wh c\\en%"}))
+        << c.tex;
+}
+
+// "Ao" asks for the bars-per-system optimisation: the driver runs its loop
+// after the first pass, as with "-o".
+TEST(LayoutSymbols, OptimisationOption) {
+    Compiled c;
+    compile(c, header("1 1 4 4 4 4 0 0 1 2 20 0") + "Ao c0 /\nc4 d e f /\nc0 /\n");
+    ASSERT_EQ(c.result.status, 0) << c.result.out;
+    EXPECT_NE(c.result.out.find("\n Starting an iteration\n"), std::string::npos) << c.result.out;
+    EXPECT_NE(c.result.out.find("\n Optimum located, numit:"), std::string::npos) << c.result.out;
 }
 
 }  // namespace
