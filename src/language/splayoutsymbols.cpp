@@ -18,8 +18,6 @@ int readint(Cursor& c) { return static_cast<int>(c.number()); }
 
 bool atblockstart(const ScoreModel& sm) { return sm.ivx == 1 && sm.nn(1) == 0; }
 
-char digit(int k) { return static_cast<char>('0' + k); }
-
 // An instrument number in a macro name: one digit below 10, else braced.
 std::string instarg(int k) { return k < 10 ? std::string(1, digit(k)) : "{" + fmti(k, 2) + "}"; }
 
