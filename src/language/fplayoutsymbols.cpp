@@ -92,6 +92,7 @@ void fpnewinstruments(Run& run, Cursor& c) {
         fp.ivmx(iv, 1) = iv;
         fp.nclef(iv) = 1;
     }
+    if (nstaff != run.lay.sectgaps(0) + 1) run.lay.staffcountchanged = true;
     h.nstaff = nstaff;
     run.lay.nstaff = nstaff;
     fp.nv = nstaff;
