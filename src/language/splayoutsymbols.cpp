@@ -251,8 +251,8 @@ void spdimension(Run& run) {
         double v = c.number();
         offset = static_cast<int>((minus ? -v : v) + 0.1);
     }
-    // The offset raises (or lowers) the heading from its default place.
-    bs.headingpos = 16 + offset;
+    bs.headingoffset = offset;
+    bs.headingpos = 16;
     bs.headingtext.assign(nexttextline(run));
     bs.headingpending = true;
 }
