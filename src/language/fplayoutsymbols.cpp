@@ -49,6 +49,9 @@ void fppagebreak(Run& run, Cursor& c, int sys) {
     int page = readint(c);
     if (page > lay.npages) c.fail(c.col - 1, "Forced page break at page num > npages!");
     if (page <= lay.pbpage(lay.npbreak)) c.fail(c.col - 1, "Forced page break numbers must increase!");
+    // Every page before this one needs a system of its own.
+    if (page - lay.pbpage(lay.npbreak) > sys - lay.pbsys(lay.npbreak))
+        c.fail(c.col - 1, "Forced page break leaves a page without a system!");
     addpagebreak(lay, page, sys);
     if (c.ch != ' ' && c.ch != 'M') c.fail(c.col, "Illegal character in linebreak symbol!");
 }
