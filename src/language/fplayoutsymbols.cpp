@@ -143,7 +143,11 @@ void fplinebreak(Run& run) {
     if (!inset(c.ch, "123456789")) c.fail(c.col, "Need integer to define forced line break!");
     int sys = readint(c);
     if (sys <= lay.lbsys(lay.nlbreak)) c.fail(c.col - 1, "You already forced a line break at a later line!");
-    addlinebreak(lay, sys, fpcurrentbar(run), run.hdr.nstaff);
+    const int sysend = c.col - 1;
+    const int bar = fpcurrentbar(run);
+    // Every line before this one needs a bar of its own.
+    const bool barless = bar - lay.lbbar(lay.nlbreak) < sys - lay.lbsys(lay.nlbreak);
+    addlinebreak(lay, sys, bar, run.hdr.nstaff);
     const int brk = lay.nlbreak;
     if (lay.npages == 0) {
         asknpages(run, sys);
@@ -155,6 +159,7 @@ void fplinebreak(Run& run) {
     if (c.ch == 'M') fpmovement(run, c, sys);
     // The section that the break starts has the staves in use after it.
     lay.sectgaps(brk) = run.hdr.nstaff - 1;
+    if (barless) c.fail(sysend, "Forced line break leaves a line without a bar!");
 }
 
 // ---- "P": page numbers ----

@@ -58,6 +58,12 @@ void completecounts(Io& io, Layout& lay) {
         logmsg(io, "npages > nsyst in input.  Please fix the input.");
         abortrun();
     }
+    if (lay.ibarcnt - lay.lbbar(lay.nlbreak) < lay.nsyst - lay.lbsys(lay.nlbreak)) {
+        conraw(io, "");
+        lograw(io, "");
+        logmsg(io, "More systems than bars after the last forced line break: a system would have no bar");
+        abortrun();
+    }
     if (lay.npages - lay.pbpage(lay.npbreak) > lay.nsyst - lay.pbsys(lay.npbreak)) {
         conraw(io, "");
         lograw(io, "");

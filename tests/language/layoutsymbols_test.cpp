@@ -64,7 +64,8 @@ struct Message {
 // marked on the letter itself.
 TEST(LayoutSymbols, FirstPassMessages) {
     const Message cases[] = {
-        {"c0 /\nL3 c0 /\nL2 c0 /", 7, 2, "You already forced a line break at a later line!"},
+        {"c0 /\nc0 /\nL3 c0 /\nL2 c0 /", 8, 2, "You already forced a line break at a later line!"},
+        {"c0 /\nL3 c0 /", 6, 2, "Forced line break leaves a line without a bar!"},
         {"Lx c0 /", 5, 2, "Need integer to define forced line break!"},
         {"L5 c0 /", 5, 3, "Forced line break at line num > nsyst!"},
         {"L3x c0 /", 5, 3, "Must have \" \", \"P\", or \"M\" here!"},
@@ -179,11 +180,17 @@ TEST(LayoutSymbols, EdgeCases) {
         {"h in the second staff passes the first pass and stops the second",
          header("2 1 4 4 4 4 0 0 1 1 20 0", "Piano\n", "bt") + "c0 /\nh\nAllegro\ne0 /\n", "", 1, {},
          "\n You entered \"h\" not at beginning of block\n"},
-        {"a forced page break that leaves no system for the last page", header("1 1 4 4 4 4 0 0 3 4 20 0") + "L4P2 c0 /\n" + bars(4), "", 1,
+        {"a forced page break that leaves no system for the last page", header("1 1 4 4 4 4 0 0 3 4 20 0") + bars(3) + "L4P2 c0 /\n" + bars(1), "", 1,
          {}, "\n More pages than systems after the last forced page break: a page would have no system\n"},
         {"a forced page break that leaves an earlier page without a system",
          header("1 1 4 4 4 4 0 0 3 4 20 0") + "c0 /\nL2P3 c0 /\n" + bars(3), "", 1, {},
          "\n ERROR in line 6, bar 2 Forced page break leaves a page without a system!\n    v\n"},
+        {"a forced line break that leaves an earlier line without a bar",
+         header("1 1 4 4 4 4 0 0 1 6 20 0") + "c0 /\nL2 c0 /\nL5 c0 /\n" + bars(5), "", 1, {},
+         "\n ERROR in line 7, bar 3 Forced line break leaves a line without a bar!\n  v\n"},
+        {"a forced line break that leaves too few bars for the last lines",
+         header("1 1 4 4 4 4 0 0 1 4 20 0") + bars(3) + "L2 c0 /\n" + bars(1), "", 1, {},
+         "\n More systems than bars after the last forced line break: a system would have no bar\n"},
         {"P3l: side 1 on an odd page", one + "P3l c0 /\n", "", 0,
          {"\\def\\atnextline{\\toppageno31{}}%"}, ""},
         {"P12: the page number braced", one + "P12 c0 /\n", "", 0,
