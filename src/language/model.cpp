@@ -166,14 +166,10 @@ void startscore(ScoreModel& sm, const Header& hdr) {
     sm.ch = ' ';
     sm.nstaff = hdr.nstaff;
     sm.nblock = 0;
-    sm.mtrnum = hdr.mtrnum;
-    sm.mtrden = hdr.mtrden;
-    sm.mtrnumpr = hdr.mtrnumpr;
-    sm.mtrdenpr = hdr.mtrdenpr;
+    takemeterandkey(sm, hdr);
     sm.lenbarsav = hdr.lenbar;
     sm.lenpickup = hdr.lenpickup;
     sm.lenbar = hdr.lenpickup != 0 ? hdr.lenpickup : hdr.lenbar;
-    sm.keysig = hdr.keysig;
     sm.keysigold = hdr.keysig;
     sm.keyoffset = 0;
     sm.itransp = 0;
