@@ -3,7 +3,7 @@
 #include <istream>
 #include <string>
 
-#include "../layout/breaks.h"
+#include "breaks.h"
 #include "../source/format.h"
 #include "../source/include.h"
 #include "../source/messages.h"
