@@ -317,7 +317,8 @@ void newsystem(Run& run, BarView& bar) {
         if (ws.lay.figures) ws.figdroplines.push_back(figdropline(olddrop, "\\or%"));
         systemtransition(run, bar);
     }
-    if (ws.movementcflag) {
+    // The "c" of a movement break waits for the system the break names.
+    if (ws.movementcflag && !ws.movementpending) {
         run.tex.writeline("\\startbarno1");
         ws.movementcflag = false;
     }

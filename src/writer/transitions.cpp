@@ -185,7 +185,7 @@ void systemtransition(Run& run, BarView& bar) {
     else linebreak(run, bar, meter, movement);
     if (raised) run.tex.writeline(raiseline(baseraise(ws)));
     if (movement) ws.movementpending = false;
-    if (ws.movementcflag) {
+    if (movement && ws.movementcflag) {
         run.tex.writeline("\\startbarno1");
         ws.movementcflag = false;
     }
