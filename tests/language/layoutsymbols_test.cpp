@@ -201,6 +201,9 @@ TEST(LayoutSymbols, EdgeCases) {
          {"% Bar count 2", "\\alaligne", "\\pnotes{5.66}\\wh c\\en%", "% Bar count 3",
           "\\advance\\barno1\\startbarno\\barno%", "\\newmovement00%"},
          ""},
+        {"Ai3 after the first block: the next page's staff distance (10, filling) times 3, over AI2's 2",
+         header("1 1 4 4 4 4 0 0 2 2 20 0") + "AI2 c0 /\nAi3 c0 /\n", "", 0,
+         {"\\vfill\\eject%", "\\interstaff{15.0}\\contpiece"}, ""},
         {"P3l: side 1 on an odd page", one + "P3l c0 /\n", "", 0,
          {"\\def\\atnextline{\\toppageno31{}}%"}, ""},
         {"P12: the page number braced", one + "P12 c0 /\n", "", 0,
@@ -352,7 +355,9 @@ TEST(LayoutSymbols, OptionEffects) {
          }},
         {"Ai3 in a later block: the one-time factor of the second pass", h + "c0 /\nAi3 c0 /\n",
          [](const qtv::Run& run, const Compiled&) {
-             EXPECT_EQ(run.lay.firstinterfac, -1.0);
+             langtest::Rig plain(header("1 1 4 4 4 4 0 0 1 2 20 0") + "c0 /\nc0 /\n");
+             ASSERT_EQ(bothpasses(plain), -1);
+             EXPECT_EQ(run.lay.page(1).staffdist, plain.run->lay.page(1).staffdist);
              EXPECT_EQ(run.ws.interfactor, 3.0);
          }},
         {"AI2: the staff factor of every page, and the divisor of the one-time factor", with("AI2"),
