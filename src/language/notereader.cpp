@@ -10,6 +10,7 @@
 #include "beamsymbols.h"
 #include "chordsymbols.h"
 #include "gracesymbols.h"
+#include "layoutsymbols.h"
 #include "model.h"
 #include "notesymbol.h"
 #include "spsymbols.h"
@@ -176,6 +177,13 @@ bool readblock(Run& run) {
             case 'W': spwidth(run); break;
             case 'X': spshift(run); break;
             case 'I': spmidicommand(run); break;
+            case 'L': splinebreak(run); break;
+            case 'P': sppagenumber(run); break;
+            case 'T': sptitle(run); break;
+            case 'h': case 'l': case 'w': spdimension(run); break;
+            case 'S': spsizes(run); break;
+            case 'A': spoptions(run); break;
+            case 'F': break;
             case '[': spbeamstart(run); break;
             case 'z': spchordnote(run); break;
             case 'G': spgrace(run); break;
