@@ -107,6 +107,8 @@ TEST(Chords, AccidentalColumns) {
         // against f's, cost 1 + 4; the others are dropped. Fields 87 and 67.
         {"c04 zes zfs zas /",
          {"\\pnotes{5.66}\\loffset{2.00}{\\bigsh e}\\zw e\\loffset{1.00}{\\bigsh f}\\rw f%", "\\bigsh{'a}\\zw a\\wh{`c}\\en%"}},
+        // With "As" the big form never fits: the same two sharps, plain.
+        {"As c04 zes zgs /", {"\\pnotes{5.66}\\loffset{1.00}{\\sh e}\\zw e\\sh g\\zw g\\wh c\\en%"}},
         // Accidentals given with "i" are not written; one placed by hand
         // ("<" 0.5: field 97) keeps its place; a natural raised by 2 levels.
         {"c04 zesi zgs<.5 zbn+2 /", {"\\pnotes{5.66}\\zw e\\loffset{.50}{\\bigsh g}\\zw g\\bigna{'d}\\zw b\\wh{`c}\\en%"}},
