@@ -25,6 +25,10 @@ const ScoreCase kCases[] = {
      "a triplet opening with a rest, the rest written as \\ds before the beam opens at the next note; a "
      "sixteenth triplet with its number raised 2 levels by \"n+2\"; an unbeamed quarter triplet opening "
      "with a rest (\\qp) under \\unbkt at 26; a sextuplet with its number halfway between notes 3 and 4"},
+    {"xtupletsat",
+     "\"AT\": the preamble loads the tuplet macros and two unbeamed quarter triplets take the \\xnumt form; "
+     "the flipped one has its number above at 38 and its bracket \\ovbkt written one level lower, at 40 (g) "
+     "instead of 41"},
 };
 
 TEST(XtupletScores, InProcess) {
