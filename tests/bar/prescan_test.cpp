@@ -196,6 +196,24 @@ TEST(PreScan, WidthsInFrontOfTheSecondNote) {
     }
 }
 
+TEST(PreScan, TwoStavesAtOneTimeKeepTheLargerSkip) {
+    // Quarters c d on two staves, d sharp on the first and a cautionary
+    // flat on the second: 6.0 and 1.8 + 0.98 u = 7.68 points at time 16.
+    // One skip stays, the larger, and each staff writes it in front of d.
+    BarFixture f(2, 32);
+    f.run->bs.setup.unitpt = 0.01;
+    N d1 = note(16, 30), d2 = note(16, 30);
+    d1.flgacc = 2;
+    d2.flgacc = 1;
+    d2.flgorn = bit(qtv::kOrnOptCBit);
+    f.voice(1, {note(16, 29), d1});
+    f.voice(2, {note(16, 29), d2});
+    EXPECT_EQ(f.bar(), Lines{"\\pnotes{2.83}\\qu c\\ask     \\sh d\\qu d&\\qu c\\ask     \\fl d\\qu d\\en%"});
+    ASSERT_EQ(f.run->bs.extraskip.count(), 1);
+    EXPECT_NEAR(f.run->bs.extraskip(1).width, 7.68, 1e-9);
+    EXPECT_EQ(f.run->ws.asklist.count(), 2);
+}
+
 TEST(PreScan, DottedNoteLeavesItsDot) {
     // A dotted quarter and an eighth (2/4): in front of the eighth the dot
     // (0.7 u) and the gap make 6.0 points, more than the dotted quarter's
