@@ -125,6 +125,8 @@ bool spvoiceend(Run& run) {
     return !complete;
 }
 
+}  // namespace
+
 // A comment line; one that holds a bar number or similar ("% 12", "% b")
 // is copied to the TeX output as a TeX comment.
 void spcomment(Run& run) {
@@ -133,8 +135,6 @@ void spcomment(Run& run) {
     if (sm.col == 1 && l(2) == ' ' && inset(l(3), "bB1234567890")) run.tex.writeline(l.trimmed());
     sm.col = Line::length;
 }
-
-}  // namespace
 
 bool readblock(Run& run) {
     ScoreModel& sm = run.sm;

@@ -253,7 +253,7 @@ void spbetween(Run& run, Cursor& c) {
             case 'G': spgrace(run); break;
             case 'X': spshift(run); break;
             case 'z': spchordnote(run); break;
-            case '%': c.col = Line::length; break;
+            case '%': spcomment(run); break;
             case ']': spbeamend(run); break;
             default: internalstop(std::string("symbol not expected in an xtuplet: ") + c.ch);
         }

@@ -28,12 +28,17 @@ struct Compiled {
 };
 
 // One staff, treble clef, the meter given; the music is the whole block.
+// The built program must write the same file as the in-process compile.
 Compiled compile(const std::string& music, const std::string& meter = "4 4 4 4") {
     TempDir dir;
     writefile(dir / "chord.qtv", "1 1 " + meter + " 0 0 1 1 20 0.0\n\nt\n./\n" + music + "\n");
+    Result p = runprogram(dir.path(), {"chord"});
+    const std::string programtex = p.status == 0 ? readfile(dir / "chord.tex") : "";
     Result r = runinprocess(dir.path(), {"chord"});
+    EXPECT_EQ(p.status, r.status) << music;
     Compiled c{r.status, r.out, {}};
     if (r.status != 0) return c;
+    EXPECT_EQ(readfile(dir / "chord.tex"), programtex) << music;
     bool in = false;
     for (const std::string& l : splitlines(readfile(dir / "chord.tex"))) {
         if (l == "% Bar count 1") {
