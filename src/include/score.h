@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "table.h"
 #include "text.h"
@@ -14,7 +15,6 @@ constexpr int kMaxNotes = 200;       // note entries per voice per block
 constexpr int kNoteSlots = 201;      // one spare entry for flags stored after the last note
 constexpr int kMaxBlockBars = 15;
 constexpr int kMaxChordNotes = 192;
-constexpr int kMaxSlurEntries = 202;
 constexpr int kMaxTrills = 18;
 constexpr int kMaxArpShifts = 20;
 constexpr int kMaxFigures = 74;
@@ -50,8 +50,8 @@ constexpr int kLeftOffBit = 27;
 constexpr int kXtupStartBit = 28;
 constexpr int kOptCBit = 31;
 // flgbeam
-constexpr int kSlurBit = 0;
-constexpr int kTieBit = 1;
+constexpr int kSlurBit = 0;  // a slur or tie mark belongs to this note
+constexpr int kTieBit = 1;   // one of them is a "t" mark
 constexpr int kDoubleDotBit = 3;
 constexpr int kGraceBit = 4;
 constexpr int kLeftRepeatBit = 5;
@@ -92,6 +92,48 @@ constexpr int kOrnamentedBit = 23;
 constexpr int kPendingPShiftBit = 26;
 constexpr int kLineEndBarBit = 29;
 constexpr int kRestLBit = 30;
+constexpr int kOrnStaccatoBit = 11;  // marks on the note-head side, which a
+constexpr int kOrnTenutoBit = 12;    // slur on that side clears
+// crdnote (bits 0-7 main note, 8-11 voice)
+constexpr int kCrdLevelShift = 12;  // 7 bits: level
+constexpr int kCrdLeftBit = 23;     // "e": set off to the left
+constexpr int kCrdRightBit = 24;    // "r": set off to the right
+
+// Slur and tie marks: fields of the entry words.
+// slurent
+constexpr int kSlurNoteShift = 3;    // 8 bits: note index
+constexpr int kSlurStartBit = 11;    // the mark starts a slur
+constexpr int kSlurVoiceBit = 12;    // voice number within the staff minus 1
+constexpr int kSlurStaffShift = 13;  // 5 bits: staff
+constexpr int kSlurIdShift = 19;     // 7 bits: ID code
+constexpr int kSlurForcedBit = 26;   // direction forced in the source
+constexpr int kSlurUpBit = 27;       // direction up
+constexpr int kSlurSlotShift = 28;   // 4 bits: slot held while the slur is open
+constexpr int kSlurTieId = 1;        // ID of a "t" mark without an ID character
+constexpr int kSlurPlainId = 32;     // ID of other marks without one
+// slurpos
+constexpr int kSlurChordBit = 0;        // the mark is on a chord note
+constexpr int kSlurChordLeftBit = 1;    // that chord note is shifted left ("e")
+constexpr int kSlurChordRightBit = 2;   // or right ("r")
+constexpr int kSlurTieOptBit = 3;       // a tie: "{", "}", "t" with an ID, or option "t"
+constexpr int kSlurDottedBit = 4;       // option "b"
+constexpr int kSlurVertShift = 6;       // 6 bits: vertical offset in levels + 32
+constexpr int kSlurHorizShift = 12;     // 7 bits: horizontal offset in tenths + 64
+constexpr int kSlurLevelShift = 19;     // 7 bits: level of the note carrying the mark
+constexpr int kSlurAdjustBit = 26;      // 26..29: "p+s", "p-s", "p+t", "p-t"
+// slurshape
+constexpr int kShapeSetBit = 0;         // a mid-height or a preset shape is given
+constexpr int kShapeCurveBit = 1;       // curve digits are given
+constexpr int kShapeValueShift = 2;     // 6 bits: height or shape code + 32
+constexpr int kShapeDigit1Shift = 8;    // 3 bits each: the curve digits
+constexpr int kShapeDigit2Shift = 11;
+constexpr int kShapeStartLevShift = 14; // 8 bits: final start level (postscript)
+constexpr int kShapeMidShift = 22;      // 8 bits: middle-line level there
+// slurtie: the "s" options, before and after a line break
+constexpr int kSlurTieVert1Shift = 0;   // 6 bits, + 32
+constexpr int kSlurTieHoriz1Shift = 6;  // 7 bits, tenths + 64
+constexpr int kSlurTieVert2Shift = 16;
+constexpr int kSlurTieHoriz2Shift = 22;
 
 template <typename T>
 using VoiceNotes = Table2<T, kMaxVoices, kNoteSlots>;
@@ -191,12 +233,18 @@ struct ScoreModel {
     int chdlowlev = 0;
     int chdhighlev = 0;
 
-    // Slur and tie marks.
+    // Slur and tie marks, entries 1..nslurent. A start mark whose end has
+    // not come yet stays in the list into the next blocks; finished pairs
+    // are removed by the slur writer.
     int nslurent = 0;
-    Table<std::uint32_t, kMaxSlurEntries> slurent;
-    Table<std::uint32_t, kMaxSlurEntries> slurpos;
-    Table<std::uint32_t, kMaxSlurEntries> slurshape;
-    Table<std::uint32_t, kMaxSlurEntries> slurtie;
+    List<std::uint32_t> slurent;
+    List<std::uint32_t> slurpos;
+    List<std::uint32_t> slurshape;
+    List<std::uint32_t> slurtie;
+    // Start marks written before their note ("(", "{"), waiting for its level.
+    std::vector<int> slurpending;
+    // Default shape of postscript slurs, moved by "Ap+c" and "Ap-c".
+    double slurcurve = 0.0;
 
     // Dynamics and their texts.
     int ndynm = 0;

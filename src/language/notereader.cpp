@@ -10,6 +10,7 @@
 #include "beamsymbols.h"
 #include "model.h"
 #include "notesymbol.h"
+#include "slursymbols.h"
 #include "spshared.h"
 
 namespace qtv {
@@ -168,6 +169,7 @@ bool readblock(Run& run) {
             case 'I': spmidicommand(run); break;
             case '[': spbeamstart(run); break;
             case ']': spbeamend(run); break;
+            case '(': case ')': case '{': case '}': case 's': case 't': spslur(run); break;
             default: internalstop(std::string("symbol not expected in the second pass: ") + sm.ch);
         }
     }
