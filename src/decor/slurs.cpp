@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../bar/barnotes.h"
-#include "../bar/beamcalls.h"
+#include "../bar/beamwriters.h"
 #include "../bar/texline.h"
 #include "../language/model.h"
 #include "../midi/recorder.h"
@@ -19,16 +19,15 @@ namespace {
 
 constexpr std::uint32_t kAllSlots = 4095;  // all twelve TeX slur numbers in use
 
-int field(std::uint32_t w, int n, int s) { return static_cast<int>(readbits(w, n, s)); }
-int idof(std::uint32_t ent) { return field(ent, 7, kSlurIdShift); }
-int slotof(std::uint32_t ent) { return field(ent, 4, kSlurSlotShift); }
-int levelof(std::uint32_t pos) { return field(pos, 7, kSlurLevelShift); }
-int vertof(std::uint32_t pos) { return field(pos, 6, kSlurVertShift) - 32; }
-int horizof(std::uint32_t pos) { return field(pos, 7, kSlurHorizShift) - 64; }
+int idof(std::uint32_t ent) { return readfield(ent, kSlurIdField); }
+int slotof(std::uint32_t ent) { return readfield(ent, kSlurSlotField); }
+int levelof(std::uint32_t pos) { return readfield(pos, kSlurLevelField); }
+int vertof(std::uint32_t pos) { return readfield(pos, kSlurVertField) - 32; }
+int horizof(std::uint32_t pos) { return readfield(pos, kSlurHorizField) - 64; }
 
 bool samevoice(std::uint32_t a, std::uint32_t b) {
-    return field(a, 5, kSlurStaffShift) == field(b, 5, kSlurStaffShift) &&
-           bittest(a, kSlurVoiceBit) == bittest(b, kSlurVoiceBit);
+    return readfield(a, kSlurStaffField) == readfield(b, kSlurStaffField) &&
+           readfield(a, kSlurVoiceField) == readfield(b, kSlurVoiceField);
 }
 
 // What the slur writer needs of the note whose marks it writes.
@@ -44,7 +43,7 @@ struct SlurNote {
     bool stemup = false;
     bool hasstem = false;
     bool chord = false;
-    bool headsidemarks = false;  // staccato or tenuto on the note
+    bool headsidemarks = false;  // a "pz" or "st" mark on the note
     bool topvoice = false;       // top voice of the top staff
     bool ps = false;             // postscript slurs
     int track = -1;              // MIDI track, -1 when none
@@ -61,7 +60,7 @@ bool stemupof(Run& run, const SlurNote& n) {
 SlurNote slurnote(Run& run, int ivx, int ip) {
     const ScoreModel& sm = run.sm;
     SlurNote n;
-    n.iv = staffof(run, ivx);
+    n.iv = staffof(run.io, sm, ivx);
     n.ivx = ivx;
     n.ip = ip;
     n.voice = ivx > sm.nstaff ? 1 : 0;
@@ -73,7 +72,7 @@ SlurNote slurnote(Run& run, int ivx, int ip) {
     n.hasstem = n.dur < 63;
     n.chord = bittest(sm.flgchd(ivx, ip), kChordBit);
     std::uint32_t fo = sm.flgorn(ivx, ip);
-    n.headsidemarks = bittest(fo, kOrnStaccatoBit) || bittest(fo, kOrnTenutoBit);
+    n.headsidemarks = bittest(fo, kOrnPzBit) || bittest(fo, kOrnStBit);
     n.topvoice = n.iv == sm.nstaff && n.voice == sm.nvmx(n.iv) - 1;
     n.ps = run.ws.psslurs;
     if (run.bs.setup.midion) n.track = miditrack(run.midi, n.iv, n.voice + 1);
@@ -81,8 +80,8 @@ SlurNote slurnote(Run& run, int ivx, int ip) {
 }
 
 bool onnote(const SlurNote& n, std::uint32_t ent) {
-    return ent != 0 && field(ent, 5, kSlurStaffShift) == n.iv && field(ent, 1, kSlurVoiceBit) == n.voice &&
-           field(ent, 8, kSlurNoteShift) == n.ip;
+    return ent != 0 && readfield(ent, kSlurStaffField) == n.iv && readfield(ent, kSlurVoiceField) == n.voice &&
+           readfield(ent, kSlurIpField) == n.ip;
 }
 
 bool istie(std::uint32_t ent, std::uint32_t pos) { return bittest(pos, kSlurTieOptBit) || idof(ent) == kSlurTieId; }
@@ -208,7 +207,7 @@ void NoteSlurs::start(int i) {
     int h = horizof(pos);
     if (pairshift && id == kSlurTieId) v += dir == 'u' ? 1 : -1;
     const int k = takeslot(run);
-    setbits(io, ent, 4, kSlurSlotShift, k);
+    setbits(io, ent, kSlurSlotField, k);
     const bool optt = bittest(pos, kSlurTieOptBit);
     const bool tie = istie(ent, pos);
     const bool stemupslurup = n.hasstem && n.stemup && dir == 'u';
@@ -233,8 +232,8 @@ void NoteSlurs::start(int i) {
     const int final = lev + v;
     text += slurnumber(k) + notename(run.bs.lastoct, final, n.mid) + shifttext(h);
     if (n.ps) {
-        setbits(io, sm.slurshape(i), 8, kShapeStartLevShift, final);
-        setbits(io, sm.slurshape(i), 8, kShapeMidShift, n.mid);
+        setbits(io, sm.slurshape(i), kShapeStartLevField, final);
+        setbits(io, sm.slurshape(i), kShapeMidField, n.mid);
     }
     if (slurup(pos, dir, final) && n.topvoice && final > run.ws.topslurlev) {
         run.ws.topslurlev = final;
@@ -250,16 +249,16 @@ std::string endshape(const ScoreModel& sm, bool ps, int i, int j, char dir) {
     const std::uint32_t mine = sm.slurshape(i);
     if (!ps) {
         if (!bittest(mine, kShapeSetBit)) return {};
-        int m = field(mine, 6, kShapeValueShift) - 32;
+        int m = readfield(mine, kShapeValueField) - 32;
         if (dir == 'd') m = -std::abs(m);
         std::string height = (m >= 0 && m <= 9) ? std::to_string(m) : "{" + fmti(m, m < -9 ? 3 : 2) + "}";
         if (!bittest(mine, kShapeCurveBit)) return "\\midslur" + height;
-        return "\\curve" + height + std::to_string(field(mine, 3, kShapeDigit1Shift)) +
-               std::to_string(field(mine, 3, kShapeDigit2Shift));
+        return "\\curve" + height + std::to_string(readfield(mine, kShapeDigit1Field)) +
+               std::to_string(readfield(mine, kShapeDigit2Field));
     }
     std::uint32_t w = bittest(mine, kShapeSetBit) ? mine : sm.slurshape(j);
     if (!bittest(w, kShapeSetBit)) return {};
-    int m = field(w, 6, kShapeValueShift) - 32;
+    int m = readfield(w, kShapeValueField) - 32;
     return "\\psforts" + std::to_string(std::min(std::abs(m), 6));
 }
 
@@ -367,5 +366,7 @@ void writeslurs(Run& run, int ivx, int ip) {
     }
     keepslurentries(sm, [&sm](int i) { return sm.slurent(i) != 0; });
 }
+
+void pslinebreak(Run&, bool& phase) { phase = !phase; }
 
 }  // namespace qtv

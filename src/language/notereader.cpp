@@ -11,7 +11,7 @@
 #include "model.h"
 #include "notesymbol.h"
 #include "slursymbols.h"
-#include "spshared.h"
+#include "spsymbols.h"
 
 namespace qtv {
 

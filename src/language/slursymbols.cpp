@@ -5,9 +5,9 @@
 
 #include "../source/format.h"
 #include "cursor.h"
-#include "fpshared.h"
+#include "fpsymbols.h"
 #include "model.h"
-#include "spshared.h"
+#include "spsymbols.h"
 
 namespace qtv {
 
@@ -112,7 +112,7 @@ struct MarkCheck {
 
 // ---- Second pass -----------------------------------------------------------
 
-void putfield(Io& io, std::uint32_t& w, int n, int s, long v) { setbits(io, w, n, s, v); }
+void putfield(Io& io, std::uint32_t& w, BitField f, long v) { setbits(io, w, f, v); }
 
 // The level a mark takes from its note: 0 for a rest.
 int notelevelof(const ScoreModel& sm, int ivx, int ip) {
@@ -123,7 +123,7 @@ int notelevelof(const ScoreModel& sm, int ivx, int ip) {
 int lastchordnote(const ScoreModel& sm, int ivx, int ip) {
     if (sm.nchd < 1) return 0;
     std::uint32_t w = sm.crdnote(sm.nchd);
-    bool mine = static_cast<int>(readbits(w, 8, 0)) == ip && static_cast<int>(readbits(w, 4, 8)) == ivx;
+    bool mine = readfield(w, kCrdIpField) == ip && readfield(w, kCrdVoiceField) == ivx;
     return mine ? sm.nchd : 0;
 }
 
@@ -143,7 +143,7 @@ struct MarkReader {
 
     void shapecode(long code) {
         bitset(shape(), kShapeSetBit);
-        putfield(run.io, shape(), 6, kShapeValueShift, code + 32);
+        putfield(run.io, shape(), kShapeValueField, code + 32);
     }
 
     double signedvalue() {
@@ -169,8 +169,8 @@ struct MarkReader {
             int d2 = c.ch - '0';
             c.next();
             bitset(shape(), kShapeCurveBit);
-            putfield(run.io, shape(), 3, kShapeDigit1Shift, d1);
-            putfield(run.io, shape(), 3, kShapeDigit2Shift, d2);
+            putfield(run.io, shape(), kShapeDigit1Field, d1);
+            putfield(run.io, shape(), kShapeDigit2Field, d2);
         }
     }
 
@@ -178,10 +178,10 @@ struct MarkReader {
         c.next();
         ++sopts;
         std::uint32_t& w = run.sm.slurtie(k);
-        const int vshift = sopts == 1 ? kSlurTieVert1Shift : kSlurTieVert2Shift;
-        const int hshift = sopts == 1 ? kSlurTieHoriz1Shift : kSlurTieHoriz2Shift;
-        putfield(run.io, w, 6, vshift, nint(signedvalue()) + 32);
-        if (c.ch == '+' || c.ch == '-') putfield(run.io, w, 7, hshift, nint(10.0 * signedvalue()) + 64);
+        const BitField vert = sopts == 1 ? kSlurTieVert1Field : kSlurTieVert2Field;
+        const BitField horiz = sopts == 1 ? kSlurTieHoriz1Field : kSlurTieHoriz2Field;
+        putfield(run.io, w, vert, nint(signedvalue()) + 32);
+        if (c.ch == '+' || c.ch == '-') putfield(run.io, w, horiz, nint(10.0 * signedvalue()) + 64);
     }
 
     void adjustswitch() {
@@ -227,8 +227,7 @@ struct MarkReader {
 // The entry k is a start mark unless the nearest earlier entry with the
 // same ID, staff and voice is an open start mark, which it then ends.
 void pairmark(ScoreModel& sm, int k) {
-    const std::uint32_t key = (std::uint32_t{0x7F} << kSlurIdShift) | (std::uint32_t{0x1F} << kSlurStaffShift) |
-                              (std::uint32_t{1} << kSlurVoiceBit);
+    const std::uint32_t key = fieldmask(kSlurIdField) | fieldmask(kSlurStaffField) | fieldmask(kSlurVoiceField);
     for (int j = k - 1; j >= 1; --j) {
         if ((sm.slurent(j) & key) != (sm.slurent(k) & key)) continue;
         if (!bittest(sm.slurent(j), kSlurStartBit)) break;
@@ -271,9 +270,9 @@ void spslur(Run& run) {
 
     const int k = newentry(sm);
     if (letter == '{' || letter == '}') bitset(sm.slurpos(k), kSlurTieOptBit);
-    setbits(io, sm.slurent(k), 5, kSlurStaffShift, sm.iv);
-    if (ivx > sm.nstaff) bitset(sm.slurent(k), kSlurVoiceBit);
-    setbits(io, sm.slurent(k), 8, kSlurNoteShift, ip);
+    setbits(io, sm.slurent(k), kSlurStaffField, sm.iv);
+    setbits(io, sm.slurent(k), kSlurVoiceField, ivx > sm.nstaff ? 1 : 0);
+    setbits(io, sm.slurent(k), kSlurIpField, ip);
 
     c.next();
     const std::string_view options = ps ? "uldtb+-hfnHps " : "uldtb+-hf ";
@@ -286,21 +285,21 @@ void spslur(Run& run) {
         if (letter == 't') bitset(sm.slurpos(k), kSlurTieOptBit);
         c.next();
     }
-    setbits(io, sm.slurent(k), 7, kSlurIdShift, id);
+    setbits(io, sm.slurent(k), kSlurIdField, id);
     pairmark(sm, k);
 
     if (ps && bittest(sm.slurent(k), kSlurStartBit)) {
         long d = nint(sm.slurcurve);
         if (d != 0) {
             bitset(sm.slurshape(k), kShapeSetBit);
-            setbits(io, sm.slurshape(k), 6, kShapeValueShift, (d == -1 ? 1 : d + 3) + 32);
+            setbits(io, sm.slurshape(k), kShapeValueField, (d == -1 ? 1 : d + 3) + 32);
         }
     }
 
     MarkReader r{run, c, k, ps};
     while (sm.ch != ' ') r.option();
-    setbits(io, sm.slurpos(k), 6, kSlurVertShift, r.vert + 32);
-    setbits(io, sm.slurpos(k), 7, kSlurHorizShift, r.horiz + 64);
+    setbits(io, sm.slurpos(k), kSlurVertField, r.vert + 32);
+    setbits(io, sm.slurpos(k), kSlurHorizField, r.horiz + 64);
 
     if (before) {
         sm.slurpending.push_back(k);
@@ -312,16 +311,16 @@ void spslur(Run& run) {
         bitset(sm.slurpos(k), kSlurChordBit);
         if (bittest(w, kCrdLeftBit)) bitset(sm.slurpos(k), kSlurChordLeftBit);
         if (bittest(w, kCrdRightBit)) bitset(sm.slurpos(k), kSlurChordRightBit);
-        setbits(io, sm.slurpos(k), 7, kSlurLevelShift, static_cast<long>(readbits(w, 7, kCrdLevelShift)));
+        setbits(io, sm.slurpos(k), kSlurLevelField, readfield(w, kCrdLevelField));
     } else {
-        setbits(io, sm.slurpos(k), 7, kSlurLevelShift, notelevelof(sm, ivx, ip));
+        setbits(io, sm.slurpos(k), kSlurLevelField, notelevelof(sm, ivx, ip));
     }
 }
 
 void spslurnote(Run& run) {
     ScoreModel& sm = run.sm;
     const int level = notelevelof(sm, sm.ivx, sm.nn(sm.ivx));
-    for (int k : sm.slurpending) setbits(run.io, sm.slurpos(k), 7, kSlurLevelShift, level);
+    for (int k : sm.slurpending) setbits(run.io, sm.slurpos(k), kSlurLevelField, level);
     sm.slurpending.clear();
 }
 
@@ -333,9 +332,9 @@ void spslurchordnote(Run& run, int level) {
     bitclear(sm.flgbeam(ivx, ip + 1), kSlurBit);
     bitset(sm.flgbeam(ivx, ip), kSlurBit);
     for (int k : sm.slurpending) {
-        setbits(run.io, sm.slurpos(k), 7, kSlurLevelShift, level);
+        setbits(run.io, sm.slurpos(k), kSlurLevelField, level);
         bitset(sm.slurpos(k), kSlurChordBit);
-        setbits(run.io, sm.slurent(k), 8, kSlurNoteShift, ip);
+        setbits(run.io, sm.slurent(k), kSlurIpField, ip);
     }
     sm.slurpending.clear();
 }
