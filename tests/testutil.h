@@ -29,11 +29,13 @@ std::vector<std::string> splitlines(const std::string& text);
 struct Result {
     int status = -1;
     std::string out;  // console output
+    std::string err;  // standard error
 };
 
-// Runs the built qtv program in dir with the arguments and console input.
+// Runs the built qtv program in dir with the arguments and console input,
+// and QTVMODDIR set to the given value (empty: not defined).
 Result runprogram(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                  const std::string& input = "");
+                  const std::string& input = "", const std::string& qtvmoddir = "");
 
 // Runs the compile in-process.
 Result runinprocess(const std::filesystem::path& dir, const std::vector<std::string>& args,

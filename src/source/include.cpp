@@ -103,8 +103,20 @@ void includefile(Io& io, SourceStore& st, bool global, const std::string& name) 
     logmsg(io, "Adding include data");
     int added = insertfile(io, st, file);
     logmsg(io, "Closing " + path);
+    st.incspans.push_back({st.incstartline, added, path});
     st.ninclines += added;
     st.srctotal = static_cast<int>(st.srctext.size());
+}
+
+SourcePlace lineorigin(const SourceStore& st, int k) {
+    // Undo the insertions from the latest back: a line inside one belongs to
+    // that file; a line after one moves up by its length.
+    for (auto it = st.incspans.rbegin(); it != st.incspans.rend(); ++it) {
+        if (k < it->start) continue;
+        if (k < it->start + it->count) return {it->path, k - it->start + 1};
+        k -= it->count;
+    }
+    return {st.srcname, k};
 }
 
 }  // namespace qtv

@@ -1,10 +1,12 @@
 #include "srcerror.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
 
 #include "format.h"
+#include "include.h"
 #include "messages.h"
 
 namespace qtv {
@@ -24,10 +26,24 @@ int digitcount(int v) {
     return static_cast<int>(std::log10(static_cast<double>(v) + 0.1) + 1.0);
 }
 
-}  // namespace
+std::string trimmed(std::string_view text) {
+    std::size_t a = text.find_first_not_of(' ');
+    if (a == std::string_view::npos) return {};
+    std::size_t b = text.find_last_not_of(' ');
+    return std::string(text.substr(a, b - a + 1));
+}
 
-void srcerror(Io& io, const SourceStore& st, const Line& line, int column, int bar,
-              std::string_view message) {
+// The report's line for editors: the file and the line within it where the
+// current line came from, and the column in the source line itself.
+void placeline(Io& io, const SourceStore& st, int column, std::string_view kind, std::string_view message) {
+    SourcePlace place = lineorigin(st, st.nlineread);
+    std::string text = place.file + ":" + fmti(std::max(place.line, 1), 0) + ":" + fmti(std::max(column, 1), 0) +
+                       ": " + std::string(kind) + ": " + trimmed(message);
+    if (kind == "error") io.errreported = true;
+    if (io.errlines.insert(text).second) errline(io, text);
+}
+
+void report(Io& io, const SourceStore& st, const Line& line, int column, int bar, std::string_view message) {
     std::string display;
     int c;
     if (column <= 78) {
@@ -65,6 +81,28 @@ void srcerror(Io& io, const SourceStore& st, const Line& line, int column, int b
     conraw(io, pad + "^");
     lograw(io, pad + "^");
     if (!written) errfilefailed(io);
+}
+
+}  // namespace
+
+void srcerror(Io& io, const SourceStore& st, const Line& line, int column, int bar,
+              std::string_view message) {
+    report(io, st, line, column, bar, message);
+    placeline(io, st, column, "error", message);
+}
+
+void srcwarning(Io& io, const SourceStore& st, const Line& line, int column, int bar,
+                std::string_view message) {
+    report(io, st, line, column, bar, message);
+    placeline(io, st, column, "warning", message);
+}
+
+void reportstop(Io& io, const SourceStore& st) {
+    if (io.errreported) return;
+    std::string message = trimmed(io.lastmsg);
+    if (message.empty()) message = "the run stopped";
+    errline(io, (st.srcname.empty() ? std::string("qtv") : st.srcname) + ": error: " + message);
+    io.errreported = true;
 }
 
 void srcstop(Io& io, const SourceStore& st, const Line& line, int column, int bar,

@@ -136,6 +136,29 @@ TEST(Include, GlobalIncludeOnlyWhenQtvmoddirNamesIt) {
     EXPECT_EQ(f.st.ninclines, 1);
 }
 
+// An include inside an included file: every stored line is traced back to
+// its own file and its line there, also the outer file's lines after the
+// inner one and the source's lines after both.
+TEST(Include, LinesTraceBackToTheirFiles) {
+    Fixture f(numbered(1, 6));
+    f.st.srcname = "main.qtv";
+    qtvtest::writefile(f.dir / "outer.inc", "o1\no2\no3\n");
+    qtvtest::writefile(f.dir / "inner.inc", "i1\ni2\n");
+    f.readto(3);
+    qtv::includefile(f.io, f.st, false, "outer.inc");
+    f.readto(5);  // the include command stands on o2
+    qtv::includefile(f.io, f.st, false, "inner.inc");
+    ASSERT_EQ(f.lines(), (std::vector<std::string>{"line1", "line2", "o1", "o2", "i1", "i2", "o3", "line3", "line4",
+                                                   "line5", "line6"}));
+    const std::vector<std::pair<std::string, int>> want = {
+        {"main.qtv", 1}, {"main.qtv", 2}, {"outer.inc", 1}, {"outer.inc", 2}, {"inner.inc", 1}, {"inner.inc", 2},
+        {"outer.inc", 3}, {"main.qtv", 3}, {"main.qtv", 4}, {"main.qtv", 5}, {"main.qtv", 6}};
+    for (int k = 1; k <= 11; ++k) {
+        qtv::SourcePlace p = qtv::lineorigin(f.st, k);
+        EXPECT_EQ(std::make_pair(p.file, p.line), want[static_cast<std::size_t>(k - 1)]) << "store line " << k;
+    }
+}
+
 TEST(Include, StoreLimitsAreNotPassed) {
     {
         Fixture f(numbered(1, 3990));
