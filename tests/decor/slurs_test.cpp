@@ -159,4 +159,21 @@ TEST(SlurWriter, TieBesideASlurMovesALevel) {
     EXPECT_EQ(lines[1], "\\pnotes{2.83}\\islurd0c\\qu c\\islurd1d\\qu d\\qu e\\tslur0e\\tslur1f\\qu f\\en%");
 }
 
+// A high upward slur open in the top voice at a system break raises the bar
+// number of the new line: a45 is level 41, the middle line 35, the base raise
+// 3, so the extra raise is 41 - 38 - 1 = 2 and the line gets 2 + 3 = 5.
+TEST(SlurWriter, OpenHighSlurRaisesTheBarNumber) {
+    Compiled c(score("c4 d e (u a45 /\ng44 ) f e d /\n", 2));
+    ASSERT_EQ(c.status, 0) << c.out.str();
+    EXPECT_EQ(c.bars(), (Lines{
+                            "% Bar count 1",
+                            "\\pnotes{2.83}\\qu c\\qu d\\qu e\\isluru0{''a}\\ql a\\en%",
+                            "% Bar count 2",
+                            "\\def\\raisebarno{5.5\\internote}%",
+                            "\\alaligne",
+                            "\\def\\raisebarno{3.5\\internote}%",
+                            "\\pnotes{2.83}\\tslur0g\\qu g\\qu f\\qu e\\qu d\\en%",
+                        }));
+}
+
 }  // namespace
