@@ -131,7 +131,6 @@ struct MarkReader {
     Run& run;
     Cursor& c;
     int k;           // the entry being filled
-    bool ps;
     int numbers = 0; // signed numbers read
     int sopts = 0;   // "s" options read
     long vert = 0;   // tenths and levels of the first two numbers
@@ -296,7 +295,7 @@ void spslur(Run& run) {
         }
     }
 
-    MarkReader r{run, c, k, ps};
+    MarkReader r{run, c, k};
     while (sm.ch != ' ') r.option();
     setbits(io, sm.slurpos(k), kSlurVertField, r.vert + 32);
     setbits(io, sm.slurpos(k), kSlurHorizField, r.horiz + 64);
