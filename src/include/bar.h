@@ -15,7 +15,6 @@ namespace qtv {
 constexpr int kMaxTimed = 255;
 constexpr int kBarVoices = 14;
 constexpr int kBarNoteSlots = 201;
-constexpr int kMaxExtraSkips = 200;
 
 // What the second-pass driver tells the bar writer about the bar it is
 // about to write. It fills this before calling the timeline and makeabar.
@@ -102,12 +101,17 @@ struct BarState {
     Table<double, kBarVoices> graceshortunits;
 
     // Extra skips of the bar, by time, and each voice's next one to write.
-    int nextraskip = 0;
-    Table<ExtraSkip, kMaxExtraSkips> extraskip;
+    List<ExtraSkip> extraskip;
     Table<int, kBarVoices> askpointer;
 
     // Automatic height of rests in two-voice staves (toggled by "AK").
     bool autorest = false;
+    // Accidental widths in note-head widths: the normal one ("Ab" sets it to
+    // the big one) and the big one ("As" makes it too wide ever to fit).
+    double accnorm = 0.7;
+    double accwidth = 0.9;
+    // "Ad": dots in two-voice staves are placed automatically.
+    bool autodots = false;
 
     // A heading ("h") and a text line ("l") read in the block, written at
     // the next bar of the top staff and then cleared.

@@ -8,6 +8,8 @@
 #include "../source/messages.h"
 #include "../source/store.h"
 #include "beamsymbols.h"
+#include "chordsymbols.h"
+#include "gracesymbols.h"
 #include "model.h"
 #include "notesymbol.h"
 #include "slursymbols.h"
@@ -176,6 +178,8 @@ bool readblock(Run& run) {
             case 'X': spshift(run); break;
             case 'I': spmidicommand(run); break;
             case '[': spbeamstart(run); break;
+            case 'z': spchordnote(run); break;
+            case 'G': spgrace(run); break;
             case ']': spbeamend(run); break;
             case '(': case ')': case '{': case '}': case 's': case 't': spslur(run); break;
             default: internalstop(std::string("symbol not expected in the second pass: ") + sm.ch);
