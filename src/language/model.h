@@ -80,6 +80,17 @@ void keepslurentries(ScoreModel& sm, F keep) {
 // lists and returns its index.
 int addchordnote(ScoreModel& sm);
 int addgracegroup(ScoreModel& sm);
+// Empties the ornament, dynamics and figure lists of the block.
+void clearornamentlists(ScoreModel& sm);
+// Appends an entry to one of those lists and returns its index; the new
+// entry is empty but for the values given.
+int addtrill(ScoreModel& sm, int ivx, int ip, double len);
+int adddynamic(ScoreModel& sm);
+int adddyntext(ScoreModel& sm);
+int addornshift(ScoreModel& sm);
+int addbreath(ScoreModel& sm);
+int addarpshift(ScoreModel& sm, int ivx, int ip, double shift);
+int addfigure(ScoreModel& sm);
 int addgracenote(ScoreModel& sm);
 // Values the second pass sets once before its first block.
 void startscore(ScoreModel& sm, const Header& hdr);
