@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "../bar/barmidi.h"
 #include "../bar/barnotes.h"
 #include "../bar/beamwriters.h"
 #include "../bar/texline.h"
 #include "../language/model.h"
-#include "../midi/recorder.h"
 #include "../source/format.h"
 #include "../source/messages.h"
 
@@ -46,7 +46,7 @@ struct SlurNote {
     bool headsidemarks = false;  // a "pz" or "st" mark on the note
     bool topvoice = false;       // top voice of the top staff
     bool ps = false;             // postscript slurs
-    int track = -1;              // MIDI track, -1 when none
+    bool midi = false;           // MIDI output is on
 };
 
 bool stemupof(Run& run, const SlurNote& n) {
@@ -75,7 +75,7 @@ SlurNote slurnote(Run& run, int ivx, int ip) {
     n.headsidemarks = bittest(fo, kOrnPzBit) || bittest(fo, kOrnStBit);
     n.topvoice = n.iv == sm.nstaff && n.voice == sm.nvmx(n.iv) - 1;
     n.ps = run.ws.psslurs;
-    if (run.bs.setup.midion) n.track = miditrack(run.midi, n.iv, n.voice + 1);
+    n.midi = run.bs.setup.midion;
     return n;
 }
 
@@ -173,13 +173,13 @@ struct NoteSlurs {
     }
 
     void miditiestartat(std::uint32_t ent, std::uint32_t pos) {
-        if (n.track < 0 || !istie(ent, pos)) return;
-        miditiestart(run.midi, n.track, levelof(pos), tieended);
+        if (!n.midi || !istie(ent, pos)) return;
+        miditiestartcall(run, n.ivx, levelof(pos), tieended);
     }
 
     void miditieendat(std::uint32_t ent, std::uint32_t pos) {
-        if (n.track < 0 || !istie(ent, pos)) return;
-        miditieend(run.midi, n.track, levelof(pos));
+        if (!n.midi || !istie(ent, pos)) return;
+        miditieendcall(run, n.ivx, levelof(pos));
         tieended = true;
     }
 
@@ -351,7 +351,7 @@ void writeslurs(Run& run, int ivx, int ip) {
     NoteSlurs w{run, slurnote(run, ivx, ip)};
     w.inbeam = run.bs.inbeam(ivx);
     if (w.inbeam) w.beamletter = run.bm.beamdir(ivx, run.bm.curbeam(ivx));
-    if (w.n.track >= 0) miditiecall(run.midi);
+    if (w.n.midi) miditienotecall(run, ivx);
     std::vector<int> mine;
     for (int i = 1; i <= sm.nslurent; ++i)
         if (onnote(w.n, sm.slurent(i))) mine.push_back(i);

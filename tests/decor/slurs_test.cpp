@@ -54,6 +54,13 @@ TEST(SlurNumbers, TakenLowestFirstAndGivenBack) {
                         }));
     EXPECT_EQ(c.run->ws.slurbits, 0u);
     EXPECT_EQ(c.run->sm.nslurent, 0);
+
+    // Nested: the inner slur B takes 1 inside A's 0 and ends first.
+    Compiled n(score("(A c4 (B d e )B f )A /\n"));
+    ASSERT_EQ(n.status, 0) << n.out.str();
+    auto lines = n.bars();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "\\pnotes{2.83}\\islurd0c\\qu c\\islurd1d\\qu d\\tslur1e\\qu e\\tslur0f\\qu f\\en%");
 }
 
 TEST(SlurNumbers, TwelveAtOnceAndNotThirteen) {
@@ -157,6 +164,30 @@ TEST(SlurWriter, TieBesideASlurMovesALevel) {
     // The tie takes 0 on c, the slur 1 on d, both downward. Both end on f
     // (level 32): the tie moves down to 31 ("e"), the slur stays at "f".
     EXPECT_EQ(lines[1], "\\pnotes{2.83}\\islurd0c\\qu c\\islurd1d\\qu d\\qu e\\tslur0e\\tslur1f\\qu f\\en%");
+}
+
+// The shape is taken from the end mark: a mid-height with curve digits
+// (negative on a downward slur), a preset form, and the postscript form.
+TEST(SlurWriter, ShapesBeforeTheEnd) {
+    struct Row {
+        const char* music;
+        bool ps;
+        const char* line;
+    };
+    const Row rows[] = {
+        {"( c4 d e )+0+0+3:25 f /\n", false,
+         "\\pnotes{2.83}\\islurd0c\\qu c\\qu d\\curve{-3}25\\tslur0e\\qu e\\qu f\\en%"},
+        {"(u c4 d e )h f /\n", false, "\\pnotes{2.83}\\isu0c{.8}\\qu c\\qu d\\midslur4\\tslur0e\\qu e\\qu f\\en%"},
+        {"( c4 d e )h f /\n", true, "\\pnotes{2.83}\\islurd0c\\qu c\\qu d\\psforts4\\tslur0e\\qu e\\qu f\\en%"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.music);
+        Compiled c(score(r.music), r.ps);
+        ASSERT_EQ(c.status, 0) << c.out.str();
+        auto lines = c.bars();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[1], r.line);
+    }
 }
 
 // A high upward slur open in the top voice at a system break raises the bar
