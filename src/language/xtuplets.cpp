@@ -211,6 +211,9 @@ void fpxtuplet(Run& run, Cursor& c, const NoteSymbol& first, int ip, int dur) {
         fp.wholebar(ivx, last) = false;
         fp.fpflag(ivx, last) = 0;
         counted += fpxtupnote(c, rest, fp.fpflag(ivx, last)) ? 2 : 1;
+        // A plain "X" or a group shift's start before this note is settled by it.
+        fp.pshiftpending = false;
+        fp.grpstartpending = false;
         if (rest && counted >= x.count) c.fail(lettercol, "Sorry, QTV cannot end an xtuplet with a rest!");
     }
     fp.nodur(ivx, last) = dur;

@@ -99,6 +99,13 @@ TEST(Chords, AccidentalColumns) {
         // (-1.82) with its middle band: x = -1.62, field nint(74.6) = 75.
         {"c04 zes zgs zbf /",
          {"\\pnotes{5.66}\\loffset{.60}{\\bigsh e}\\zw e\\loffset{1.60}{\\bigsh g}\\zw g%", "\\bigfl{'b}\\zw b\\wh{`c}\\en%"}},
+        // Sharps on e, f and a over c: f is a second above e, so every order
+        // is tried. Stem up, f is set off right. Only a, f, e keeps the
+        // rules (each accidental pushed by the one ranked just above it or
+        // by nothing): f goes to -1.0 against a's middle band, e to -2.0
+        // against f's, cost 1 + 4; the others are dropped. Fields 87 and 67.
+        {"c04 zes zfs zas /",
+         {"\\pnotes{5.66}\\loffset{2.00}{\\bigsh e}\\zw e\\loffset{1.00}{\\bigsh f}\\rw f%", "\\bigsh{'a}\\zw a\\wh{`c}\\en%"}},
         // Accidentals given with "i" are not written; one placed by hand
         // ("<" 0.5: field 97) keeps its place; a natural raised by 2 levels.
         {"c04 zesi zgs<.5 zbn+2 /", {"\\pnotes{5.66}\\zw e\\loffset{.50}{\\bigsh g}\\zw g\\bigna{'d}\\zw b\\wh{`c}\\en%"}},

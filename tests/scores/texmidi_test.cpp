@@ -94,6 +94,12 @@ TEST(TexAndMidi, ScoresWithMidiCommands) {
         // A pickup, beams of eighths and sixteenths, rests, a bass staff.
         "2 1 3 4 3 4 1 -1 1 1 20 0.0\nPiano\nbt\n./\nI c4 | c8 d e f g4 | r4 a1 b a g c4 /\n"
         "g4 | e2 g4 | a8 b c d e4 /\n",
+        // Two sharps: naturals and sharps on single notes, in a beam and on
+        // chord notes, an accidental held through the bar, seconds in chords.
+        "1 1 4 4 4 4 0 2 1 1 20 0.0\n\nt\n./\nI f4 fn cn c | f8s g a bf c d e f | c04 zes zg |\n"
+        "d4 zf zan c zd e zf fn zg /\n",
+        // Three flats: double accidentals, a chord with a sharp and a flat.
+        "1 1 3 4 3 4 0 -3 1 1 20 0.0\n\nt\n./\nI b4 bn bff | e8s d c4 bss | a2 zcs e4 zgf /\n",
     };
     for (const char* s : sources) {
         SCOPED_TRACE(s);
