@@ -16,7 +16,9 @@ constexpr int kChordWrite = -1;
 // Lays out the chord at main note ip of voice ivx with stem letter stem
 // ('u' or 'l'): sets off the heads of seconds and arranges the accidentals.
 // In measuring mode the result is the room the accidentals need to the left
-// of the heads, in twentieths of a note-head width (0 without accidentals).
+// of the heads, in twentieths of a note-head width: 0 without accidentals,
+// below 0 when none of them has to move, the largest manual shift when they
+// are placed by hand.
 int chordprep(Run& run, int ivx, int ip, char stem, int mode);
 
 // Step of the bar writer before a chord is written: chordprep in writing

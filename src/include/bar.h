@@ -117,6 +117,7 @@ struct BarState {
     // the next bar of the top staff and then cleared.
     bool headingpending = false;
     int headingpos = 16;
+    int headingoffset = 0;  // the signed number after "h"
     Text<80> headingtext;
     bool textlinepending = false;
     Text<80> textline;

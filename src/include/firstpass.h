@@ -104,9 +104,6 @@ struct FirstPassTables {
     bool segnoseen = false;  // the block has its one segno
     bool stemsticky = false;
     bool infbeam = false;
-    // Slurs are drawn with the slur fonts until "Ap" selects postscript
-    // slurs; the second pass takes the setting the first pass ends with.
-    bool fontslur = true;
     // Figures are looked for until "F" turns the switch off; a figure in the
     // first voice while it is on makes the layout keep room for figures.
     bool figureswitch = true;

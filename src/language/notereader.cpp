@@ -12,6 +12,7 @@
 #include "dynamicsymbols.h"
 #include "figuresymbols.h"
 #include "gracesymbols.h"
+#include "layoutsymbols.h"
 #include "model.h"
 #include "notesymbol.h"
 #include "ornamentsymbols.h"
@@ -128,6 +129,8 @@ bool spvoiceend(Run& run) {
     return !complete;
 }
 
+}  // namespace
+
 // A comment line; one that holds a bar number or similar ("% 12", "% b")
 // is copied to the TeX output as a TeX comment.
 void spcomment(Run& run) {
@@ -136,8 +139,6 @@ void spcomment(Run& run) {
     if (sm.col == 1 && l(2) == ' ' && inset(l(3), "bB1234567890")) run.tex.writeline(l.trimmed());
     sm.col = Line::length;
 }
-
-}  // namespace
 
 bool readblock(Run& run) {
     ScoreModel& sm = run.sm;
@@ -180,6 +181,13 @@ bool readblock(Run& run) {
             case 'W': spwidth(run); break;
             case 'X': spshift(run); break;
             case 'I': spmidicommand(run); break;
+            case 'L': splinebreak(run); break;
+            case 'P': sppagenumber(run); break;
+            case 'T': sptitle(run); break;
+            case 'h': case 'l': case 'w': spdimension(run); break;
+            case 'S': spsizes(run); break;
+            case 'A': spoptions(run); break;
+            case 'F': break;
             case '[': spbeamstart(run); break;
             case 'z': spchordnote(run); break;
             case 'G': spgrace(run); break;

@@ -256,7 +256,7 @@ void spbetween(Run& run, Cursor& c) {
             case 'G': spgrace(run); break;
             case 'X': spshift(run); break;
             case 'z': spchordnote(run); break;
-            case '%': c.col = Line::length; break;
+            case '%': spcomment(run); break;
             case ']': spbeamend(run); break;
             case 'o': spornament(run); break;
             case 'D': spdynamic(run); break;

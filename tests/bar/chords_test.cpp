@@ -8,6 +8,7 @@
 // accidentals in the big form, the note group broken before 73 characters.
 #include <gtest/gtest.h>
 
+#include "bar/chords.h"
 #include "bartest.h"
 #include "language/model.h"
 #include "testutil.h"
@@ -27,12 +28,17 @@ struct Compiled {
 };
 
 // One staff, treble clef, the meter given; the music is the whole block.
+// The built program must write the same file as the in-process compile.
 Compiled compile(const std::string& music, const std::string& meter = "4 4 4 4") {
     TempDir dir;
     writefile(dir / "chord.qtv", "1 1 " + meter + " 0 0 1 1 20 0.0\n\nt\n./\n" + music + "\n");
+    Result p = runprogram(dir.path(), {"chord"});
+    const std::string programtex = p.status == 0 ? readfile(dir / "chord.tex") : "";
     Result r = runinprocess(dir.path(), {"chord"});
+    EXPECT_EQ(p.status, r.status) << music;
     Compiled c{r.status, r.out, {}};
     if (r.status != 0) return c;
+    EXPECT_EQ(readfile(dir / "chord.tex"), programtex) << music;
     bool in = false;
     for (const std::string& l : splitlines(readfile(dir / "chord.tex"))) {
         if (l == "% Bar count 1") {
@@ -106,6 +112,8 @@ TEST(Chords, AccidentalColumns) {
         // against f's, cost 1 + 4; the others are dropped. Fields 87 and 67.
         {"c04 zes zfs zas /",
          {"\\pnotes{5.66}\\loffset{2.00}{\\bigsh e}\\zw e\\loffset{1.00}{\\bigsh f}\\rw f%", "\\bigsh{'a}\\zw a\\wh{`c}\\en%"}},
+        // With "As" the big form never fits: the same two sharps, plain.
+        {"As c04 zes zgs /", {"\\pnotes{5.66}\\loffset{1.00}{\\sh e}\\zw e\\sh g\\zw g\\wh c\\en%"}},
         // Accidentals given with "i" are not written; one placed by hand
         // ("<" 0.5: field 97) keeps its place; a natural raised by 2 levels.
         {"c04 zesi zgs<.5 zbn+2 /", {"\\pnotes{5.66}\\zw e\\loffset{.50}{\\bigsh g}\\zw g\\bigna{'d}\\zw b\\wh{`c}\\en%"}},
@@ -171,6 +179,47 @@ TEST(Chords, TwentyOneChordNotesAreTooManyForMidi) {
     EXPECT_NE(c.console.find("\n 21 chord notes is too many for midi processor\n"), std::string::npos) << c.console;
     // Without MIDI the same chord is written.
     EXPECT_EQ(compile(music.substr(6) + " /").status, 0);
+}
+
+}  // namespace
+}  // namespace qtvtest
+
+namespace qtvtest {
+namespace {
+
+// A main note c (29) with chord notes at the given levels and accidental
+// codes (0 none), as the note reader leaves them.
+std::unique_ptr<qtv::Run> chordmodel(const std::vector<std::pair<int, int>>& notes, int hshift = 0) {
+    auto run = std::make_unique<qtv::Run>();
+    qtv::ScoreModel& sm = run->sm;
+    sm.notelev(1, 1) = 29;
+    sm.flgchd(1, 1) = bit(10);
+    for (const auto& [level, code] : notes) {
+        int k = qtv::addchordnote(sm);
+        sm.crdnote(k) = 1u | (1u << 8) | (static_cast<std::uint32_t>(level) << 12);
+        if (code != 0) sm.crdnote(k) |= bit(19) | (static_cast<std::uint32_t>(code) << 20);
+        if (k == 1) sm.crdshift(k) = static_cast<std::uint32_t>(hshift) << 20;
+    }
+    return run;
+}
+
+TEST(Chords, MeasuredRoomForTheAccidentals) {
+    // Measuring stores no shift and gives the leftmost place in twentieths:
+    // the two sharps a third apart need 20 (the lower one at -1.0); one
+    // sharp needs no move (below 0); a sharp placed by hand with "<.5"
+    // (field 97) needs 107 - 97 = 10; no accidental, 0.
+    auto two = chordmodel({{31, 2}, {33, 2}});
+    EXPECT_EQ(qtv::chordprep(*two, 1, 1, 'u', qtv::kChordMeasure), 20);
+    EXPECT_EQ(qtv::readbits(two->sm.crdshift(1), 7, 20), 0u);
+    auto one = chordmodel({{31, 2}});
+    EXPECT_LT(qtv::chordprep(*one, 1, 1, 'u', qtv::kChordMeasure), 0);
+    auto byhand = chordmodel({{31, 2}, {33, 2}}, 97);
+    EXPECT_EQ(qtv::chordprep(*byhand, 1, 1, 'u', qtv::kChordMeasure), 10);
+    auto none = chordmodel({{31, 0}});
+    EXPECT_EQ(qtv::chordprep(*none, 1, 1, 'u', qtv::kChordMeasure), 0);
+    // Writing stores the lower sharp's field, nint(20 x 4.35) = 87.
+    EXPECT_EQ(qtv::chordprep(*two, 1, 1, 'u', qtv::kChordWrite), 0);
+    EXPECT_EQ(qtv::readbits(two->sm.crdshift(1), 7, 20), 87u);
 }
 
 }  // namespace

@@ -364,6 +364,10 @@ TEST(FigureSymbols, NoteReaderRecordsTimesAndTexts) {
     EXPECT_TRUE(rig->run->fp.hasfigures);
     auto none = readblocks("c4 d e f //\nc4 5 d e f /\n");
     EXPECT_FALSE(none->run->fp.hasfigures);
+    // After "F" figures are still read, but keep no room.
+    auto off = readblocks("F c4 6 d e f /\n");
+    EXPECT_EQ(off->run->sm.nfigr, 1);
+    EXPECT_FALSE(off->run->fp.hasfigures);
 }
 
 }  // namespace
