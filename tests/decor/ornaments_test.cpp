@@ -163,3 +163,20 @@ TEST(OrnamentText, SegnoAndCentredRestFermata) {
 }
 
 }  // namespace
+
+namespace {
+
+// The slur from a note to its after-grace group starts at the note with the
+// lowest free TeX slur number, "d" under a note whose stem goes up. A group
+// drawn at once ("A") gives the number back at once; one drawn at the bar's
+// end ("W") holds it, so a slur started before then takes the next.
+TEST(OrnamentText, SlurToAnAfterGraceGroup) {
+    const std::string a = compiled("c44 GAsb ( d e ) f /\n");
+    EXPECT_EQ(a.find("\\pnotes{2.83}\\islurd0c\\qu c"), 0u) << a;
+    EXPECT_NE(a.find("\\islurd0d"), std::string::npos) << a;
+    const std::string w = compiled("c44 GWsb ( d e ) f /\n");
+    EXPECT_EQ(w.find("\\pnotes{2.83}\\islurd0c\\qu c"), 0u) << w;
+    EXPECT_NE(w.find("\\islurd1d"), std::string::npos) << w;
+}
+
+}  // namespace
