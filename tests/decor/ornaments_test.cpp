@@ -100,6 +100,14 @@ TEST(OrnamentText, EveryLetterOnThreeKindsOfNote) {
               "\\pnotes{2.83}\\lst c\\qu c\\ust{'c}\\ql c\\ust g\\zq{`g}\\qu e\\qp\\en");
 }
 
+// The higher bit is written first: the fermata (38) before the shake (40).
+// A fermata on a note of 48 units or more takes the large form; a whole
+// note has no stem, so its marks go two levels above the head, at least 40.
+TEST(OrnamentText, OrderAndLargeFermata) {
+    EXPECT_EQ(compiled("c44 ot of d e f /\n"), "\\pnotes{2.83}\\fermataup{'e}\\shake g\\qu{`c}\\qu d\\qu e\\qu f\\en");
+    EXPECT_EQ(compiled("c04 of /\n"), "\\pnotes{5.66}\\Fermataup{'e}\\wh{`c}\\en");
+}
+
 // An ornament on the lowest note of a chord goes below it: e' 31 - 3 = 28,
 // the b under middle C. The chord note is written before the main note's
 // ornaments.
