@@ -103,9 +103,8 @@ struct FirstPassTables {
     bool ornrepeat = false;
     bool stemsticky = false;
     bool infbeam = false;
-    // Slurs are drawn with the slur fonts until "Ap" selects postscript
-    // slurs; the second pass takes the setting the first pass ends with.
-    bool fontslur = true;
+    // Figures count for the layout until "F" turns this off.
+    bool figureswitch = true;
 
     // State of the note symbol being read.
     int idurcode = 4;  // duration digit in force
