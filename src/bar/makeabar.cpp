@@ -53,6 +53,8 @@ void startbar(Run& run) {
     bs.graceshortunits.fill(0.0);
     bs.rightover.fill(0.0);
     bs.extraskip.clear();
+    bs.graceshift.clear();
+    for (int g = 1; g <= run.sm.ngracegrp; ++g) bs.graceshift.append(0.0);
     bs.askpointer.fill(1);
     bs.overhangflag = false;
 }
@@ -395,7 +397,7 @@ void writesection(Run& run, int ib) {
     double v = columnwidth(bs.setup, bs.secstep(ib), bs.secratio(ib));
     flushtexline(run.tex);
     addtexstr(run.tex, "\\pnotes{" + pnotesvalue(v) + "}");
-    prescansection(run, ib);
+    prescansection(run, ib, sc.clefs);
     midbarmarks(run, ib);
     midbarkey(run, ib);
     bs.overhangflag = false;

@@ -64,6 +64,7 @@ TEST(MainAccidental, SingleNotesEachCodeAndForm) {
     // a piece of its own: the last note's macro would make 73 characters, so
     // the line breaks in front of it.
     BarFixture f(1);
+    f.run->bs.accwidth = 1.0e6;  // "As": room never turns an accidental big
     N c = note(16, 29), d = note(16, 30), e = note(16, 31), ff = note(16, 32);
     c.flgacc = 2;
     d.flgacc = 1 | bit(3);
@@ -80,6 +81,7 @@ TEST(MainAccidental, OptionIAndLeftHeadAndVerticalShift) {
     // to the left ("e", no chord) moves 5/20 of a head further left; a
     // natural raised by two levels ("n+2", code 34) stands at e.
     BarFixture f(1, 48);
+    f.run->bs.accwidth = 1.0e6;  // "As": room never turns an accidental big
     N g = note(16, 33), a = note(16, 34), c = note(16, 29);
     g.flgacc = 2 | bit(17);
     a.flgacc = 1;
@@ -95,6 +97,7 @@ TEST(MainAccidental, InABeam) {
     // each accidental follows the beam opening and precedes its note, and
     // moves the octave state, so the notes after it need no octave marks.
     BarFixture f(2, 32);
+    f.run->bs.accwidth = 1.0e6;  // "As": room never turns an accidental big
     f.clef(1, 23);
     f.run->bs.setup.beamgroups = 1;
     f.run->bs.setup.beamgroupcode = 1;

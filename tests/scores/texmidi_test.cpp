@@ -58,6 +58,14 @@ std::vector<std::string> disagreements(const std::string& source) {
     return texdecode::compare(written, texdecode::midinotes(miditest::midicsv(dir / "s.mid")));
 }
 
+// The TeX of an xtuplet shows its printed number, not the total it lasts,
+// so its notes cannot be timed from the TeX; the xtuplet cases check their
+// MIDI notes against the lengths the xtuplet rules give instead.
+bool xtupletcase(const fs::path& folder) {
+    const fs::path tex = folder / (folder.filename().string() + ".tex");
+    return fs::exists(tex) && qtvtest::readfile(tex).find("\\xnum") != std::string::npos;
+}
+
 bool refusedcase(const fs::path& folder) {
     const fs::path err = folder / "qtvaerr.dat";
     return fs::exists(err) && std::stoi(qtvtest::readfile(err)) != 0;
@@ -68,7 +76,8 @@ TEST(TexAndMidi, EveryWholeScoreCase) {
     for (const auto& entry : fs::directory_iterator(fs::path(QTV_SOURCE_DIR) / "tests" / "scores")) {
         const std::string name = entry.path().filename().string();
         const fs::path source = entry.path() / (name + ".qtv");
-        if (!entry.is_directory() || !fs::exists(source) || refusedcase(entry.path())) continue;
+        if (!entry.is_directory() || !fs::exists(source) || refusedcase(entry.path()) || xtupletcase(entry.path()))
+            continue;
         SCOPED_TRACE(name);
         EXPECT_EQ(disagreements(withmidi(qtvtest::readfile(source))), std::vector<std::string>{});
         ++compared;
