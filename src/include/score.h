@@ -155,6 +155,9 @@ constexpr int kBcMarkBit = 28;          // "ob" or "oc"
 constexpr int kLineEndBarBit = 29;
 constexpr int kRestLBit = 30;
 constexpr int kOrnOptCBit = 31;
+// "o:" gives a note the repeated word but for its segno and its editorial
+// accidentals.
+constexpr std::uint32_t kOrnRepeatOffMask = 0x38FFEFu;
 // The ornaments the ornament writer draws (every letter but the segno).
 constexpr std::uint32_t kOrnamentMask = fieldmask(kOrnLettersField) & ~bitmask(kOrnSegnoBit);
 // The ornaments on a beamed note that need clearance from the beam: on a
@@ -393,8 +396,6 @@ struct ScoreModel {
     List<std::uint32_t> slurtie;
     // Start marks written before their note ("(", "{"), waiting for its level.
     std::vector<int> slurpending;
-    // Default shape of postscript slurs, moved by "Ap+c" and "Ap-c".
-    double slurcurve = 0.0;
 
     // Dynamics and their texts.
     int ndynm = 0;

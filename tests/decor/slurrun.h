@@ -1,6 +1,6 @@
 // A whole compile of a small score for the slur tests, run the way the
-// driver runs it, with one switch the driver has no flag for: postscript
-// slurs, as the "Ap" option leaves the first pass.
+// driver runs it, optionally with postscript slurs switched on after the
+// first pass (as "Ap" leaves it), so that one source serves both forms.
 #pragma once
 
 #include <memory>
@@ -44,6 +44,7 @@ struct Compiled {
             qtv::commitoutputs(r.io);
         } catch (const qtv::RunStop& s) {
             status = s.status;
+            qtv::discardoutputs(r.io);
         }
         r.io.log.close();
     }

@@ -85,6 +85,8 @@ TEST(SlurSymbols, FirstPassAccepts) {
         {true, "c4 s+5-1.2+10:25 d s e f /", 0, ""},
         {true, "c4 s+30.4 d s e f /", 0, ""},
         {false, "c4 t1 d t1 e f /", 0, ""},
+        // "Ap" in the source switches the checks to postscript slurs.
+        {true, "Ap c4 t1 d t1 e f /", 0, ""},
         {false, "c4 tH d t e f /", 0, ""},
         {false, "c4 sp+sp-t d ss+3-1.5s-2 e s f /", 0, ""},
     };
