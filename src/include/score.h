@@ -32,6 +32,9 @@ constexpr int kMaxGraceGroups = 100;
 constexpr int kMaxGraceNotes = 300;
 constexpr int kMaxUserShifts = 40;   // per voice
 constexpr int kMaxPointShifts = 100;
+// Literal TeX strings of type 1: entries per block, characters per entry.
+constexpr int kMaxLiterals = 83;
+constexpr int kMaxLiteralLen = 128;
 
 // Bit numbers of the flag words that writers test often.
 // flgrest
@@ -131,6 +134,14 @@ struct ScoreModel {
     VoiceNotes<std::uint32_t> flgorn;
     Table2<int, kMaxVoices, kMaxBlockBars> ipbarend;
     Table<bool, kNoteSlots> figflag;  // voice 1 only
+
+    // Literal TeX strings of type 1, one entry per note that has any: the
+    // voice, the note index and the text (a backslash, then the content).
+    int nlit = 0;
+    Table<int, kMaxLiterals> litv;
+    Table<int, kMaxLiterals> litip;
+    Table<int, kMaxLiterals> litlen;
+    Table<Text<kMaxLiteralLen>, kMaxLiterals> littext;
 
     // Timing and meter.
     int lenbar = 64;

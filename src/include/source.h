@@ -7,6 +7,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "table.h"
 #include "text.h"
@@ -58,6 +59,14 @@ struct MacroTables {
     std::function<void(Line&, int)> recorder;
 };
 
+// The lines one include file added to the store: from store line `first`
+// on, `nlines` lines, counting the lines of include files nested in it.
+struct IncludeSpan {
+    int first = 0;
+    int nlines = 0;
+    std::string path;
+};
+
 struct SourceStore {
     std::string srctext;  // at most kMaxSrcChars characters
     Table<int, kMaxSrcLines> srclinelen;
@@ -69,9 +78,12 @@ struct SourceStore {
     // Lines read by the first-pass fetch outside macro playback: the line
     // number of error reports.
     int nlineread = 0;
-    // Include bookkeeping for error reports.
+    // Include bookkeeping for error reports: lines added by include files,
+    // where the latest one was inserted, and every include of the pass in
+    // the order they were read.
     int ninclines = 0;
     int incstartline = 0;
+    std::vector<IncludeSpan> incspans;
 
     // End-of-store flags of the two character fetches.
     bool endflag1 = false;

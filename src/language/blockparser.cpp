@@ -12,8 +12,10 @@
 #include "../source/store.h"
 #include "beamsymbols.h"
 #include "fpshared.h"
+#include "macros.h"
 #include "model.h"
 #include "notesymbol.h"
+#include "texstrings.h"
 
 namespace qtv {
 
@@ -68,6 +70,7 @@ void startfirstpass(Run& run) {
     fp.startkey = h.keysig;
     // Nothing has been read: a source without blocks simply ends.
     fp.lastnonblank = '/';
+    startmacros1(run);
 }
 
 namespace {
@@ -111,6 +114,9 @@ void resetfpblock(Run& run) {
     fp.keychseen = false;
     fp.nvolta = 0;
     fp.npshift = 0;
+    fp.nlit = 0;
+    fp.litlastv = 0;
+    fp.litlastip = 0;
     fp.pshiftpending = false;
     fp.grpstartpending = false;
     if (fp.firstblock && fp.lenpickup != 0) fp.lenbar = fp.lenpickup;
@@ -328,8 +334,8 @@ bool blockparse(Run& run) {
         case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
         case '#': case '-': case 'n': case 'x': case '_':
             fpunavailable(run, "Figures");
-        case '\\': fpunavailable(run, "Literal TeX strings");
-        case 'M': fpunavailable(run, "Macros (\"M\")");
+        case '\\': fptexstring(run, fp.nnl(fp.ivx) + 1); break;
+        case 'M': fpmacro(run); break;
         case 'L': case 'P': case 'T': case 'h': case 'l': case 'w': case 'S': case 'A': case 'F':
             fpunavailable(run, "Layout and option symbols");
         default: fpnotallowed(run);

@@ -8,9 +8,11 @@
 #include "../source/messages.h"
 #include "../source/store.h"
 #include "beamsymbols.h"
+#include "macros.h"
 #include "model.h"
 #include "notesymbol.h"
 #include "spshared.h"
+#include "texstrings.h"
 
 namespace qtv {
 
@@ -36,6 +38,7 @@ void startnotereader(Run& run) {
     for (int k = 1; k < run.hdr.blockstart; ++k) st.srcpos += st.srclinelen(k);
     st.endflag2 = false;
     sm.col = Line::length;
+    startmacros2(run);
 }
 
 void resetblock(Run& run) {
@@ -168,6 +171,8 @@ bool readblock(Run& run) {
             case 'I': spmidicommand(run); break;
             case '[': spbeamstart(run); break;
             case ']': spbeamend(run); break;
+            case '\\': sptexstring(run, nextnote(sm, sm.ivx)); break;
+            case 'M': spmacro(run); break;
             default: internalstop(std::string("symbol not expected in the second pass: ") + sm.ch);
         }
     }

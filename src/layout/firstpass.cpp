@@ -51,6 +51,7 @@ void startsource(SourceStore& st, LoadedSource& loaded) {
     st.mac1.recorder = std::move(recorder);
     st.ninclines = 0;
     st.incstartline = 0;
+    st.incspans.clear();
     st.nlineread = 0;
     st.endflag1 = false;
     st.srctotal = static_cast<int>(st.srctext.size());

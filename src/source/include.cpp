@@ -78,6 +78,15 @@ int insertfile(Io& io, SourceStore& st, std::istream& file) {
     return i - st.srcnext;
 }
 
+// The new lines stand after the include command's line, inside every
+// include file that holds that line.
+void recordspan(SourceStore& st, const std::string& path, int added) {
+    const int first = st.incstartline;
+    for (IncludeSpan& span : st.incspans)
+        if (span.first <= first - 1 && first - 1 < span.first + span.nlines) span.nlines += added;
+    st.incspans.push_back(IncludeSpan{first, added, path});
+}
+
 }  // namespace
 
 void includefile(Io& io, SourceStore& st, bool global, const std::string& name) {
@@ -105,6 +114,7 @@ void includefile(Io& io, SourceStore& st, bool global, const std::string& name) 
     logmsg(io, "Closing " + path);
     st.ninclines += added;
     st.srctotal = static_cast<int>(st.srctext.size());
+    recordspan(st, path, added);
 }
 
 }  // namespace qtv

@@ -1,5 +1,6 @@
 #include "srcerror.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -26,6 +27,34 @@ int digitcount(int v) {
 
 }  // namespace
 
+// A store line inside an include file belongs to the innermost file that
+// holds it; its number there leaves out the lines of files nested in that
+// file before it. Outside every include file the lines of all include files
+// before it are left out.
+SourcePlace srcplace(const SourceStore& st, int storeline) {
+    const IncludeSpan* inner = nullptr;
+    for (const IncludeSpan& span : st.incspans)
+        if (span.first <= storeline && storeline < span.first + span.nlines) inner = &span;
+    const int from = inner ? inner->first : 1;
+    // Lines of the spans that lie wholly between `from` and the line; the
+    // spans are in reading order, so nested ones follow their parents.
+    int covered = 0;
+    int reach = from;
+    for (const IncludeSpan& span : st.incspans) {
+        if (&span == inner || span.first < from || span.first + span.nlines > storeline) continue;
+        const int start = std::max(span.first, reach);
+        const int end = span.first + span.nlines;
+        if (end > start) {
+            covered += end - start;
+            reach = end;
+        }
+    }
+    SourcePlace place;
+    place.line = storeline - from + 1 - covered;
+    if (inner) place.includepath = inner->path;
+    return place;
+}
+
 void srcerror(Io& io, const SourceStore& st, const Line& line, int column, int bar,
               std::string_view message) {
     std::string display;
@@ -39,11 +68,9 @@ void srcerror(Io& io, const SourceStore& st, const Line& line, int column, int b
     }
     conraw(io, "");
 
-    int lineno;
-    if (st.ninclines == 0 || st.nlineread > st.ninclines + st.incstartline) {
-        lineno = st.nlineread - st.ninclines;
-    } else {
-        lineno = st.nlineread - st.incstartline + 1;
+    const SourcePlace place = srcplace(st, st.nlineread);
+    const int lineno = place.line;
+    if (place.included()) {
         bar = 0;
         logmsg(io, "ERROR in include file named above, description given below");
     }

@@ -3,11 +3,24 @@
 // in the error file "qtvaerr.dat".
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "../include/source.h"
 
 namespace qtv {
+
+// Where the line being read stands: its line number in the file it came
+// from, and that file's path when it is an include file (empty for the
+// score itself).
+struct SourcePlace {
+    int line = 0;
+    std::string includepath;
+    bool included() const { return !includepath.empty(); }
+};
+
+// The place of store line `storeline` (the first pass's nlineread).
+SourcePlace srcplace(const SourceStore& st, int storeline);
 
 void srcerror(Io& io, const SourceStore& st, const Line& line, int column, int bar,
               std::string_view message);

@@ -17,7 +17,7 @@ struct Report {
     std::string errfile;
 };
 
-Report report(const Line& line, int column, int bar, int nlineread, int ninclines = 0, int incstart = 0) {
+Report report(const Line& line, int column, int bar, int nlineread, std::vector<qtv::IncludeSpan> spans = {}) {
     qtvtest::TempDir dir;
     qtv::Io io;
     std::ostringstream out;
@@ -26,8 +26,11 @@ Report report(const Line& line, int column, int bar, int nlineread, int nincline
     io.log.open(dir / "job.qtl");
     qtv::SourceStore st;
     st.nlineread = nlineread;
-    st.ninclines = ninclines;
-    st.incstartline = incstart;
+    for (const auto& span : spans) {
+        st.ninclines += span.nlines;
+        st.incstartline = span.first;
+    }
+    st.incspans = std::move(spans);
     qtv::srcerror(io, st, line, column, bar, "Something is wrong here");
     io.log.close();
     return {qtvtest::splitlines(out.str()), qtvtest::splitlines(qtvtest::readfile(dir / "job.qtl")),
@@ -74,12 +77,53 @@ TEST(SrcError, DigitCountsOfLineAndBar) {
 TEST(SrcError, InsideAndAfterAnIncludeFile) {
     Line line("c4 d e f /");
     // Three lines were inserted at store line 10; line 11 is the second of them.
-    Report inside = report(line, 1, 5, 11, 3, 10);
+    Report inside = report(line, 1, 5, 11, {{10, 3, "part.inc"}});
     EXPECT_EQ(inside.console[1], " ERROR in include file named above, description given below");
     EXPECT_EQ(inside.console[3], " ERROR in line 2, bar 0 Something is wrong here");
     EXPECT_EQ(inside.errfile, "     2\n");
-    Report after = report(line, 1, 5, 20, 3, 10);
+    Report after = report(line, 1, 5, 20, {{10, 3, "part.inc"}});
     EXPECT_EQ(after.console[2], " ERROR in line 17, bar 5 Something is wrong here");
+}
+
+// The store line of an error mapped to the file it came from: the line just
+// after an include file is the score's again; with several include files
+// only those before the line are left out; an include inside an include
+// file leaves its parent's line numbers after it as in the parent file.
+TEST(SrcError, PlaceOfAStoreLine) {
+    struct Row {
+        std::vector<qtv::IncludeSpan> spans;
+        int storeline;
+        int line;
+        std::string path;
+    } rows[] = {
+        {{}, 7, 7, ""},
+        {{{10, 3, "a.inc"}}, 9, 9, ""},
+        {{{10, 3, "a.inc"}}, 10, 1, "a.inc"},
+        {{{10, 3, "a.inc"}}, 12, 3, "a.inc"},
+        {{{10, 3, "a.inc"}}, 13, 10, ""},
+        // a.inc at 10 (3 lines), b.inc at 20 (2 lines): score line 16 is store line 19.
+        {{{10, 3, "a.inc"}, {20, 2, "b.inc"}}, 19, 16, ""},
+        {{{10, 3, "a.inc"}, {20, 2, "b.inc"}}, 21, 2, "b.inc"},
+        {{{10, 3, "a.inc"}, {20, 2, "b.inc"}}, 22, 17, ""},
+        // a.inc at 10 with 4 lines of its own; its second line includes
+        // b.inc (2 lines), inserted at 12, so a.inc covers 10..15.
+        {{{10, 6, "a.inc"}, {12, 2, "b.inc"}}, 11, 2, "a.inc"},
+        {{{10, 6, "a.inc"}, {12, 2, "b.inc"}}, 13, 2, "b.inc"},
+        {{{10, 6, "a.inc"}, {12, 2, "b.inc"}}, 14, 3, "a.inc"},
+        {{{10, 6, "a.inc"}, {12, 2, "b.inc"}}, 16, 10, ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.storeline);
+        qtv::SourceStore st;
+        st.incspans = r.spans;
+        qtv::SourcePlace place = qtv::srcplace(st, r.storeline);
+        EXPECT_EQ(place.line, r.line);
+        EXPECT_EQ(place.includepath, r.path);
+    }
+    // The report of an error on the first line after an include file.
+    Report after = report(Line("c4 d e f /"), 1, 5, 13, {{10, 3, "a.inc"}});
+    EXPECT_EQ(after.console[2], " ERROR in line 10, bar 5 Something is wrong here");
+    EXPECT_EQ(after.errfile, "    10\n");
 }
 
 }  // namespace
