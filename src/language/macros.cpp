@@ -33,8 +33,9 @@ int findoutside(std::string_view t, std::string_view s) {
             if (!inside) return p;
             p = find(static_cast<std::size_t>(i));
             if (p == 0) return 0;
-            continue;
         }
+        // Checked at an occurrence too: "M" right before the closing
+        // backslash still lets the string close there.
         if (inside && at(i + 1) == '\\' && at(i + 2) == ' ') {
             inside = false;
         } else if (!inside && at(i + 1) == ' ' && at(i + 2) == '\\') {

@@ -17,8 +17,8 @@ namespace {
 int leadingbackslashes(Cursor& c) {
     int b = 1;
     c.next();
-    while (c.ch == '\\' && b < 4) {
-        ++b;
+    while (c.ch == '\\') {
+        if (++b == 4) return b;
         c.next();
     }
     return b;
