@@ -10,7 +10,7 @@ namespace {
 
 // The MIDI track of a voice, -1 when it has none.
 int voicetrack(Run& run, int ivx) {
-    int iv = staffof(run, ivx);
+    int iv = staffof(run.io, run.sm, ivx);
     return miditrack(run.midi, iv, ivx > run.sm.nstaff ? 2 : 1);
 }
 
@@ -28,11 +28,11 @@ void midinotecall(Run& run, int ivx, int ip) {
     int t = voicetrack(run, ivx);
     if (t < 0) return;
     const ScoreModel& sm = run.sm;
-    int k = static_cast<int>(readbits(sm.flgchd(ivx, ip), 8, 0));
+    int k = readfield(sm.flgchd(ivx, ip), kTimeEntryField);
     double d = k >= 1 && k <= run.bs.ntimed ? run.bs.tdur(k) : sm.notedur(ivx, ip);
-    int acc = static_cast<int>(readbits(sm.flgacc(ivx, ip), 3, 0));
+    int acc = readfield(sm.flgacc(ivx, ip), kAccCodeField);
     midinote(run.io, run.midi, t, sm.notelev(ivx, ip), acc, run.ws.keysig, d,
-             bittest(sm.flgrest(ivx, ip), kRestBit), false);
+             isrest(sm, ivx, ip), false);
 }
 
 void midibarendcall(Run& run) {

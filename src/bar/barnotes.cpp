@@ -5,7 +5,7 @@
 
 #include "../language/model.h"
 #include "../source/messages.h"
-#include "beamcalls.h"
+#include "beamwriters.h"
 #include "notes.h"
 #include "timeline.h"
 
@@ -14,8 +14,6 @@ namespace qtv {
 namespace {
 
 constexpr double kTol = 0.001;
-
-bool isrest(const ScoreModel& sm, int ivx, int ip) { return bittest(sm.flgrest(ivx, ip), kRestBit); }
 
 // Duration a rest is drawn with: a whole-bar rest counts as a whole note.
 int restdur(const ScoreModel& sm, int ivx, int ip) {
@@ -46,23 +44,9 @@ bool ownposition(Run& run, int iv, int ivx, int ip, int& r) {
 }  // namespace
 
 int notemid(Run& run, int iv, int ivx, int ip) {
-    int k = static_cast<int>(readbits(run.sm.flgchd(ivx, ip), 8, 0));
+    int k = readfield(run.sm.flgchd(ivx, ip), kTimeEntryField);
     double t = k >= 1 && k <= run.bs.ntimed ? run.bs.ttime(k) : 0.0;
     return ncmid(run.io, run.sm, iv, t);
-}
-
-int staffof(Run& run, int ivx) {
-    const ScoreModel& sm = run.sm;
-    if (ivx >= 1 && ivx <= sm.nstaff) return ivx;
-    for (int iv = 1; iv <= sm.nstaff; ++iv)
-        if (sm.nvmx(iv) == 2 && sm.ivmx(iv, 2) == ivx) return iv;
-    std::string tables;
-    for (int iv = 1; iv <= sm.nstaff; ++iv)
-        tables += " " + std::to_string(sm.nvmx(iv)) + " " + std::to_string(sm.ivmx(iv, 1)) + " " +
-                  std::to_string(sm.ivmx(iv, 2));
-    conmsg(run.io, "Trouble finding iv!, ivx,nvmx,ivmx:");
-    conmsg(run.io, std::to_string(ivx) + tables);
-    throw RunStop{1, ""};
 }
 
 int staffpos(Run& run, int iv, int ivx, int ip) { return run.sm.notelev(ivx, ip) - notemid(run, iv, ivx, ip) + 4; }
@@ -94,7 +78,7 @@ void autoresthgt(Run& run, int iv, int ivx, int ip) {
     bool upper = ivx > sm.nstaff;
     int dir = upper ? 1 : -1;
     int ovx = upper ? sm.ivmx(iv, 1) : sm.ivmx(iv, 2);
-    int k = static_cast<int>(readbits(sm.flgchd(ivx, ip), 8, 0));
+    int k = readfield(sm.flgchd(ivx, ip), kTimeEntryField);
     double t = k >= 1 && k <= run.bs.ntimed ? run.bs.ttime(k) : 0.0;
     int q = soundingat(run, ovx, t);
     int o = -50 * dir;

@@ -11,8 +11,6 @@ namespace qtv {
 // the bar's list).
 int notemid(Run& run, int iv, int ivx, int ip);
 
-// Staff that holds voice ivx; an internal stop when none does.
-int staffof(Run& run, int ivx);
 
 // Position of a note in half-spaces above the bottom staff line.
 int staffpos(Run& run, int iv, int ivx, int ip);

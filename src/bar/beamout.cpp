@@ -15,20 +15,13 @@ namespace qtv {
 
 namespace {
 
-constexpr int kShowLowerBit = 30;     // flgacc: stem position chosen by the chord layout
-constexpr int kShowHigherBit = 31;
-constexpr int kMDotBit = 13;          // flgorn: the "m" dot form
-constexpr int kMarkClearBit = 22;     // flgorn: level taken from the beam clearance list
-
-bool isrest(const ScoreModel& sm, int ivx, int ip) { return bittest(sm.flgrest(ivx, ip), kRestBit); }
-
 int dirnum(char dir) { return dir == 'u' ? 1 : -1; }
 char otherdir(char dir) { return dir == 'u' ? 'l' : 'u'; }
 
 int clampslope(int s) { return std::clamp(s, -9, 9); }
 
 int midat(Run& run, const BarClock& clk, int ivx, int ip) {
-    return ncmid(run.io, run.sm, staffofvoice(run.sm, ivx), clk.start(ivx, ip));
+    return ncmid(run.io, run.sm, staffof(run.io, run.sm, ivx), clk.start(ivx, ip));
 }
 
 int curfirst(const BeamState& bm, int ivx) { return bm.beamfirst(ivx, bm.curbeam(ivx)); }
@@ -79,7 +72,7 @@ int shownlevel(const ScoreModel& sm, int ivx, int ip) {
 
 // Dot letters of a dotted beamed note.
 std::string dotpart(const ScoreModel& sm, int ivx, int ip) {
-    if (bittest(sm.flgorn(ivx, ip), kMDotBit)) return "m";
+    if (bittest(sm.flgorn(ivx, ip), kOrnRParenBit)) return "m";
     if (bittest(sm.flgbeam(ivx, ip), kDoubleDotBit)) return "pp";
     return "p";
 }
@@ -252,9 +245,6 @@ void middlelimit(Run& run, const BarClock& clk, int ivx, int dir, bool hopt) {
 
 // Clearance levels for the ornaments and dynamics on the notes of the beam,
 // read later by the chord, ornament and dynamics writers.
-constexpr std::uint32_t kOrnSingleMask = 0x3F87EEu;  // bits 1-3, 5-10, 15-21
-constexpr std::uint32_t kOrnChordMask = 0x3FDFEEu;   // bits 1-3, 5-12, 14-21
-
 void addclear(BeamState& bm, int ivx, int level) {
     int& n = bm.nbeamclear(ivx);
     if (n >= kMaxBeamClear) internalstop("beam clearance list of a voice is full");
@@ -269,9 +259,9 @@ std::uint32_t* outerchordnote(ScoreModel& sm, int ivx, int ip, char dir) {
     int best = sm.notelev(ivx, ip);
     for (int k = 1; k <= sm.nchd; ++k) {
         std::uint32_t c = sm.crdnote(k);
-        if (static_cast<int>(readbits(c, 8, 0)) != ip || static_cast<int>(readbits(c, 4, 8)) != ivx)
+        if (readfield(c, kCrdIpField) != ip || readfield(c, kCrdVoiceField) != ivx)
             continue;
-        int lev = static_cast<int>(readbits(c, 7, 12));
+        int lev = readfield(c, kCrdLevelField);
         if ((dir == 'u' && lev > best) || (dir != 'u' && lev < best)) {
             best = lev;
             word = &sm.crdorn(k);
@@ -295,14 +285,14 @@ void markclearance(Run& run, const BarClock& clk, int ivx, char dir) {
         if (bittest(sm.flgrest(ivx, ip), kDynBit) && dir == 'l') {
             addclear(bm, ivx, below);
         } else if (!bittest(sm.flgchd(ivx, ip), kChordBit)) {
-            if (dir == 'u' && (orn & kOrnSingleMask) != 0) {
+            if (dir == 'u' && (orn & kOrnSingleClearMask) != 0) {
                 addclear(bm, ivx, above);
                 bitset(orn, kMarkClearBit);
             }
         } else {
             std::uint32_t* outer = outerchordnote(sm, ivx, ip, dir);
             std::uint32_t& word = outer ? *outer : orn;
-            if ((word & kOrnChordMask) != 0) {
+            if ((word & kOrnChordClearMask) != 0) {
                 addclear(bm, ivx, dir == 'u' ? above : below);
                 bitset(word, kMarkClearBit);
             }
@@ -334,8 +324,8 @@ int forcednumbers(Run& run, int ivx, int ip) {
     BeamState& bm = run.bm;
     const ScoreModel& sm = run.sm;
     std::uint32_t fc = sm.flgchd(ivx, ip);
-    int a1 = static_cast<int>(readbits(fc, 6, kFbHeightShift));
-    int a2 = static_cast<int>(readbits(fc, 6, kFbSlopeShift));
+    int a1 = readfield(fc, kFbHeightField);
+    int a2 = readfield(fc, kFbSlopeField);
     if (bm.nresumeused(ivx) == 0) {
         if (a1 != 0) {
             bm.beamheight(ivx) += a1 - 30;
@@ -348,7 +338,7 @@ int forcednumbers(Run& run, int ivx, int ip) {
                     static_cast<int>(lineat(run, ivx, bm.resumex(ivx, j)));
         }
     }
-    return static_cast<int>(readbits(sm.flgbeam(ivx, ip), 2, kFbThirdShift));
+    return readfield(sm.flgbeam(ivx, ip), kFbThirdField);
 }
 
 // The slope argument of the opening macro.

@@ -57,12 +57,10 @@ PatternTable patternsfor(int beamslots) {
 constexpr int kSlots = 48;        // slots 0..47 of one group
 constexpr int kGroupEntries = 48;  // entries one group may hold
 
-bool isrest(const ScoreModel& sm, int ivx, int ip) { return bittest(sm.flgrest(ivx, ip), kRestBit); }
-
 // Mean level of the non-rest notes against the middle line at the first note.
 char autodir(Run& run, const BarClock& clk, int ivx, int first, int nlev, double sumlev) {
     if (nlev == 0) return 'l';
-    int iv = staffofvoice(run.sm, ivx);
+    int iv = staffof(run.io, run.sm, ivx);
     int mid = ncmid(run.io, run.sm, iv, clk.start(ivx, first));
     return stemdirlev(sumlev / nlev, mid, run.sm.midlinedown);
 }
@@ -88,7 +86,7 @@ void xtupfields(Run& run, int ivx, int ipx, int ip, int d) {
         if (bittest(sm.flgacc(ivx, k), kXtupFBit) ||
             (k > 1 && bittest(sm.flgacc(ivx, k - 1), kXtupFBit)))
             ++field;
-        setbits(run.io, sm.flgstem(ivx, k), 4, 0, field);
+        setbits(run.io, sm.flgstem(ivx, k), kBeamField, field);
     }
 }
 
@@ -102,9 +100,9 @@ void setbeamfields(Run& run, int ivx, int first, int last) {
         std::uint32_t fb = sm.flgbeam(ivx, ip);
         int d = sm.notedur(ivx, ip);
         if (bittest(fb, kFbMultBit)) {
-            setbits(run.io, sm.flgstem(ivx, ip), 4, 0, readbits(fb, 3, kFbMultBit + 1) + 8);
+            setbits(run.io, sm.flgstem(ivx, ip), kBeamField, readbits(fb, kFbMultField) + 8);
         } else if (ipx == 0 && d > 0) {
-            setbits(run.io, sm.flgstem(ivx, ip), 4, 0, 12 - log2int(d));
+            setbits(run.io, sm.flgstem(ivx, ip), kBeamField, 12 - log2int(d));
         } else if (ipx == 0) {
             ipx = ip;
         } else if (d > 0) {
@@ -157,8 +155,8 @@ int noteendingat(const BarClock& clk, int ivx, int from, double e) {
 // A forced beam that starts on a rest hands its height and slope numbers to
 // every note of the beam.
 void copyforcednumbers(ScoreModel& sm, int ivx, int first, int last) {
-    constexpr std::uint32_t chdmask = 0xFFFu << kFbHeightShift;
-    constexpr std::uint32_t beammask = 0x3u << kFbThirdShift;
+    constexpr std::uint32_t chdmask = fieldmask(kFbHeightField) | fieldmask(kFbSlopeField);
+    constexpr std::uint32_t beammask = fieldmask(kFbThirdField);
     for (int ip = first + 1; ip <= last; ++ip) {
         sm.flgchd(ivx, ip) = (sm.flgchd(ivx, ip) & ~chdmask) | (sm.flgchd(ivx, first) & chdmask);
         sm.flgbeam(ivx, ip) = (sm.flgbeam(ivx, ip) & ~beammask) | (sm.flgbeam(ivx, first) & beammask);
@@ -336,13 +334,6 @@ int beamslotsofcode(int groupcode) {
     return 16;
 }
 
-int staffofvoice(const ScoreModel& sm, int ivx) {
-    if (ivx <= sm.nstaff) return ivx;
-    for (int iv = 1; iv <= sm.nstaff; ++iv)
-        if (sm.nvmx(iv) == 2 && sm.ivmx(iv, 2) == ivx) return iv;
-    internalstop("no staff holds voice " + std::to_string(ivx));
-}
-
 char stemdirlev(double level, int mid, bool midlinedown) {
     double d = level - mid;
     if (d < -0.001) return 'u';
@@ -354,14 +345,14 @@ char stemdir(Run& run, const BarClock& clk, int ivx, int ip) {
     const ScoreModel& sm = run.sm;
     std::uint32_t fb = sm.flgbeam(ivx, ip);
     if (bittest(fb, kStemForcedBit)) return bittest(fb, kStemUpBit) ? 'u' : 'l';
-    int iv = staffofvoice(sm, ivx);
+    int iv = staffof(run.io, sm, ivx);
     if (sm.nvmx(iv) == 2) return ivx > sm.nstaff ? 'u' : 'l';
     int mid = ncmid(run.io, sm, iv, clk.start(ivx, ip));
     return stemdirlev(sm.notelev(ivx, ip), mid, sm.midlinedown);
 }
 
 int beamfield(const ScoreModel& sm, int ivx, int ip) {
-    return static_cast<int>(readbits(sm.flgstem(ivx, ip), 4, 0));
+    return readfield(sm.flgstem(ivx, ip), kBeamField);
 }
 
 void beamplan(Run& run, const BarClock& clk, int ivx, int ib, int first, int last, int ifb) {
@@ -377,7 +368,7 @@ void beamplan(Run& run, const BarClock& clk, int ivx, int ib, int first, int las
     }
     char dir;
     char kind = ifb > 0 ? sm.fbkind(ivx, ifb) : 'x';
-    int iv = staffofvoice(sm, ivx);
+    int iv = staffof(run.io, sm, ivx);
     if (kind == 'f')
         dir = flipped(autodir(run, clk, ivx, first, nlev, sumlev));
     else if (kind != 'x')

@@ -24,9 +24,6 @@ class BarClock {
 // 3 a dotted quarter); one slot is a 32nd.
 int beamslotsofcode(int groupcode);
 
-// Staff of a voice index.
-int staffofvoice(const ScoreModel& sm, int ivx);
-
 // Stem letter ('u' or 'l') for a level, or a mean level, against the middle
 // line mid; on the line the stem goes down unless the bass middle-line option
 // turns it up in a bass staff.

@@ -11,7 +11,7 @@ namespace qtv {
 namespace {
 
 int clefcodeof(const Run& run, int ivx, int ip) {
-    return static_cast<int>(readbits(run.sm.flgbeam(ivx, ip), 3, kClefChangeBit + 1));
+    return readfield(run.sm.flgbeam(ivx, ip), kClefNumberField);
 }
 
 // A shift around the clef, in points: one decimal, three characters below
@@ -20,7 +20,7 @@ std::string clefshifttext(double w) { return fmtf(w, w < 9.95 ? 3 : 4, 1); }
 
 }  // namespace
 
-void storeclefchange(Run& run, int ivx, int ip) { wsclef(run, staffof(run, ivx), clefcodeof(run, ivx, ip)); }
+void storeclefchange(Run& run, int ivx, int ip) { wsclef(run, staffof(run.io, run.sm, ivx), clefcodeof(run, ivx, ip)); }
 
 void writeclefchange(Run& run, int ivx, int ip) {
     double w = run.bs.clefshift(ivx);

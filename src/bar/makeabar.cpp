@@ -15,7 +15,7 @@
 #include "../source/messages.h"
 #include "barmidi.h"
 #include "barnotes.h"
-#include "beamcalls.h"
+#include "beamwriters.h"
 #include "chords.h"
 #include "clefchange.h"
 #include "notes.h"
@@ -29,15 +29,6 @@ namespace qtv {
 namespace {
 
 constexpr double kTol = 0.001;
-// Bits the bar writer tests that have no shared name.
-constexpr int kSegnoBit = 4;           // flgorn
-constexpr int kFermataBit = 10;        // flgorn
-constexpr int kGraceSlurBit = 24;      // flgorn
-constexpr int kArpeggioBit = 27;       // flgorn
-constexpr int kBcMarkBit = 28;         // flgorn
-constexpr int kBeamResumeBit = 21;     // flgacc: a beam resumes at this note
-constexpr int kBeamGoesOnBit = 20;     // flgacc: a beam is interrupted after this note
-constexpr std::uint32_t kOrnamentMask = 0x003FFFEFu;  // flgorn bits 0-3 and 5-21
 
 struct Pos {
     int iv = 0;
@@ -45,15 +36,6 @@ struct Pos {
     int ip = 0;
     int k = 0;  // list entry
 };
-
-bool bit(std::uint32_t w, int b) { return bittest(w, b); }
-
-// Runs f for every staff and voice of the bar, in order.
-template <typename F>
-void eachvoice(const ScoreModel& sm, F f) {
-    for (int iv = 1; iv <= sm.nstaff; ++iv)
-        for (int j = 1; j <= sm.nvmx(iv); ++j) f(iv, sm.ivmx(iv, j));
-}
 
 std::string sepof(const BarSetup& su, int iv) { return std::string(1, su.staffsep(iv)); }
 
@@ -84,7 +66,7 @@ void segnoline(Run& run, int ib) {
     const ScoreModel& sm = run.sm;
     int k = run.bs.secfirst(ib);
     int ivx = run.bs.tvoice(k), ip = run.bs.tnote(k);
-    if (ivx != 1 || !bit(sm.flgorn(ivx, ip), kSegnoBit)) return;
+    if (ivx != 1 || !bittest(sm.flgorn(ivx, ip), kOrnSegnoBit)) return;
     std::string mark = "\\segnoo" + segnoarg(static_cast<int>(nint(sm.segnoshift))) + "9";
     std::string line = "\\znotes" + mark;
     for (int iv = 2; iv <= sm.nstaff; ++iv) line += sepof(run.bs.setup, iv - 1) + mark;
@@ -95,9 +77,9 @@ void segnoline(Run& run, int ib) {
 bool sectionclefs(Run& run, int ib) {
     const BarState& bs = run.bs;
     int k = bs.secfirst(ib);
-    if (!bit(run.sm.flgbeam(bs.tvoice(k), bs.tnote(k)), kClefAtTimeBit)) return false;
+    if (!bittest(run.sm.flgbeam(bs.tvoice(k), bs.tnote(k)), kClefAtTimeBit)) return false;
     for (int j = bs.secfirst(ib); j <= bs.seclast(ib); ++j)
-        if (bit(run.sm.flgbeam(bs.tvoice(j), bs.tnote(j)), kClefChangeBit)) storeclefchange(run, bs.tvoice(j), bs.tnote(j));
+        if (bittest(run.sm.flgbeam(bs.tvoice(j), bs.tnote(j)), kClefChangeBit)) storeclefchange(run, bs.tvoice(j), bs.tnote(j));
     run.tex.writeline("\\qtvnewclefs");
     return true;
 }
@@ -107,8 +89,8 @@ void midbarmarks(Run& run, int ib) {
     int ivx = run.bs.tvoice(k), ip = run.bs.tnote(k);
     if (ib < 2 || ivx != 1) return;
     std::uint32_t fb = run.sm.flgbeam(ivx, ip);
-    bool left = bit(fb, kLeftRepeatBit), right = bit(fb, kRightRepeatBit);
-    if (!left && !right && !bit(fb, kDoubleBarBit) && !bit(fb, kHeavyBarBit)) return;
+    bool left = bittest(fb, kLeftRepeatBit), right = bittest(fb, kRightRepeatBit);
+    if (!left && !right && !bittest(fb, kDoubleBarBit) && !bittest(fb, kHeavyBarBit)) return;
     run.tex.writeline("\\advance\\barno-1%");
     if (left && right)
         run.tex.writeline("\\leftrightrepeat");
@@ -116,7 +98,7 @@ void midbarmarks(Run& run, int ib) {
         run.tex.writeline("\\leftrepeat");
     else if (right)
         run.tex.writeline("\\rightrepeat");
-    else if (bit(fb, kDoubleBarBit))
+    else if (bittest(fb, kDoubleBarBit))
         run.tex.writeline("\\doublebar");
     else {
         conmsg(run.io, "Unexpected mid-bar repeat command R*");
@@ -129,7 +111,7 @@ void midbarmarks(Run& run, int ib) {
 void midbarkey(Run& run, int ib) {
     int k = run.bs.secfirst(ib);
     if (ib < 2) return;
-    if (!bit(run.sm.flgchd(run.bs.tvoice(k), run.bs.tnote(k)), kKeyChangeBit)) return;
+    if (!bittest(run.sm.flgchd(run.bs.tvoice(k), run.bs.tnote(k)), kKeyChangeBit)) return;
     int key = run.sm.keysig;
     run.tex.writeline("\\generalsignature{" + std::string(key < 0 ? "-" : "") + std::to_string(std::abs(key)) + "}%");
     run.tex.writeline("\\zchangecontext\\addspace{-.5\\afterruleskip}%");
@@ -145,9 +127,9 @@ struct SectionCtx {
 
 // Appends notestr, shifted left or right with the chord's note heads.
 void appendshifted(Run& run, const std::string& text, std::uint32_t chd) {
-    if (bit(chd, kMainLeftBit))
+    if (bittest(chd, kMainLeftBit))
         addtexstr(run.tex, "\\loff{" + text + "}");
-    else if (bit(chd, kMainRightBit))
+    else if (bittest(chd, kMainRightBit))
         addtexstr(run.tex, "\\roff{" + text + "}");
     else
         addtexstr(run.tex, text);
@@ -168,17 +150,17 @@ void writeextraskips(Run& run, int ivx, double t, double secstart) {
 bool opensbeam(const Run& run, int ivx, int ip) {
     int cb = run.bm.curbeam(ivx);
     bool next = cb <= nbeamsof(run, ivx) && ip == beamfirstof(run, ivx, cb);
-    return next || bit(run.sm.flgacc(ivx, ip), kBeamResumeBit);
+    return next || bittest(run.sm.flgacc(ivx, ip), kFbResumeBit);
 }
 
 void beamstartstep(Run& run, const Pos& p) {
     const ScoreModel& sm = run.sm;
     if (!opensbeam(run, p.ivx, p.ip)) return;
-    if (bit(sm.flgrest(p.ivx, p.ip), kFbStartJBit)) {
+    if (bittest(sm.flgrest(p.ivx, p.ip), kFbStartJBit)) {
         // A beam carried over from the previous bar goes on: nothing opens,
         // and this voice continues it.
         run.bm.jbeamvoice = p.ivx;
-        if (bit(sm.flgrest(p.ivx, p.ip), kXtupStartBit) && run.bm.xtupstate(p.ivx) != 2) run.bm.xtupflag(p.ivx) = true;
+        if (bittest(sm.flgrest(p.ivx, p.ip), kXtupStartBit) && run.bm.xtupstate(p.ivx) != 2) run.bm.xtupflag(p.ivx) = true;
         run.bs.inbeam(p.ivx) = true;
         return;
     }
@@ -190,8 +172,8 @@ void beamstartstep(Run& run, const Pos& p) {
 
 void stemlengthstep(Run& run, const Pos& p) {
     std::uint32_t st = run.sm.flgstem(p.ivx, p.ip);
-    if (bit(st, kStemShortBit)) {
-        addtexstr(run.tex, "\\stemlength{" + stemlengthtext(static_cast<int>(readbits(st, 3, 28))) + "}");
+    if (bittest(st, kStemShortBit)) {
+        addtexstr(run.tex, "\\stemlength{" + stemlengthtext(readfield(st, kStemShortField)) + "}");
         run.bs.stemlenset(p.ivx) = true;
     } else if (run.bs.stemlenset(p.ivx)) {
         addtexstr(run.tex, "\\stemlength{4.66}");
@@ -203,9 +185,9 @@ void stemlengthstep(Run& run, const Pos& p) {
 bool iswholebarrest(const Run& run, const Pos& p) {
     const ScoreModel& sm = run.sm;
     const BarSetup& su = run.bs.setup;
-    if (!bit(sm.flgrest(p.ivx, p.ip), kRestBit) || sm.notedur(p.ivx, p.ip) != su.lenbar) return false;
-    if (bit(sm.flgrest(p.ivx, p.ip), kRestOBit)) return false;
-    return !(su.pickupbar && bit(sm.flgbeam(p.ivx, p.ip), kWholeBarRestBit));
+    if (!bittest(sm.flgrest(p.ivx, p.ip), kRestBit) || sm.notedur(p.ivx, p.ip) != su.lenbar) return false;
+    if (bittest(sm.flgrest(p.ivx, p.ip), kRestOBit)) return false;
+    return !(su.pickupbar && bittest(sm.flgbeam(p.ivx, p.ip), kWholeBarRestBit));
 }
 
 // The note, rest or beamed note itself, into notestr.
@@ -219,9 +201,9 @@ void notestep(Run& run, const Pos& p, double& t) {
     int last = hasbeam ? beamlastof(run, p.ivx, cb) : 0;
     if (hasbeam && p.ip == first && last > first) {
         writebeamfirst(run, p.ivx, p.ip);
-    } else if (hasbeam && (p.ip == last || bit(sm.flgacc(p.ivx, p.ip), kBeamGoesOnBit))) {
+    } else if (hasbeam && (p.ip == last || bittest(sm.flgacc(p.ivx, p.ip), kFbInterruptBit))) {
         writebeamend(run, p.ivx, p.ip);
-        if (!bit(sm.flgacc(p.ivx, p.ip), kBeamGoesOnBit)) {
+        if (!bittest(sm.flgacc(p.ivx, p.ip), kFbInterruptBit)) {
             ++run.bm.curbeam(p.ivx);
             bs.inbeam(p.ivx) = false;
             run.bm.xtupflag(p.ivx) = false;
@@ -231,10 +213,10 @@ void notestep(Run& run, const Pos& p, double& t) {
     } else if (iswholebarrest(run, p)) {
         bs.wholerest(p.ivx) = true;
         bs.wholerestmacro(p.ivx) = restmacro(sm.notedur(p.ivx, p.ip), sm.notelev(p.ivx, p.ip), sm.flgbeam(p.ivx, p.ip));
-        bs.wholerestfermata(p.ivx) = bit(sm.flgorn(p.ivx, p.ip), kFermataBit);
+        bs.wholerestfermata(p.ivx) = bittest(sm.flgorn(p.ivx, p.ip), kOrnFermataBit);
         t += bs.setup.lenbar;
     } else {
-        if (bit(sm.flgrest(p.ivx, p.ip), kRestBit)) autoresthgt(run, p.iv, p.ivx, p.ip);
+        if (bittest(sm.flgrest(p.ivx, p.ip), kRestBit)) autoresthgt(run, p.iv, p.ivx, p.ip);
         writesinglenote(run, p.iv, p.ivx, p.ip);
     }
 }
@@ -244,21 +226,21 @@ void decorbefore(Run& run, const Pos& p) {
     const ScoreModel& sm = run.sm;
     std::uint32_t fr = sm.flgrest(p.ivx, p.ip), fb = sm.flgbeam(p.ivx, p.ip), fc = sm.flgchd(p.ivx, p.ip);
     std::uint32_t fo = sm.flgorn(p.ivx, p.ip), fa = sm.flgacc(p.ivx, p.ip);
-    if (bit(fc, kChordBit)) preparechordaccidentals(run, p.ivx, p.ip);
-    if (bit(fb, kSlurBit)) writeslurs(run, p.ivx, p.ip);
-    bool prevafter = p.ip > 1 && bit(sm.flgchd(p.ivx, p.ip - 1), kAfterGraceWBit);
-    if (bit(fb, kGraceBit) || prevafter) writegracebefore(run, p.ivx, p.ip);
-    if (bit(fo, kGraceSlurBit)) writegraceslurstart(run, p.ivx, p.ip);
-    if (bit(fr, kDynBit)) writedynamics(run, p.ivx, p.ip);
-    if (bit(fc, kChordBit)) {
+    if (bittest(fc, kChordBit)) preparechordaccidentals(run, p.ivx, p.ip);
+    if (bittest(fb, kSlurBit)) writeslurs(run, p.ivx, p.ip);
+    bool prevafter = p.ip > 1 && bittest(sm.flgchd(p.ivx, p.ip - 1), kAfterGraceWBit);
+    if (bittest(fb, kGraceBit) || prevafter) writegracebefore(run, p.ivx, p.ip);
+    if (bittest(fo, kGraceSlurBit)) writegraceslurstart(run, p.ivx, p.ip);
+    if (bittest(fr, kDynBit)) writedynamics(run, p.ivx, p.ip);
+    if (bittest(fc, kChordBit)) {
         int d = sm.notedur(p.ivx, p.ip);
-        if (bit(fr, kXtupStartBit) || run.bm.xtupflag(p.ivx)) d = bit(sm.flgstem(p.ivx, p.ip), 3) ? 16 : 32;
+        if (bittest(fr, kXtupStartBit) || run.bm.xtupflag(p.ivx)) d = bittest(sm.flgstem(p.ivx, p.ip), kBeamedBit) ? 16 : 32;
         writechordnotes(run, p.ivx, p.ip, d);
     }
     if (run.bs.setup.midion) midinotecall(run, p.ivx, p.ip);
-    if (bit(fo, kBcMarkBit)) writebcmark(run, p.ivx, p.ip);
+    if (bittest(fo, kBcMarkBit)) writebcmark(run, p.ivx, p.ip);
     if ((fo & kOrnamentMask) != 0) writeornaments(run, p.ivx, p.ip);
-    if (readbits(fa, 2, 0) != 0 && !bit(fa, kAccOptIBit)) writeaccidentaloffset(run, p.ivx, p.ip);
+    if (readbits(fa, kAccField) != 0 && !bittest(fa, kAccOptIBit)) writeaccidentaloffset(run, p.ivx, p.ip);
     if (run.sm.nvmx(p.iv) == 2) writedotshifts(run, p.ivx, p.ip);
 }
 
@@ -291,7 +273,7 @@ void aftergracefit(Run& run, const SectionCtx& sc, const Pos& p) {
     ScoreModel& sm = run.sm;
     BarState& bs = run.bs;
     std::uint32_t& fc = sm.flgchd(p.ivx, p.ip);
-    if (!bit(fc, kAfterGraceABit) && !bit(fc, kAfterGraceWBit)) return;
+    if (!bittest(fc, kAfterGraceABit) && !bittest(fc, kAfterGraceWBit)) return;
     int g = findgracegroup(run, p.ivx, p.ip, "Problem finding grace index in makeabar");
     double space = spacetobarend(run, sc.ib, p.k);
     double avail = space * bs.setup.unitpt - bs.setup.headwidthpt;
@@ -300,14 +282,14 @@ void aftergracefit(Run& run, const SectionCtx& sc, const Pos& p) {
     if (n > 1) {
         w = n;
         for (int i = sm.gracefirst(g); i < sm.gracefirst(g) + n; ++i)
-            if ((sm.graceacc(i) & 3) != 0) w += 0.4;
+            if (readbits(static_cast<std::uint32_t>(sm.graceacc(i)), kGraceAccField) != 0) w += 0.4;
     }
     bs.graceshortpt(p.ivx) = 0.0;
     double need = (w + 0.5) * bs.setup.headwidthpt;
     if (avail < need) {
         bs.graceshortpt(p.ivx) = need;
         bs.graceshortunits(p.ivx) = space;
-        if (bit(fc, kAfterGraceWBit)) {
+        if (bittest(fc, kAfterGraceWBit)) {
             bitclear(fc, kAfterGraceWBit);
             bitset(fc, kAfterGraceABit);
         }
@@ -324,20 +306,20 @@ void notesequence(Run& run, const SectionCtx& sc, const Pos& p, double& t, bool 
         t += bs.secstep(sc.ib);
     }
     std::uint32_t fr = sm.flgrest(p.ivx, p.ip);
-    if (bit(fr, kUShiftBit) || bit(fr, kGrpShiftStartBit)) writeuserspace(run, p.ivx, p.ip, true);
+    if (bittest(fr, kUShiftBit) || bittest(fr, kGrpShiftStartBit)) writeuserspace(run, p.ivx, p.ip, true);
     writeextraskips(run, p.ivx, t, bs.secstart(sc.ib));
     writefigures(run, p.ivx, bs.ttime(p.k) + kTol);
-    if (sc.clefs && bit(sm.flgbeam(p.ivx, p.ip), kClefChangeBit)) writeclefchange(run, p.ivx, p.ip);
-    if (bit(sm.flgbeam(p.ivx, p.ip), kTexStringBit)) writeliteral(run, p.ivx, p.ip);
-    if (bit(sm.flgorn(p.ivx, p.ip), kArpeggioBit)) writemark(run, p.ivx, p.ip);
+    if (sc.clefs && bittest(sm.flgbeam(p.ivx, p.ip), kClefChangeBit)) writeclefchange(run, p.ivx, p.ip);
+    if (bittest(sm.flgbeam(p.ivx, p.ip), kTexStringBit)) writeliteral(run, p.ivx, p.ip);
+    if (bittest(sm.flgorn(p.ivx, p.ip), kArpeggioBit)) writemark(run, p.ivx, p.ip);
     beamstartstep(run, p);
     decorbefore(run, p);
     stemlengthstep(run, p);
     notestep(run, p, t);
     if (!bs.notestr.empty()) appendshifted(run, bs.notestr, sm.flgchd(p.ivx, p.ip));
-    if (bit(fr, kUShiftBit) || bit(fr, kGrpShiftEndBit)) writeuserspace(run, p.ivx, p.ip, false);
+    if (bittest(fr, kUShiftBit) || bittest(fr, kGrpShiftEndBit)) writeuserspace(run, p.ivx, p.ip, false);
     if (p.ip == bs.nnotesbar(p.ivx)) aftergracefit(run, sc, p);
-    if (bit(sm.flgchd(p.ivx, p.ip), kAfterGraceABit)) writegraceafter(run, p.ivx, p.ip);
+    if (bittest(sm.flgchd(p.ivx, p.ip), kAfterGraceABit)) writegraceafter(run, p.ivx, p.ip);
     t += bs.secstep(sc.ib);
 }
 
@@ -349,7 +331,7 @@ void rightoverhang(Run& run, const SectionCtx& sc, int iv, int ivx) {
     int ip = bs.nnotesbar(ivx);
     bs.rightover(ivx) = 0.0;
     if (ip < 1) return;
-    int k = static_cast<int>(readbits(sm.flgchd(ivx, ip), 8, 0));
+    int k = readfield(sm.flgchd(ivx, ip), kTimeEntryField);
     double d = k >= 1 && k <= bs.ntimed ? bs.tdur(k) : sm.notedur(ivx, ip);
     double s = bs.secstep(sc.ib);
     int nd = sm.notedur(ivx, ip);
@@ -357,7 +339,7 @@ void rightoverhang(Run& run, const SectionCtx& sc, int iv, int ivx) {
     if (std::fabs(d - s) < kTol) {
         bool up = stemdirof(run, iv, ivx, ip) == 'u';
         if (s < 16 - kTol) {
-            if ((!bit(sm.flgrest(ivx, ip), kRestBit) && up) || dotted) {
+            if ((!bittest(sm.flgrest(ivx, ip), kRestBit) && up) || dotted) {
                 int nb = nbeamsof(run, ivx);
                 bool beamend = nb > 0 && ip == beamlastof(run, ivx, nb);
                 bs.rightover(ivx) = beamend && !dotted ? 0.5 : 0.7;
@@ -368,7 +350,7 @@ void rightoverhang(Run& run, const SectionCtx& sc, int iv, int ivx) {
             bs.rightover(ivx) = 0.5;
         }
     }
-    if (bit(sm.flgrest(ivx, ip), kRightOffBit)) bs.rightover(ivx) = 1.0;
+    if (bittest(sm.flgrest(ivx, ip), kRightOffBit)) bs.rightover(ivx) = 1.0;
     if (bs.rightover(ivx) > 0) bs.overhangflag = true;
 }
 
@@ -429,7 +411,7 @@ void aftergracerecord(Run& run) {
         int ip = bs.nnotesbar(ivx);
         if (ip < 1 || bs.graceshortpt(ivx) <= 0) return;
         std::uint32_t fc = run.sm.flgchd(ivx, ip);
-        if (!bit(fc, kAfterGraceABit) && !bit(fc, kAfterGraceWBit)) return;
+        if (!bittest(fc, kAfterGraceABit) && !bittest(fc, kAfterGraceWBit)) return;
         bs.overhangflag = true;
         bs.gracetailpt = bs.graceshortpt(ivx);
         bs.gracetailunits = bs.graceshortunits(ivx);
@@ -441,7 +423,7 @@ void trailinggraces(Run& run) {
     int lastiv = 0;
     eachvoice(run.sm, [&](int iv, int ivx) {
         int ip = bs.nnotesbar(ivx);
-        if (ip < 1 || !bit(run.sm.flgchd(ivx, ip), kAfterGraceWBit)) return;
+        if (ip < 1 || !bittest(run.sm.flgchd(ivx, ip), kAfterGraceWBit)) return;
         if (lastiv == 0) {
             flushtexline(run.tex);
             addtexstr(run.tex, "\\znotes");
@@ -487,7 +469,7 @@ void centredrests(Run& run) {
             if (!bs.wholerest(ivx)) continue;
             if (bs.wholerestfermata(ivx)) {
                 rests += "\\loffset{.39}{\\fermataup7}";
-                bitclear(sm.flgorn(ivx, bs.nnotesbar(ivx)), kFermataBit);
+                bitclear(sm.flgorn(ivx, bs.nnotesbar(ivx)), kOrnFermataBit);
             }
             rests += centredrest(bs.wholerestmacro(ivx));
         }

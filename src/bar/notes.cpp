@@ -10,16 +10,10 @@ namespace qtv {
 
 namespace {
 
-constexpr int kShowLowerBit = 30;    // flgacc
-constexpr int kShowHigherBit = 31;   // flgacc
-constexpr int kDotFormMBit = 13;     // flgorn
-
-bool bit(std::uint32_t word, int b) { return ((word >> b) & 1u) != 0; }
-
 // The dot part of a dotted note or beamed note: "m", "pp" or "p".
 std::string dottext(std::uint32_t flgbeam, std::uint32_t flgorn) {
-    if (bit(flgorn, kDotFormMBit)) return "m";
-    if (bit(flgbeam, kDoubleDotBit)) return "pp";
+    if (bittest(flgorn, kOrnRParenBit)) return "m";
+    if (bittest(flgbeam, kDoubleDotBit)) return "pp";
     return "p";
 }
 
@@ -97,9 +91,9 @@ bool hasdots(int dur) { return dur <= 0 || (dur & (dur - 1)) != 0; }
 
 std::string notemacro(int& lastoct, const NoteInput& n) {
     int level = n.level;
-    if (bit(n.flgacc, kShowLowerBit))
+    if (bittest(n.flgacc, kShowLowerBit))
         --level;
-    else if (bit(n.flgacc, kShowHigherBit))
+    else if (bittest(n.flgacc, kShowHigherBit))
         ++level;
     std::string p = paddednote(lastoct, level, n.mid);
     if (!hasdots(n.dur)) {
@@ -116,8 +110,8 @@ std::string notemacro(int& lastoct, const NoteInput& n) {
 int restoffset(int code) { return (((code + 20) % 100) + 100) % 100 - 20; }
 
 std::string restmacro(int dur, int code, std::uint32_t flgbeam) {
-    if (bit(flgbeam, kBlankRestBit)) return "\\sk";
-    bool wholebar = bit(flgbeam, kWholeBarRestBit);
+    if (bittest(flgbeam, kBlankRestBit)) return "\\sk";
+    bool wholebar = bittest(flgbeam, kWholeBarRestBit);
     int d = wholebar ? 64 : dur;
     int q = restoffset(code);
     return d <= 28 ? shortrest(d, q) : longrest(d, q, wholebar);

@@ -5,7 +5,7 @@
 #include "../language/model.h"
 #include "../layout/spacing.h"
 #include "../source/messages.h"
-#include "beamcalls.h"
+#include "beamwriters.h"
 #include "barmidi.h"
 
 namespace qtv {
@@ -14,9 +14,6 @@ namespace {
 
 constexpr double kTol = 0.001;
 constexpr double kNever = 1000.0;
-// flgrest working bit: a continued forced beam starts at this column.
-constexpr int kContinuedBeamMark = 29;
-constexpr int kBeamCarryBit = 30;  // flgrest: note after a "[j" beam's end
 
 [[noreturn]] void fnotestop(Io& io) {
     conmsg(io, "Program error in fnote, send source to Dr. Rix");
@@ -25,19 +22,12 @@ constexpr int kBeamCarryBit = 30;  // flgrest: note after a "[j" beam's end
 
 bool doubled(const ScoreModel& sm, int ivx, int ip) { return bittest(sm.flgacc(ivx, ip), kXtupDBit); }
 
-// Visits the bar's voices in staff order, the voices of a staff in order.
-template <typename F>
-void eachvoice(const ScoreModel& sm, F f) {
-    for (int iv = 1; iv <= sm.nstaff; ++iv)
-        for (int j = 1; j <= sm.nvmx(iv); ++j) f(iv, sm.ivmx(iv, j));
-}
-
 }  // namespace
 
 int TimelineClock::nnotes(int ivx) const { return run_.bs.nnotesbar(ivx); }
 
 int TimelineClock::entry(int ivx, int ip) const {
-    int k = static_cast<int>(readbits(run_.sm.flgchd(ivx, ip), 8, 0));
+    int k = readfield(run_.sm.flgchd(ivx, ip), kTimeEntryField);
     if (k < 1 || k > run_.bs.ntimed) internalstop("note " + std::to_string(ip) + " of voice " + std::to_string(ivx) +
                                                   " is not in the bar's timeline");
     return k;
@@ -159,10 +149,10 @@ void markcontinuedbeams(Run& run) {
     ScoreModel& sm = run.sm;
     for (int k = 1; k <= bs.ntimed; ++k) {
         std::uint32_t w = sm.flgrest(bs.tvoice(k), bs.tnote(k));
-        if (!bittest(w, kFbStartJBit) && !bittest(w, kBeamCarryBit)) continue;
+        if (!bittest(w, kFbStartJBit) && !bittest(w, kFbAfterJBit)) continue;
         int first = k;
         while (first > 1 && std::fabs(bs.ttime(first - 1) - bs.ttime(k)) < kTol) --first;
-        bitset(sm.flgrest(bs.tvoice(first), bs.tnote(first)), kContinuedBeamMark);
+        bitset(sm.flgrest(bs.tvoice(first), bs.tnote(first)), kContinuedBeamBit);
     }
 }
 
@@ -208,7 +198,7 @@ void buildtimelist(Run& run) {
     markcontinuedbeams(run);
     for (int k = 1; k <= bs.ntimed; ++k) {
         bs.dtcol(k) = k < bs.ntimed ? bs.ttime(k + 1) - bs.ttime(k) : bs.tdur(k);
-        setbits(run.io, sm.flgchd(bs.tvoice(k), bs.tnote(k)), 8, 0, k);
+        setbits(run.io, sm.flgchd(bs.tvoice(k), bs.tnote(k)), kTimeEntryField, k);
     }
 }
 
@@ -219,10 +209,10 @@ bool forcesbreak(const Run& run, int j, bool& clef) {
     const ScoreModel& sm = run.sm;
     int ivx = run.bs.tvoice(j), ip = run.bs.tnote(j);
     clef = bittest(sm.flgbeam(ivx, ip), kClefAtTimeBit);
-    if (clef || bittest(sm.flgrest(ivx, ip), kContinuedBeamMark)) return true;
+    if (clef || bittest(sm.flgrest(ivx, ip), kContinuedBeamBit)) return true;
     if (ivx != 1) return false;
     std::uint32_t fb = sm.flgbeam(ivx, ip);
-    return bittest(sm.flgorn(ivx, ip), 4) || bittest(fb, kLeftRepeatBit) || bittest(fb, kRightRepeatBit) ||
+    return bittest(sm.flgorn(ivx, ip), kOrnSegnoBit) || bittest(fb, kLeftRepeatBit) || bittest(fb, kRightRepeatBit) ||
            bittest(fb, kDoubleBarBit) || bittest(fb, kHeavyBarBit) || bittest(sm.flgchd(ivx, ip), kKeyChangeBit);
 }
 

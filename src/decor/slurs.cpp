@@ -4,4 +4,6 @@ namespace qtv {
 
 void writeslurs(Run&, int, int) {}
 
+void pslinebreak(Run&, bool& phase) { phase = !phase; }
+
 }  // namespace qtv

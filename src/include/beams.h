@@ -14,18 +14,6 @@ constexpr int kMaxBeamsPerBar = 9;  // beams of one voice in one bar
 constexpr int kBeamNotes = kMaxNotes;  // notes of one voice in one bar
 constexpr int kMaxBeamClear = kMaxNotes;  // clearance entries of one voice in one bar
 
-// Flag bits of the forced-beam symbols.
-constexpr int kFbHBit = 2;          // flgbeam: "[h", a horizontal beam
-constexpr int kFbRestartBit = 20;   // flgbeam: "][", the sub-beams restart after this note
-constexpr int kFbMultBit = 21;      // flgbeam: "[m", bits 22-24 the number of beams
-constexpr int kFbThirdShift = 27;   // flgbeam bits 27-28: extra beam levels
-constexpr int kFbHeightShift = 11;  // flgchd bits 11-16: height adjustment + 30
-constexpr int kFbSlopeShift = 17;   // flgchd bits 17-22: slope adjustment + 30
-constexpr int kFbInterruptBit = 20; // flgacc: "]-[", the beam stops after this note
-constexpr int kFbResumeBit = 21;    // flgacc: ... and resumes at this one
-constexpr int kFbAfterJBit = 30;    // flgrest: the note after a "[j" beam's mid-bar end
-constexpr int kXtupNoNumberBit = 31;  // flgbeam: the xtuplet's number is not printed
-
 // Stem lengths in levels used to place a beam.
 constexpr double kBeamStem = 6.0;     // normal stem
 constexpr double kBeamMinStem = 3.9;  // shortest stem allowed

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "flagword.h"
 #include "table.h"
 #include "text.h"
 
@@ -17,7 +18,7 @@ constexpr int kFpBars = 15;
 constexpr int kMaxPieceBars = 4000;
 constexpr int kMaxKeyChanges = 4000;
 
-// Bits of the first-pass flag word, the same as in the second pass's flgacc.
+// fpflag: the xtuplet bits, at the places they have in the second pass's flgacc.
 constexpr int kFpXtupDFBit = 18;
 constexpr int kFpXtupDotBit = 27;
 

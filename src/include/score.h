@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "flagword.h"
 #include "table.h"
 #include "text.h"
 
@@ -36,25 +37,33 @@ constexpr int kMaxPointShifts = 100;
 constexpr int kMaxLiterals = 83;
 constexpr int kMaxLiteralLen = 128;
 
-// Bit numbers of the flag words that writers test often.
+// The bits and fields of the six flag words of a note (flgrest, flgbeam,
+// flgacc, flgchd, flgstem, flgorn) and of the packed block-list entries.
+// "Next" bits are stored by a symbol written before its note, on the entry
+// the reader will fill next. Working bits are set by the bar typesetter.
+
 // flgrest
 constexpr int kRestBit = 0;
-constexpr int kUShiftBit = 15;
+constexpr int kUShiftBit = 15;          // a single user shift applies to this note
 constexpr int kGrpShiftStartBit = 16;
 constexpr int kGrpShiftEndBit = 17;
-constexpr int kBarEndShiftBit = 18;
+constexpr int kBarEndShiftBit = 18;     // an end-of-bar user shift follows this note
 constexpr int kDotShiftBit = 19;
-constexpr int kRightOffBit = 20;
-constexpr int kFbEndJBit = 23;
-constexpr int kFbStartJBit = 24;
+constexpr int kRightOffBit = 20;        // a note of the chord is set off to the right
+constexpr int kFbEndJBit = 23;          // "]j": a forced beam ends here, "j" form
+constexpr int kFbStartJBit = 24;        // "[j" (next)
 constexpr int kRestOBit = 25;
-constexpr int kDynBit = 26;
-constexpr int kLeftOffBit = 27;
+constexpr int kDynBit = 26;             // a dynamic mark is attached
+constexpr int kLeftOffBit = 27;         // a note of the chord is set off to the left
 constexpr int kXtupStartBit = 28;
+constexpr int kContinuedBeamBit = 29;   // working: a continued forced beam starts at this column
+constexpr int kFbAfterJBit = 30;        // the note after a "[j" beam's mid-bar end
 constexpr int kOptCBit = 31;
+
 // flgbeam
 constexpr int kSlurBit = 0;
 constexpr int kTieBit = 1;
+constexpr int kFbHBit = 2;              // "[h" (next): a horizontal beam
 constexpr int kDoubleDotBit = 3;
 constexpr int kGraceBit = 4;
 constexpr int kLeftRepeatBit = 5;
@@ -63,38 +72,125 @@ constexpr int kVoltaStartBit = 7;
 constexpr int kDoubleBarBit = 8;
 constexpr int kVoltaEndBit = 9;
 constexpr int kVoltaBoxBit = 10;
-constexpr int kClefChangeBit = 11;  // bits 12-14: clef number
+constexpr int kClefChangeBit = 11;
+constexpr BitField kClefNumberField{12, 3};
 constexpr int kClefAtTimeBit = 15;
 constexpr int kTexStringBit = 16;
 constexpr int kStemUpBit = 17;
 constexpr int kOptABit = 18;
 constexpr int kWholeBarRestBit = 19;
+constexpr int kFbRestartBit = 20;       // "][": the sub-beams restart after this note
+constexpr int kFbMultBit = 21;          // "[m" (next): the number of beams is given
+constexpr BitField kFbMultField{22, 3};
 constexpr int kBarOptBBit = 25;
 constexpr int kHeavyBarBit = 26;
+constexpr BitField kFbThirdField{27, 2};  // third forced-beam number: extra beam levels
 constexpr int kBlankRestBit = 29;
 constexpr int kStemForcedBit = 30;
+constexpr int kXtupNoNumberBit = 31;    // the xtuplet's number is not printed
+
 // flgacc
+constexpr BitField kAccField{0, 2};       // 1 flat, 2 sharp, 3 natural
+constexpr int kAccDoubleBit = 2;
+constexpr BitField kAccCodeField{0, 3};   // the accidental with its double bit
+constexpr BitField kAccVShiftField{4, 6};
+constexpr BitField kAccHShiftField{10, 7};
 constexpr int kAccOptIBit = 17;
 constexpr int kXtupDBit = 18;
 constexpr int kXtupFBit = 19;
+constexpr int kFbInterruptBit = 20;     // "]-[": the beam stops after this note
+constexpr int kFbResumeBit = 21;        // ... and resumes at this one (next)
 constexpr int kXtupDotBit = 27;
 constexpr int kAccAoBit = 28;
 constexpr int kAccAShiftBit = 29;
+constexpr int kShowLowerBit = 30;       // working: drawn one level lower (chord layout)
+constexpr int kShowHigherBit = 31;      // working: drawn one level higher
+
 // flgchd
+constexpr BitField kTimeEntryField{0, 8};  // working: the note's entry in the bar's timeline
 constexpr int kMainLeftBit = 8;
 constexpr int kMainRightBit = 9;
 constexpr int kChordBit = 10;
+constexpr BitField kFbHeightField{11, 6};  // forced-beam height adjustment + 30 (next)
+constexpr BitField kFbSlopeField{17, 6};   // forced-beam slope adjustment + 30 (next)
 constexpr int kKeyChangeBit = 28;
 constexpr int kAfterGraceABit = 29;
 constexpr int kInForcedBeamBit = 30;
 constexpr int kAfterGraceWBit = 31;
+
 // flgstem
-constexpr int kStemShortBit = 27;  // bits 28-30: shortening code
-// flgorn
+constexpr BitField kBeamField{0, 4};    // working: 8 + number of beams, below 8 unbeamed
+constexpr int kBeamedBit = 3;           // the beam field is 8 or more
+constexpr int kStemShortBit = 27;
+constexpr BitField kStemShortField{28, 3};
+
+// flgorn: one bit per ornament letter of the "o" symbol, then the marks.
+constexpr int kOrnLParenBit = 0;        // "("
+constexpr int kOrnMtrBit = 1;           // "s"
+constexpr int kOrnShakeBit = 2;         // "t"
+constexpr int kOrnMordentBit = 3;       // "m"
+constexpr int kOrnSegnoBit = 4;         // "g"
+constexpr int kOrnXtrBit = 5;           // "x"
+constexpr int kOrnPtrBit = 6;           // "+"
+constexpr int kOrnTrillBit = 7;         // "T"
+constexpr int kOrnUpzBit = 8;           // "u"
+constexpr int kOrnUppzBit = 9;          // "p"
+constexpr int kOrnFermataBit = 10;      // "f"
+constexpr int kOrnPzBit = 11;           // "."
+constexpr int kOrnStBit = 12;           // "_"
+constexpr int kOrnRParenBit = 13;       // ")"; a dotted note with it takes the "m" dot form
+constexpr int kOrnFermataBelowBit = 14; // "fd"
+constexpr int kOrnTrill2Bit = 15;       // "Tt"
+constexpr int kOrnEdSharpBit = 16;      // "es"
+constexpr int kOrnEdFlatBit = 17;       // "ef"
+constexpr int kOrnEdNaturalBit = 18;    // "en"
+constexpr int kOrnUsfBit = 19;          // ">"
+constexpr int kOrnUsfzBit = 20;         // "^"
+constexpr int kOrnEdQueryBit = 21;      // "e?", or "?" after "es", "ef", "en"
+constexpr BitField kOrnLettersField{0, 22};
+constexpr int kMarkClearBit = 22;       // working: level from the voice's beam clearance list
 constexpr int kOrnamentedBit = 23;
-constexpr int kPendingPShiftBit = 26;
+constexpr int kGraceSlurBit = 24;       // a grace group with slur attaches to this note
+constexpr int kPendingPShiftBit = 26;   // a plain "X" point shift is pending (next)
+constexpr int kArpeggioBit = 27;
+constexpr int kBcMarkBit = 28;          // "ob" or "oc"
 constexpr int kLineEndBarBit = 29;
 constexpr int kRestLBit = 30;
+constexpr int kOrnOptCBit = 31;
+// The ornaments the ornament writer draws (every letter but the segno).
+constexpr std::uint32_t kOrnamentMask = fieldmask(kOrnLettersField) & ~bitmask(kOrnSegnoBit);
+// The ornaments on a beamed note that need clearance from the beam: on a
+// single note, and on the outer note of a chord.
+constexpr std::uint32_t kOrnChordClearMask =
+    kOrnamentMask & ~(bitmask(kOrnLParenBit) | bitmask(kOrnRParenBit));
+constexpr std::uint32_t kOrnSingleClearMask =
+    kOrnChordClearMask & ~(bitmask(kOrnPzBit) | bitmask(kOrnStBit) | bitmask(kOrnFermataBelowBit));
+
+// crdnote (chord notes)
+constexpr BitField kCrdIpField{0, 8};
+constexpr BitField kCrdVoiceField{8, 4};
+constexpr BitField kCrdLevelField{12, 7};
+
+// slurent and slurpos (slur and tie marks)
+constexpr BitField kSlurIpField{3, 8};
+constexpr int kSlurStartBit = 11;       // the mark starts a slur, else it ends one
+constexpr BitField kSlurVoiceField{12, 1};  // voice number within the staff minus 1
+constexpr BitField kSlurStaffField{13, 5};
+constexpr BitField kSlurIdField{19, 7};
+constexpr BitField kSlurLevelField{19, 7};  // slurpos: level of the note carrying the mark
+
+// dynw and dyntxtw (dynamics and their texts), brcsw (breath and caesura)
+constexpr BitField kDynVoiceField{0, 4};
+constexpr BitField kDynIpField{4, 8};
+constexpr BitField kBrcVoiceField{0, 4};
+constexpr BitField kBrcIpField{4, 8};
+
+// ornshw (shifted ornaments)
+constexpr BitField kOrnShIpField{0, 8};
+constexpr BitField kOrnShVoiceField{8, 4};
+
+// graceacc (grace notes)
+constexpr BitField kGraceAccField{0, 2};
 
 template <typename T>
 using VoiceNotes = Table2<T, kMaxVoices, kNoteSlots>;

@@ -5,9 +5,9 @@
 #include "../source/format.h"
 #include "../source/messages.h"
 #include "cursor.h"
-#include "fpshared.h"
+#include "fpsymbols.h"
 #include "model.h"
-#include "spshared.h"
+#include "spsymbols.h"
 
 namespace qtv {
 
@@ -65,9 +65,9 @@ void spbeamnumber(Run& run, int count, double v) {
     ScoreModel& sm = run.sm;
     int next = sm.nn(sm.ivx) + 1;
     long value = nint(v);
-    if (count == 1) setbits(run.io, sm.flgchd(sm.ivx, next), 6, kFbHeightShift, value + 30);
-    if (count == 2) setbits(run.io, sm.flgchd(sm.ivx, next), 6, kFbSlopeShift, value + 30);
-    if (count == 3) setbits(run.io, sm.flgbeam(sm.ivx, next), 2, kFbThirdShift, value);
+    if (count == 1) setbits(run.io, sm.flgchd(sm.ivx, next), kFbHeightField, value + 30);
+    if (count == 2) setbits(run.io, sm.flgchd(sm.ivx, next), kFbSlopeField, value + 30);
+    if (count == 3) setbits(run.io, sm.flgbeam(sm.ivx, next), kFbThirdField, value);
 }
 
 }  // namespace
@@ -152,7 +152,7 @@ void spbeamstart(Run& run) {
         } else if (c == 'm') {
             cur.next();
             bitset(sm.flgbeam(ivx, next), kFbMultBit);
-            setbits(run.io, sm.flgbeam(ivx, next), 3, kFbMultBit + 1, sm.ch - '0');
+            setbits(run.io, sm.flgbeam(ivx, next), kFbMultField, sm.ch - '0');
         } else if (c == ':') {
             r.fbrepeat(ivx) = true;
             r.fbreporigin(ivx) = sm.ivtime(ivx);

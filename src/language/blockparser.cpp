@@ -11,7 +11,7 @@
 #include "../source/srcerror.h"
 #include "../source/store.h"
 #include "beamsymbols.h"
-#include "fpshared.h"
+#include "fpsymbols.h"
 #include "macros.h"
 #include "model.h"
 #include "notesymbol.h"

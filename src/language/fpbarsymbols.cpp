@@ -6,7 +6,7 @@
 #include "../source/messages.h"
 #include "../source/numbers.h"
 #include "barsymbols.h"
-#include "fpshared.h"
+#include "fpsymbols.h"
 #include "model.h"
 
 namespace qtv {

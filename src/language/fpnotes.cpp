@@ -1,7 +1,7 @@
 // The first pass's note and rest symbols: the checks of the options, the
 // duration, the bar each note completes, and dotted and half pairs.
 #include "../include/score.h"
-#include "fpshared.h"
+#include "fpsymbols.h"
 #include "model.h"
 #include "notesymbol.h"
 

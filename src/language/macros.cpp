@@ -7,8 +7,8 @@
 #include "../source/messages.h"
 #include "../source/srcerror.h"
 #include "../source/store.h"
-#include "fpshared.h"
-#include "spshared.h"
+#include "fpsymbols.h"
+#include "spsymbols.h"
 
 namespace qtv {
 

@@ -19,9 +19,17 @@ void setbits(Io& io, std::uint32_t& word, int n, int s, long v) {
     word = (word & ~place) | (field << s);
 }
 
-std::uint32_t readbits(std::uint32_t word, int n, int s) {
-    const std::uint64_t mask = (std::uint64_t{1} << n) - 1;
-    return static_cast<std::uint32_t>((word >> s) & mask);
+int staffof(Io& io, const ScoreModel& sm, int ivx) {
+    if (ivx >= 1 && ivx <= sm.nstaff) return ivx;
+    for (int iv = 1; iv <= sm.nstaff; ++iv)
+        if (sm.nvmx(iv) == 2 && sm.ivmx(iv, 2) == ivx) return iv;
+    std::string tables;
+    for (int iv = 1; iv <= sm.nstaff; ++iv)
+        tables += " " + std::to_string(sm.nvmx(iv)) + " " + std::to_string(sm.ivmx(iv, 1)) + " " +
+                  std::to_string(sm.ivmx(iv, 2));
+    conmsg(io, "Trouble finding iv!, ivx,nvmx,ivmx:");
+    conmsg(io, std::to_string(ivx) + tables);
+    throw RunStop{1, ""};
 }
 
 int durtable(int digit) {

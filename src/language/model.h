@@ -13,11 +13,20 @@ namespace qtv {
 // Stores v in bits s .. s+n-1 of word. A value too wide for the field warns
 // and stores only its low n bits, so the neighbouring fields stay intact.
 void setbits(Io& io, std::uint32_t& word, int n, int s, long v);
-// Bits s .. s+n-1 of word as an unsigned value.
-std::uint32_t readbits(std::uint32_t word, int n, int s);
-inline bool bittest(std::uint32_t word, int s) { return ((word >> s) & 1u) != 0; }
-inline void bitset(std::uint32_t& word, int s) { word |= (1u << s); }
-inline void bitclear(std::uint32_t& word, int s) { word &= ~(1u << s); }
+inline void setbits(Io& io, std::uint32_t& word, BitField f, long v) { setbits(io, word, f.width, f.shift, v); }
+
+// Note ip of voice ivx is a rest.
+inline bool isrest(const ScoreModel& sm, int ivx, int ip) { return bittest(sm.flgrest(ivx, ip), kRestBit); }
+// The staff that holds voice ivx: the voice itself for a first voice, else
+// the staff whose second voice it is. None stops the run.
+int staffof(Io& io, const ScoreModel& sm, int ivx);
+// Runs f(iv, ivx) for every staff of the block and each of its voices, in
+// staff order.
+template <typename F>
+void eachvoice(const ScoreModel& sm, F f) {
+    for (int iv = 1; iv <= sm.nstaff; ++iv)
+        for (int j = 1; j <= sm.nvmx(iv); ++j) f(iv, sm.ivmx(iv, j));
+}
 
 // Time units of a duration digit (16 counts as 1), or 0 when the digit is not
 // in the table.

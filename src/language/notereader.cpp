@@ -11,7 +11,7 @@
 #include "macros.h"
 #include "model.h"
 #include "notesymbol.h"
-#include "spshared.h"
+#include "spsymbols.h"
 #include "texstrings.h"
 
 namespace qtv {

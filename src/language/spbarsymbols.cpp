@@ -8,7 +8,7 @@
 #include "barsymbols.h"
 #include "model.h"
 #include "notereader.h"
-#include "spshared.h"
+#include "spsymbols.h"
 
 namespace qtv {
 
@@ -63,7 +63,7 @@ void spclef(Run& run) {
     sm.clefchmid(iv, k) = clefmidlevel(cl);
     std::uint32_t& w = sm.flgbeam(iv, nextnote(sm, iv));
     bitset(w, kClefChangeBit);
-    setbits(run.io, w, 3, 12, std::min(clefnumber(cl), 7));
+    setbits(run.io, w, kClefNumberField, std::min(clefnumber(cl), 7));
     markclefnote(run, iv, sm.ivtime(iv));
 }
 

@@ -5,7 +5,7 @@
 #include "beamsymbols.h"
 #include "model.h"
 #include "notesymbol.h"
-#include "spshared.h"
+#include "spsymbols.h"
 
 namespace qtv {
 
@@ -13,10 +13,10 @@ namespace {
 
 void recordaccidental(Run& run, const NoteSymbol& n, std::uint32_t& acc) {
     Io& io = run.io;
-    if (n.acc != 0) setbits(io, acc, 2, 0, n.acc);
-    if (n.accdouble) bitset(acc, 2);
-    if (n.accvset) setbits(io, acc, 6, 4, n.accvcode);
-    if (n.acchset) setbits(io, acc, 7, 10, n.acchcode);
+    if (n.acc != 0) setbits(io, acc, kAccField, n.acc);
+    if (n.accdouble) bitset(acc, kAccDoubleBit);
+    if (n.accvset) setbits(io, acc, kAccVShiftField, n.accvcode);
+    if (n.acchset) setbits(io, acc, kAccHShiftField, n.acchcode);
     if (n.opti) bitset(acc, kAccOptIBit);
     if (n.accAo) bitset(acc, kAccAoBit);
     if (n.accA) bitset(acc, kAccAShiftBit);
@@ -45,10 +45,10 @@ void recordflags(Run& run, const NoteSymbol& n, int ivx, int ip) {
     if (n.opta) bitset(beam, kOptABit);
     if (n.opte) bitset(chd, kMainLeftBit), bitset(rest, kLeftOffBit);
     if (n.optr) bitset(chd, kMainRightBit), bitset(rest, kRightOffBit);
-    if (n.optc) bitset(rest, kOptCBit), bitset(orn, 31);
+    if (n.optc) bitset(rest, kOptCBit), bitset(orn, kOrnOptCBit);
     if (n.stemshort) {
         bitset(sm.flgstem(ivx, ip), kStemShortBit);
-        setbits(run.io, sm.flgstem(ivx, ip), 3, 28, n.stemcode);
+        setbits(run.io, sm.flgstem(ivx, ip), kStemShortField, n.stemcode);
     }
     if (n.wholebar) bitset(beam, kWholeBarRestBit);
     if (n.blank) bitset(beam, kBlankRestBit);
@@ -102,11 +102,11 @@ void inherit(Run& run, int ivx, int ip) {
     if (sm.stemsticky) {
         std::uint32_t prev = sm.flgstem(ivx, ip - 1);
         bitset(sm.flgstem(ivx, ip), kStemShortBit);
-        setbits(run.io, sm.flgstem(ivx, ip), 3, 28, readbits(prev, 3, 28));
+        setbits(run.io, sm.flgstem(ivx, ip), kStemShortField, readbits(prev, kStemShortField));
     }
     if (!sm.ornrepeat) return;
     sm.flgorn(ivx, ip) |= sm.ornsticky(ivx);
-    if ((bittest(sm.ornsticky(ivx), 7) || bittest(sm.ornsticky(ivx), 15)) && sm.ntrl > 0) {
+    if ((bittest(sm.ornsticky(ivx), kOrnTrillBit) || bittest(sm.ornsticky(ivx), kOrnTrill2Bit)) && sm.ntrl > 0) {
         if (sm.ntrl >= kMaxTrills) listfull(run.io, "trills");
         ++sm.ntrl;
         sm.trillv(sm.ntrl) = ivx;

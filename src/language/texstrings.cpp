@@ -4,9 +4,9 @@
 
 #include "../include/runstop.h"
 #include "../source/messages.h"
-#include "fpshared.h"
+#include "fpsymbols.h"
 #include "model.h"
-#include "spshared.h"
+#include "spsymbols.h"
 
 namespace qtv {
 

@@ -13,11 +13,6 @@ namespace {
 
 constexpr double kTol = 0.001;
 constexpr double kNever = 1000.0;
-constexpr int kDoubledBit = 18;
-constexpr int kDottedBit = 27;
-
-bool hasbit(std::uint32_t word, int bit) { return ((word >> bit) & 1u) != 0; }
-
 bool near(double x, double y) { return std::fabs(x - y) < kTol; }
 
 [[noreturn]] void fnotestop(Io& io) {
@@ -39,7 +34,7 @@ double flatspace(double d, double flatexp, double flatscale) {
 double fnote1(const BarNotes& bar, int j, int ip) {
     int n = bar.nnotes(j);
     auto dur = [&](int i) { return bar.dur(j, i); };
-    auto doubled = [&](int i) { return hasbit(bar.flags(j, i), kDoubledBit); };
+    auto doubled = [&](int i) { return bittest(bar.flags(j, i), kFpXtupDFBit); };
     if (dur(ip) > 0 && (ip == 1 || dur(ip - 1) != 0)) return dur(ip);
 
     // Back to the note before the xtuplet (0 when it starts the bar), then
@@ -55,8 +50,8 @@ double fnote1(const BarNotes& bar, int j, int ip) {
     if (doubled(b)) ++ndoubled;
     double share = static_cast<double>(dur(b)) / static_cast<double>((b - a) + ndoubled);
     if (doubled(ip)) return share * 2.0;
-    if (hasbit(bar.flags(j, ip), kDottedBit)) return share * 1.5;
-    if (ip > 1 && hasbit(bar.flags(j, ip - 1), kDottedBit)) return share * 0.5;
+    if (bittest(bar.flags(j, ip), kFpXtupDotBit)) return share * 1.5;
+    if (ip > 1 && bittest(bar.flags(j, ip - 1), kFpXtupDotBit)) return share * 0.5;
     return share;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../include/bar.h"
 #include "../include/table.h"
 #include "../include/writer.h"
 
@@ -76,5 +77,9 @@ struct BarView {
     double secstep = 0.0;
     double secratio = 1.0;
 };
+
+// Fills what the bar typesetter left from the previous bar for the bar-start
+// space check: overhangs, after-grace shortfalls and the last section.
+void previousbar(const BarState& bs, BarView& bar);
 
 }  // namespace qtv

@@ -44,9 +44,9 @@ void shiftclefs(ScoreModel& sm, int iv, int prevlen) {
 
 // Lowers a packed note index; entries of earlier bars end at 0, which no
 // note of the bar has.
-void lowerpacked(Io& io, std::uint32_t& word, int width, int shift, int d) {
-    long ip = static_cast<long>(readbits(word, width, shift)) - d;
-    setbits(io, word, width, shift, std::max(ip, 0L));
+void lowerpacked(Io& io, std::uint32_t& word, BitField ipfield, int d) {
+    long ip = static_cast<long>(readbits(word, ipfield)) - d;
+    setbits(io, word, ipfield, std::max(ip, 0L));
 }
 
 }  // namespace
@@ -72,20 +72,20 @@ void renumberbar(Run& run, int ibar, int prevlen) {
         shiftclefs(sm, iv, prevlen);
     }
     for (int i = 1; i <= sm.nchd; ++i)
-        lowerpacked(io, sm.crdnote(i), 8, 0, d(static_cast<long>(readbits(sm.crdnote(i), 4, 8))));
+        lowerpacked(io, sm.crdnote(i), kCrdIpField, d(readfield(sm.crdnote(i), kCrdVoiceField)));
     for (int i = 1; i <= sm.nornsh; ++i)
-        lowerpacked(io, sm.ornshw(i), 8, 0, d(static_cast<long>(readbits(sm.ornshw(i), 4, 8))));
+        lowerpacked(io, sm.ornshw(i), kOrnShIpField, d(readfield(sm.ornshw(i), kOrnShVoiceField)));
     for (int i = 1; i <= sm.ndynm; ++i)
-        lowerpacked(io, sm.dynw(i), 8, 4, d(static_cast<long>(readbits(sm.dynw(i), 4, 0))));
+        lowerpacked(io, sm.dynw(i), kDynIpField, d(readfield(sm.dynw(i), kDynVoiceField)));
     for (int i = 1; i <= sm.ndyntxt; ++i)
-        lowerpacked(io, sm.dyntxtw(i), 8, 4, d(static_cast<long>(readbits(sm.dyntxtw(i), 4, 0))));
+        lowerpacked(io, sm.dyntxtw(i), kDynIpField, d(readfield(sm.dyntxtw(i), kDynVoiceField)));
     for (int i = 1; i <= sm.nbrcs; ++i)
-        lowerpacked(io, sm.brcsw(i), 8, 4, d(static_cast<long>(readbits(sm.brcsw(i), 4, 0))));
+        lowerpacked(io, sm.brcsw(i), kBrcIpField, d(readfield(sm.brcsw(i), kBrcVoiceField)));
     for (int i = 1; i <= sm.nslurent; ++i) {
-        int staff = static_cast<int>(readbits(sm.slurent(i), 5, 13));
-        int voice = static_cast<int>(readbits(sm.slurent(i), 1, 12)) + 1;
+        int staff = readfield(sm.slurent(i), kSlurStaffField);
+        int voice = readfield(sm.slurent(i), kSlurVoiceField) + 1;
         if (staff < 1 || staff > sm.nstaff || voice > sm.nvmx(staff)) continue;
-        lowerpacked(io, sm.slurent(i), 8, 3, d(sm.ivmx(staff, voice)));
+        lowerpacked(io, sm.slurent(i), kSlurIpField, d(sm.ivmx(staff, voice)));
     }
     for (int i = 1; i <= sm.ngracegrp; ++i) sm.graceip(i) -= d(sm.gracev(i));
     for (int i = 1; i <= sm.ntrl; ++i) sm.trillip(i) -= d(sm.trillv(i));

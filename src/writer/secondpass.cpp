@@ -14,8 +14,10 @@
 #include "barlines.h"
 #include "barview.h"
 #include "extraspace.h"
-#include "hooks.h"
+#include "../bar/barentry.h"
+#include "../decor/slurs.h"
 #include "../language/beamsymbols.h"
+#include "../layout/records.h"
 #include "../midi/recorder.h"
 #include "../language/notereader.h"
 #include "preamble.h"
@@ -126,6 +128,13 @@ void freshstate(Run& run) {
     run.bm = *std::make_unique<BeamState>();
 }
 
+// Reads the first pass's layout file whole into run.ws.lay. Without records
+// (no first pass has laid the piece out) the values stay as they are.
+void loadlayoutrecords(Run& run) {
+    if (run.lay.nsyst <= 0) return;
+    readallrecords(run.lay, run.ws.lay);
+}
+
 void startsecondpass(Run& run, bool outputmode) {
     freshstate(run);
     WriterState& ws = run.ws;
@@ -200,10 +209,9 @@ void topslurview(Run& run, BarView& v, int ibar) {
     v.topmidlevel = ncmid(run.io, sm, ws.nstaff, ibar >= 2 ? ws.prevbarlen : 0.0);
     for (int i = 1; i <= sm.nslurent; ++i) {
         std::uint32_t e = sm.slurent(i);
-        if (bittest(e, 11)) continue;
-        v.slurends.push_back(SlurEndMark{static_cast<int>(readbits(e, 5, 13)), bittest(e, 12),
-                                         static_cast<int>(readbits(e, 7, 19)),
-                                         static_cast<int>(readbits(sm.slurpos(i), 7, 19))});
+        if (bittest(e, kSlurStartBit)) continue;
+        v.slurends.push_back(SlurEndMark{readfield(e, kSlurStaffField), readbits(e, kSlurVoiceField) != 0,
+                                         readfield(e, kSlurIdField), readfield(sm.slurpos(i), kSlurLevelField)});
     }
 }
 
@@ -233,14 +241,14 @@ void fillview(Run& run, BarView& v, int ibar) {
     for (int iv = 1; iv <= ws.nstaff; ++iv) {
         std::uint32_t w = sm.flgbeam(iv, notesbefore(sm, iv, ibar) + 1);
         v.clefhere(iv) = bittest(w, kClefChangeBit);
-        v.clefcode(iv) = static_cast<int>(readbits(w, 3, 12));
+        v.clefcode(iv) = readfield(w, kClefNumberField);
         v.nvmx(iv) = sm.nvmx(iv);
         v.ivmx(iv, 1) = sm.ivmx(iv, 1);
         v.ivmx(iv, 2) = sm.nvmx(iv) > 1 ? sm.ivmx(iv, 2) : sm.ivmx(iv, 1);
     }
     for (int k = 1; k <= std::min(sm.nvolta, kMaxVoltas); ++k) v.voltatext.push_back(sm.voltatext(k).trimmed());
     topslurview(run, v, ibar);
-    previousbar(run, v);
+    previousbar(run.bs, v);
 }
 
 // The bar-start steps clear the clef marks they handled, so that the bar
@@ -411,7 +419,7 @@ void takeblockstate(Run& run) {
 
 }  // namespace
 
-void writeblock(Run& run) { writeblock(run, typesetbar); }
+void writeblock(Run& run) { writeblock(run, typesetbarnotes); }
 
 // A staff whose second voice has a MIDI track of its own but which has one
 // voice in this block: that track rests for the whole block.
@@ -506,7 +514,7 @@ void secondpass(Run& run, bool outputmode) {
     startsecondpass(run, outputmode);
     for (;;) {
         startblock(run);
-        if (!readnextblock(run)) break;
+        if (!readblock(run)) break;
         writeblock(run);
     }
     endsecondpass(run);

@@ -1,5 +1,5 @@
 // Beam grouping and beam output, reached through the bar's timeline.
-#include "beamcalls.h"
+#include "beamwriters.h"
 
 #include "../language/model.h"
 #include "barnotes.h"

@@ -1,29 +1,10 @@
-#include "hooks.h"
-
-#include "../bar/barentry.h"
-#include "../language/notereader.h"
-#include "../layout/records.h"
 #include "barview.h"
 
 namespace qtv {
 
-// Reads the first pass's layout file whole into run.ws.lay. Without records
-// (no first pass has laid the piece out) the values stay as they are.
-void loadlayoutrecords(Run& run) {
-    if (run.lay.nsyst <= 0) return;
-    readallrecords(run.lay, run.ws.lay);
-}
-
-bool readnextblock(Run& run) { return readblock(run); }
-
-void typesetbar(Run& run, int ibar, int barlength) { typesetbarnotes(run, ibar, barlength); }
-
-void pslinebreak(Run& /*run*/, bool& phase) { phase = !phase; }
-
 // What the previous bar left sticking out past its last notes, its last
 // spacing section, and each voice's last note duration.
-void previousbar(Run& run, BarView& bar) {
-    const BarState& bs = run.bs;
+void previousbar(const BarState& bs, BarView& bar) {
     bar.overhangflag = bs.overhangflag;
     bar.gracetailpt = bs.gracetailpt;
     bar.gracetailunits = bs.gracetailunits;

@@ -1,5 +1,5 @@
-// Call points from the bar writer into beam grouping and beam output. The
-// bar writer and the timeline reach beams only through these functions.
+// The beam writers as the bar writer and the timeline see them: grouping, the
+// beams found in a bar, stem direction and the macros at each beamed note.
 #pragma once
 
 #include "../include/run.h"
