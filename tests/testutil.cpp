@@ -59,11 +59,12 @@ std::vector<std::string> splitlines(const std::string& text) {
 }
 
 Result runprogram(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                  const std::string& input) {
+                  const std::string& input, const std::string& qtvmoddir) {
     auto inpath = dir / ".stdin";
     auto outpath = dir / ".stdout";
     writefile(inpath, input);
-    std::string cmd = "cd '" + dir.string() + "' && '" QTV_BINARY "'";
+    std::string env = qtvmoddir.empty() ? "unset QTVMODDIR; " : "QTVMODDIR='" + qtvmoddir + "' ";
+    std::string cmd = "cd '" + dir.string() + "' && " + env + "'" QTV_BINARY "'";
     for (const auto& a : args) cmd += " '" + a + "'";
     cmd += " < .stdin > .stdout 2>&1";
     int rc = std::system(cmd.c_str());

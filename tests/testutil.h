@@ -31,9 +31,10 @@ struct Result {
     std::string out;  // console output
 };
 
-// Runs the built qtv program in dir with the arguments and console input.
+// Runs the built qtv program in dir with the arguments and console input,
+// with QTVMODDIR set to qtvmoddir (unset when it is empty).
 Result runprogram(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                  const std::string& input = "");
+                  const std::string& input = "", const std::string& qtvmoddir = "");
 
 // Runs the compile in-process.
 Result runinprocess(const std::filesystem::path& dir, const std::vector<std::string>& args,

@@ -80,6 +80,28 @@ TEST(Include, NormalIncludeSplicesLinesWhereReadingStands) {
     EXPECT_EQ(f.log(), "\nOpening normal include file part.inc\nAdding include data\na b c\n \n  d\nClosing part.inc\n");
 }
 
+// Each include is recorded for error reports; one read from inside another
+// include file's lines makes that file's span grow by its lines.
+TEST(Include, SpansOfNestedIncludes) {
+    Fixture f(numbered(1, 12));
+    qtvtest::writefile(f.dir / "outer.inc", "o1\no2\no3\n");
+    qtvtest::writefile(f.dir / "inner.inc", "i1\ni2\n");
+    f.readto(10);
+    qtv::includefile(f.io, f.st, false, "outer.inc");
+    f.readto(12);  // line 11 is o2, which holds the inner command
+    qtv::includefile(f.io, f.st, false, "inner.inc");
+    EXPECT_EQ(f.lines()[11], "i1");
+    EXPECT_EQ(f.lines()[13], "o3");
+    ASSERT_EQ(f.st.incspans.size(), 2u);
+    EXPECT_EQ(f.st.incspans[0].first, 10);
+    EXPECT_EQ(f.st.incspans[0].nlines, 5);
+    EXPECT_EQ(f.st.incspans[0].path, "outer.inc");
+    EXPECT_EQ(f.st.incspans[1].first, 12);
+    EXPECT_EQ(f.st.incspans[1].nlines, 2);
+    EXPECT_EQ(f.st.ninclines, 5);
+    EXPECT_EQ(f.st.incstartline, 12);
+}
+
 TEST(Include, NormalIncludeFoundInQtvmoddir) {
     Fixture probe("x\n");
     std::string moddir = (probe.dir / "mods").string() + "/";
