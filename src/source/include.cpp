@@ -60,13 +60,27 @@ void insertline(Io& io, SourceStore& st, int i, std::size_t p, const std::string
     ++st.nsrclines;
 }
 
+// One line of the file, of which only the first 128 characters are kept
+// (and a carriage return before the line end dropped), so that a file with
+// an endless line cannot fill memory. False at the end of the file.
+bool readrecord(std::istream& file, std::string& raw) {
+    raw.clear();
+    bool any = false;
+    for (int c = file.get(); c != std::char_traits<char>::eof(); c = file.get()) {
+        any = true;
+        if (c == '\n') break;
+        if (raw.size() <= 128) raw += static_cast<char>(c);
+    }
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    return any;
+}
+
 // Reads the file and splices its lines in; returns the number of lines.
 int insertfile(Io& io, SourceStore& st, std::istream& file) {
     int i = st.srcnext;
     std::size_t p = static_cast<std::size_t>(st.srcpos);
     std::string raw;
-    while (std::getline(file, raw)) {
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    while (readrecord(file, raw)) {
         if (raw.size() > 128) raw.resize(128);
         int len = trimlen(raw, 128);
         std::string text = len == 0 ? std::string(" ") : raw.substr(0, static_cast<std::size_t>(len));
