@@ -51,21 +51,27 @@ int notemid(Run& run, int iv, int ivx, int ip) {
 
 int staffpos(Run& run, int iv, int ivx, int ip) { return run.sm.notelev(ivx, ip) - notemid(run, iv, ivx, ip) + 4; }
 
-void writesinglenote(Run& run, int iv, int ivx, int ip) {
+int midat(Run& run, const BarClock& clk, int ivx, int ip) {
+    return ncmid(run.io, run.sm, staffof(run.io, run.sm, ivx), clk.start(ivx, ip));
+}
+
+std::string singlenote(Run& run, const BarClock& clk, int ivx, int ip, int dur, int& lastoct) {
     const ScoreModel& sm = run.sm;
-    if (isrest(sm, ivx, ip)) {
-        run.bs.notestr = restmacro(sm.notedur(ivx, ip), sm.notelev(ivx, ip), sm.flgbeam(ivx, ip));
-        return;
-    }
+    if (isrest(sm, ivx, ip)) return restmacro(dur, sm.notelev(ivx, ip), sm.flgbeam(ivx, ip));
     NoteInput n;
-    n.dur = sm.notedur(ivx, ip);
+    n.dur = dur;
     n.level = sm.notelev(ivx, ip);
-    n.mid = notemid(run, iv, ivx, ip);
-    n.stem = stemdirof(run, iv, ivx, ip);
+    n.mid = midat(run, clk, ivx, ip);
+    n.stem = stemdir(run, clk, ivx, ip);
     n.flgbeam = sm.flgbeam(ivx, ip);
     n.flgacc = sm.flgacc(ivx, ip);
     n.flgorn = sm.flgorn(ivx, ip);
-    run.bs.notestr = notemacro(run.bs.lastoct, n);
+    return notemacro(lastoct, n);
+}
+
+void writesinglenote(Run& run, int ivx, int ip) {
+    TimelineClock clk(run);
+    run.bs.notestr = singlenote(run, clk, ivx, ip, run.sm.notedur(ivx, ip), run.bs.lastoct);
 }
 
 void autoresthgt(Run& run, int iv, int ivx, int ip) {

@@ -3,7 +3,10 @@
 // height of two-voice staves.
 #pragma once
 
+#include <string>
+
 #include "../include/run.h"
+#include "beams.h"
 
 namespace qtv {
 
@@ -15,9 +18,17 @@ int notemid(Run& run, int iv, int ivx, int ip);
 // Position of a note in half-spaces above the bottom staff line.
 int staffpos(Run& run, int iv, int ivx, int ip);
 
-// Writes the macro of the single note or rest ip of voice ivx (staff iv)
-// into run.bs.notestr.
-void writesinglenote(Run& run, int iv, int ivx, int ip);
+// Middle-line level of the staff of voice ivx at note ip, by the note's start
+// on the bar's clock.
+int midat(Run& run, const BarClock& clk, int ivx, int ip);
+
+// The macro of note or rest ip of voice ivx drawn on its own with duration
+// dur: its stem and middle line from the bar's clock.
+std::string singlenote(Run& run, const BarClock& clk, int ivx, int ip, int dur, int& lastoct);
+
+// Writes the macro of the single note or rest ip of voice ivx, with its own
+// duration, into run.bs.notestr.
+void writesinglenote(Run& run, int ivx, int ip);
 
 // Moves a rest of a two-voice staff clear of the other voice, when the
 // automatic rest height is on; changes the rest's level code.

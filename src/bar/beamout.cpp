@@ -8,6 +8,7 @@
 #include "../language/model.h"
 #include "../source/format.h"
 #include "../source/messages.h"
+#include "barnotes.h"
 #include "notes.h"
 #include "texline.h"
 
@@ -19,10 +20,6 @@ int dirnum(char dir) { return dir == 'u' ? 1 : -1; }
 char otherdir(char dir) { return dir == 'u' ? 'l' : 'u'; }
 
 int clampslope(int s) { return std::clamp(s, -9, 9); }
-
-int midat(Run& run, const BarClock& clk, int ivx, int ip) {
-    return ncmid(run.io, run.sm, staffof(run.io, run.sm, ivx), clk.start(ivx, ip));
-}
 
 int curfirst(const BeamState& bm, int ivx) { return bm.beamfirst(ivx, bm.curbeam(ivx)); }
 int curlast(const BeamState& bm, int ivx) { return bm.beamlast(ivx, bm.curbeam(ivx)); }
@@ -355,21 +352,6 @@ int xtupshare(int m) {
 
 bool xtupdotted(const ScoreModel& sm, int ivx, int ip) {
     return bittest(sm.flgacc(ivx, ip), kXtupDotBit);
-}
-
-// A note or rest through the single-note writer with the duration dur.
-std::string singlenote(Run& run, const BarClock& clk, int ivx, int ip, int dur, int& lastoct) {
-    const ScoreModel& sm = run.sm;
-    if (isrest(sm, ivx, ip)) return restmacro(dur, sm.notelev(ivx, ip), sm.flgbeam(ivx, ip));
-    NoteInput n;
-    n.dur = dur;
-    n.level = sm.notelev(ivx, ip);
-    n.mid = midat(run, clk, ivx, ip);
-    n.stem = stemdir(run, clk, ivx, ip);
-    n.flgbeam = sm.flgbeam(ivx, ip);
-    n.flgacc = sm.flgacc(ivx, ip);
-    n.flgorn = sm.flgorn(ivx, ip);
-    return notemacro(lastoct, n);
 }
 
 // Where a note stands in an xtuplet written without beam.

@@ -1,14 +1,33 @@
 #include "clefchange.h"
 
+#include <algorithm>
+#include <string>
+
 #include "../language/model.h"
 #include "../source/format.h"
-#include "../writer/meterclef.h"
+#include "../source/messages.h"
 #include "barnotes.h"
 #include "texline.h"
 
 namespace qtv {
 
 namespace {
+
+// The instrument whose staves reach `staff`, 0 when none does.
+int ownerof(const WriterState& ws, int staff) {
+    int last = 0;
+    for (int i = 1; i <= ws.noinst; ++i) {
+        last += ws.nsperi(i);
+        if (staff <= last) return i;
+    }
+    return 0;
+}
+
+int firststaffof(const WriterState& ws, int inst) {
+    int first = 1;
+    for (int i = 1; i < inst; ++i) first += ws.nsperi(i);
+    return first;
+}
 
 int clefcodeof(const Run& run, int ivx, int ip) {
     return readfield(run.sm.flgbeam(ivx, ip), kClefNumberField);
@@ -27,6 +46,39 @@ void writeclefchange(Run& run, int ivx, int ip) {
     if (w > 0) addtexstr(run.tex, "\\off{-" + clefshifttext(w) + "pt}");
     addtexstr(run.tex, clefchange(clefcodeof(run, ivx, ip)));
     if (w > 0) addtexstr(run.tex, "\\off{" + clefshifttext(w) + "pt}");
+}
+
+void wsclef(Run& run, int staff, int code) {
+    WriterState& ws = run.ws;
+    ws.clefs(staff) = code < 7 ? digit(code) : '9';
+    if (!ws.outputmode) return;
+    int inst = ownerof(ws, staff);
+    if (inst == 0) {
+        conraw(run.io, "");
+        conmsg(run.io, " Should not be here in wsclef!");
+        abortrun();
+    }
+    std::string line = inst < 10 ? "\\setclef" + std::string(1, digit(inst)) : "\\setclef{" + fmti(inst, 2) + "}";
+    int first = firststaffof(ws, inst);
+    if (ws.nsperi(inst) == 1) {
+        line += ws.clefs(first);
+    } else {
+        line += '{';
+        for (int s = first; s < first + ws.nsperi(inst); ++s) {
+            char c = ws.clefs(s);
+            line += c == '9' ? '9' : digit(clefnumber(c));
+        }
+        line += '}';
+    }
+    run.tex.writeline(line + "%");
+}
+
+std::string clefchange(int code) {
+    int p = 0;
+    if (code == 0) p = 2;
+    else if (code <= 4) p = 2 * code - 2;
+    else if (code <= 6) p = 2 * code - 6;
+    return std::string("\\qtvclef") + digit(std::min(code, 7)) + digit(p);
 }
 
 }  // namespace qtv

@@ -1,11 +1,21 @@
-// A clef change inside the bar: at the start of its section the staff's
-// clef is stored (and its "\setclef" line written); at the note the clef
-// macro is appended.
+// Clef changes: the staff's stored clef with the "\setclef" line of its
+// instrument, and the clef macro inside a note group. A change inside the
+// bar stores the clef at the start of its section and appends the macro at
+// the note; the bar-start writer uses the same two.
 #pragma once
+
+#include <string>
 
 #include "../include/run.h"
 
 namespace qtv {
+
+// Records clef code `code` for `staff` and, in output mode, writes the
+// "\setclef" line of the instrument that owns the staff.
+void wsclef(Run& run, int staff, int code);
+
+// The clef macro of a change inside a note group, 10 characters.
+std::string clefchange(int code);
 
 void storeclefchange(Run& run, int ivx, int ip);
 void writeclefchange(Run& run, int ivx, int ip);

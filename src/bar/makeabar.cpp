@@ -10,9 +10,9 @@
 #include "../decor/ornaments.h"
 #include "../decor/slurs.h"
 #include "../language/model.h"
-#include "../layout/spacing.h"
 #include "../source/format.h"
 #include "../source/messages.h"
+#include "../spacing/spacingrules.h"
 #include "barmidi.h"
 #include "barnotes.h"
 #include "beamwriters.h"
@@ -217,7 +217,7 @@ void notestep(Run& run, const Pos& p, double& t) {
         t += bs.setup.lenbar;
     } else {
         if (bittest(sm.flgrest(p.ivx, p.ip), kRestBit)) autoresthgt(run, p.iv, p.ivx, p.ip);
-        writesinglenote(run, p.iv, p.ivx, p.ip);
+        writesinglenote(run, p.ivx, p.ip);
     }
 }
 

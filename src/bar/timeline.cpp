@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "../language/model.h"
-#include "../layout/spacing.h"
 #include "../source/messages.h"
+#include "../spacing/spacingrules.h"
 #include "beamwriters.h"
 #include "barmidi.h"
 
@@ -14,13 +14,6 @@ namespace {
 
 constexpr double kTol = 0.001;
 constexpr double kNever = 1000.0;
-
-[[noreturn]] void fnotestop(Io& io) {
-    conmsg(io, "Program error in fnote, send source to Dr. Rix");
-    throw RunStop{1, ""};
-}
-
-bool doubled(const ScoreModel& sm, int ivx, int ip) { return bittest(sm.flgacc(ivx, ip), kXtupDBit); }
 
 }  // namespace
 
@@ -39,33 +32,10 @@ double TimelineClock::xpos(int ivx, int ip) const { return run_.bs.xpos(ip, ivx)
 
 double fnote(Run& run, int ivx, int ip) {
     const ScoreModel& sm = run.sm;
-    if (sm.notedur(ivx, ip) > 0 && (ip == 1 || sm.notedur(ivx, ip - 1) != 0)) return sm.notedur(ivx, ip);
-    // An xtuplet: its last note holds the total, the others hold 0. The
-    // total is shared over the notes since the last note with a duration
-    // of its own, a doubled note counting twice.
-    int a = ip - 1;
-    while (a >= 1 && sm.notedur(ivx, a) == 0) --a;
-    int ndoubled = 0;
-    for (int i = a + 1; i < ip; ++i)
-        if (doubled(sm, ivx, i)) ++ndoubled;
-    int b = ip;
-    for (;; ++b) {
-        if (b > kNoteSlots) fnotestop(run.io);
-        if (doubled(sm, ivx, b)) ++ndoubled;
-        if (sm.notedur(ivx, b) > 0) break;
-    }
-    double share = static_cast<double>(sm.notedur(ivx, b)) / ((b - a) + ndoubled);
-    if (doubled(sm, ivx, ip)) return 2.0 * share;
-    if (bittest(sm.flgacc(ivx, ip), kXtupDotBit)) return 1.5 * share;
-    if (ip > 1 && bittest(sm.flgacc(ivx, ip - 1), kXtupDotBit)) return 0.5 * share;
-    return share;
-}
-
-double spaceratio(const BarState& bs, int k, double step) {
-    double shortest = kNever;
-    for (int i = 1; i <= bs.ntimed && bs.ttime(i) <= bs.ttime(k) + kTol; ++i)
-        if (bs.ttime(i) + bs.tdur(i) > bs.ttime(k) + step - kTol && bs.tdur(i) < shortest) shortest = bs.tdur(i);
-    return step / shortest;
+    double f = xtupletshare(
+        ip, kNoteSlots, [&](int i) { return sm.notedur(ivx, i); }, [&](int i) { return sm.flgacc(ivx, i); });
+    if (f < 0.0) fnotestop(run.io);
+    return f;
 }
 
 double columnwidth(const BarSetup& setup, double step, double ratio) {
@@ -244,7 +214,7 @@ void cutsections(Run& run) {
         int last = first;
         while (last < bs.ntimed && bs.dtcol(last) < kTol) ++last;
         double step = bs.dtcol(last);
-        double ratio = step >= kTol ? spaceratio(bs, first, step) : 1.0;
+        double ratio = step >= kTol ? notefactor(bs.ttime, bs.tdur, bs.ntimed, first, step) : 1.0;
         bool brk = first > 1 && columnbreaks(run, first, last);
         bool joins = bs.nsect > 0 && !brk && std::fabs(step - bs.secstep(bs.nsect)) < kTol &&
                      std::fabs(ratio - bs.secratio(bs.nsect)) < kTol;

@@ -28,10 +28,6 @@ class TimelineClock : public BarClock {
 // or its share of the xtuplet it belongs to.
 double fnote(Run& run, int ivx, int ip);
 
-// Step over the shortest note still sounding at the end of a step that
-// starts at entry k's time.
-double spaceratio(const BarState& bs, int k, double step);
-
 // Width of one column of a section in spacing units on the current system.
 double columnwidth(const BarSetup& setup, double step, double ratio);
 

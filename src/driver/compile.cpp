@@ -111,8 +111,13 @@ void runpasses(Run& run) {
     firstpass(run, firstcall);
     if (run.job.optimflag) {
         run.midi.midion = false;
-        OptimisePasses passes{firstpass, [](Run& r) { secondpass(r, false); },
-                              [](Run& r) { secondpass(r, true); }};
+        auto measure = [](Run& r) {
+            secondpass(r, false);
+            std::vector<double> ppu;
+            for (int s = 1; s <= r.lay.nsyst; ++s) ppu.push_back(r.ws.sysppu(s));
+            return ppu;
+        };
+        OptimisePasses passes{firstpass, measure, [](Run& r) { secondpass(r, true); }};
         optimise(run, firstcall, passes);
         return;
     }

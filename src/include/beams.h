@@ -1,5 +1,4 @@
-// Beam grouping and beam output state of the bar being written, and the
-// reading state of the forced-beam symbols in both passes.
+// Beam grouping and beam output state of the bar being written.
 #pragma once
 
 #include <cstdint>
@@ -18,20 +17,6 @@ constexpr int kMaxBeamClear = kMaxNotes;  // clearance entries of one voice in o
 constexpr double kBeamStem = 6.0;     // normal stem
 constexpr double kBeamMinStem = 3.9;  // shortest stem allowed
 constexpr double kBeamFitStem = 8.2;  // mean stem above which a beam is refitted
-
-// Forced-beam symbols while the second pass reads a block (whether a beam
-// is open is the score model's infbeam).
-struct ForcedBeamReader {
-    // The voice's forced beam is open. A repeated beam may still be open
-    // when its voice ends; the next voice must not read as inside it.
-    Table<bool, kBeamVoices> open;
-    Table<bool, kBeamVoices> jstart;  // the open beam started with "[j"
-    // Repetition of a forced beam ("[:"): origin and period in block time;
-    // the period is negative until the first beam of the repetition ends.
-    Table<bool, kBeamVoices> fbrepeat;
-    Table<double, kBeamVoices> fbreporigin;
-    Table<double, kBeamVoices> fbrepperiod;
-};
 
 // The non-rest notes of the beam being placed.
 struct BeamNoteList {
@@ -115,8 +100,6 @@ struct BeamState {
 
     // A beam macro with five or more beams was written.
     bool manybeams = false;
-
-    ForcedBeamReader reader;
 };
 
 }  // namespace qtv

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "flagword.h"
+#include "score.h"
 #include "table.h"
 #include "text.h"
 
@@ -18,9 +19,10 @@ constexpr int kFpBars = 15;
 constexpr int kMaxPieceBars = 4000;
 constexpr int kMaxKeyChanges = 4000;
 
-// fpflag: the xtuplet bits, at the places they have in the second pass's flgacc.
-constexpr int kFpXtupDFBit = 18;
-constexpr int kFpXtupDotBit = 27;
+// fpflag keeps the xtuplet bits where the second pass's flgacc has them, so
+// that one xtuplet share rule reads both.
+constexpr int kFpXtupDFBit = kXtupDBit;
+constexpr int kFpXtupDotBit = kXtupDotBit;
 
 struct FirstPassTables {
     // Per-voice note tables of the block.

@@ -192,6 +192,20 @@ constexpr BitField kOrnShVoiceField{8, 4};
 // graceacc (grace notes)
 constexpr BitField kGraceAccField{0, 2};
 
+// The note reader's forced-beam state while it reads a block (whether a
+// beam is open in the current voice is the score model's infbeam).
+struct ForcedBeamReader {
+    // The voice's forced beam is open. A repeated beam may still be open
+    // when its voice ends; the next voice must not read as inside it.
+    Table<bool, kMaxVoices> open;
+    Table<bool, kMaxVoices> jstart;  // the open beam started with "[j"
+    // Repetition of a forced beam ("[:"): origin and period in block time;
+    // the period is negative until the first beam of the repetition ends.
+    Table<bool, kMaxVoices> fbrepeat;
+    Table<double, kMaxVoices> fbreporigin;
+    Table<double, kMaxVoices> fbrepperiod;
+};
+
 template <typename T>
 using VoiceNotes = Table2<T, kMaxVoices, kNoteSlots>;
 
@@ -356,6 +370,7 @@ struct ScoreModel {
     Table2<double, kMaxVoices, kMaxForcedBeams> fbend;
     Table2<char, kMaxVoices, kMaxForcedBeams> fbkind;
     bool infbeam = false;  // a forced beam is open in the current voice
+    ForcedBeamReader fbreader;
     Table2<double, kMaxVoices, kMaxDotShifts> dotshx;
     Table2<double, kMaxVoices, kMaxDotShifts> dotshy;
     Table2<double, kMaxVoices, kMaxUserShifts> ushift;

@@ -43,14 +43,14 @@ void openforcedbeam(Run& run, double t) {
     sm.fbend(ivx, k) = t;
     sm.fbkind(ivx, k) = 'x';
     sm.infbeam = true;
-    run.bm.reader.open(ivx) = true;
+    run.sm.fbreader.open(ivx) = true;
 }
 
 void closeforcedbeam(Run& run, double t) {
     ScoreModel& sm = run.sm;
     if (sm.nfbeam(sm.ivx) > 0) sm.fbend(sm.ivx, sm.nfbeam(sm.ivx)) = t;
     sm.infbeam = false;
-    run.bm.reader.open(sm.ivx) = false;
+    run.sm.fbreader.open(sm.ivx) = false;
 }
 
 bool ontheperiod(const ForcedBeamReader& r, int ivx, double t) {
@@ -126,7 +126,7 @@ void fpbeamend(Run& run) {
 
 void spbeamstart(Run& run) {
     ScoreModel& sm = run.sm;
-    ForcedBeamReader& r = run.bm.reader;
+    ForcedBeamReader& r = run.sm.fbreader;
     int ivx = sm.ivx;
     int next = sm.nn(ivx) + 1;
     r.fbrepeat(ivx) = false;
@@ -164,7 +164,7 @@ void spbeamstart(Run& run) {
 
 void spbeamend(Run& run) {
     ScoreModel& sm = run.sm;
-    ForcedBeamReader& r = run.bm.reader;
+    ForcedBeamReader& r = run.sm.fbreader;
     int ivx = sm.ivx;
     int ip = sm.nn(ivx);
     if (r.fbrepeat(ivx) && r.fbrepperiod(ivx) < 0.001) r.fbrepperiod(ivx) += sm.ivtime(ivx);
@@ -193,17 +193,17 @@ void spbeamend(Run& run) {
 
 void spbeamrepeatbefore(Run& run) {
     ScoreModel& sm = run.sm;
-    sm.infbeam = run.bm.reader.open(sm.ivx);
-    if (sm.infbeam || !ontheperiod(run.bm.reader, sm.ivx, sm.ivtime(sm.ivx))) return;
+    sm.infbeam = run.sm.fbreader.open(sm.ivx);
+    if (sm.infbeam || !ontheperiod(run.sm.fbreader, sm.ivx, sm.ivtime(sm.ivx))) return;
     openforcedbeam(run, sm.ivtime(sm.ivx));
 }
 
 void spbeamrepeatafter(Run& run) {
     ScoreModel& sm = run.sm;
-    if (!sm.infbeam || !ontheperiod(run.bm.reader, sm.ivx, sm.ivtime(sm.ivx))) return;
+    if (!sm.infbeam || !ontheperiod(run.sm.fbreader, sm.ivx, sm.ivtime(sm.ivx))) return;
     closeforcedbeam(run, sm.ivtime(sm.ivx));
 }
 
-void resetbeamreader(BeamState& bm) { bm.reader = ForcedBeamReader{}; }
+void resetbeamreader(ScoreModel& sm) { sm.fbreader = ForcedBeamReader{}; }
 
 }  // namespace qtv

@@ -26,6 +26,6 @@ void spbeamrepeatafter(Run& run);
 
 // Forgets the open "[j" and the repetitions; the second-pass driver calls it
 // when it resets the block state.
-void resetbeamreader(BeamState& bm);
+void resetbeamreader(ScoreModel& sm);
 
 }  // namespace qtv

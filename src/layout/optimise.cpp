@@ -36,6 +36,14 @@ std::vector<int> sortsys(const std::vector<double>& x) {
 
 namespace {
 
+// The loop's inputs and its count of measuring runs.
+struct Search {
+    Run& run;
+    bool& firstcall;
+    const OptimisePasses& passes;
+    int ncalls = 0;
+};
+
 struct Trial {
     std::vector<int> bars;    // bars per system, system 1 first
     std::vector<double> ppu;  // points per unit the second pass found
@@ -44,15 +52,14 @@ struct Trial {
 };
 
 // Lays the bars out as given, then measures every system.
-Trial runtrial(Run& run, bool& firstcall, const OptimisePasses& passes, const std::vector<int>& bars,
-               bool runfirst) {
-    Layout& lay = run.lay;
+Trial runtrial(Search& sr, const std::vector<int>& bars, bool runfirst) {
+    Layout& lay = sr.run.lay;
     for (std::size_t s = 0; s < bars.size(); ++s) lay.nbarsys(static_cast<long>(s) + 1) = bars[s];
-    if (runfirst) passes.first(run, firstcall);
-    passes.measure(run);
+    if (runfirst) sr.passes.first(sr.run, sr.firstcall);
     Trial t;
     t.bars = bars;
-    for (int s = 1; s <= lay.nsyst; ++s) t.ppu.push_back(run.ws.sysppu(s));
+    t.ppu = sr.passes.measure(sr.run);
+    ++sr.ncalls;
     ppustats(t.ppu, t.mean, t.spread);
     return t;
 }
@@ -77,7 +84,8 @@ std::string real(double v) { return fmtf(v, 0, 6); }
 
 // One search over the systems, loosest first; true when a trial was
 // accepted (best then holds it).
-bool search(Run& run, bool& firstcall, const OptimisePasses& passes, Trial& best) {
+bool search(Search& sr, Trial& best) {
+    Run& run = sr.run;
     const int n = static_cast<int>(best.bars.size());
     std::vector<int> order = sortsys(best.ppu);
     for (int k = n; k >= 1; --k) {
@@ -92,7 +100,7 @@ bool search(Run& run, bool& firstcall, const OptimisePasses& passes, Trial& best
             std::vector<int> bars = best.bars;
             ++bars[static_cast<std::size_t>(up - 1)];
             --bars[static_cast<std::size_t>(down - 1)];
-            Trial t = runtrial(run, firstcall, passes, bars, true);
+            Trial t = runtrial(sr, bars, true);
             if (t.spread >= best.spread) continue;
             best = t;
             logmsg(run.io, "Improved with iup,idown,devnorm: " + std::to_string(up) + " " + std::to_string(down) +
@@ -113,18 +121,19 @@ void optimise(Run& run, bool& firstcall, const OptimisePasses& passes) {
         abortrun();
     }
     int numit = 1;
+    Search sr{run, firstcall, passes};
     logmsg(run.io, "Starting an iteration");
     // The driver has just run the first pass of the first iteration.
-    Trial best = runtrial(run, firstcall, passes, currentbars(lay), false);
+    Trial best = runtrial(sr, currentbars(lay), false);
     const double devnorm0 = best.spread;
     const std::vector<int> initbars = best.bars;
-    while (numit <= kMaxImprovements && search(run, firstcall, passes, best)) {
+    while (numit <= kMaxImprovements && search(sr, best)) {
         ++numit;
         if (numit > kMaxImprovements) break;
         logmsg(run.io, "Starting an iteration");
-        best = runtrial(run, firstcall, passes, best.bars, true);
+        best = runtrial(sr, best.bars, true);
     }
-    logmsg(run.io, "Optimum located, numit: " + std::to_string(numit) + ",  ncalls: " + std::to_string(run.ws.ncalls));
+    logmsg(run.io, "Optimum located, numit: " + std::to_string(numit) + ",  ncalls: " + std::to_string(sr.ncalls));
     logmsg(run.io, "Final error: " + real(best.spread) + ", initial error: " + real(devnorm0));
     double gain = devnorm0 != 0.0 ? (1.0 - best.spread / devnorm0) * 100.0 : 0.0;
     logmsg(run.io, "Percentage improvement: " + fmtf(gain, 0, 1));

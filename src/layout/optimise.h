@@ -13,11 +13,12 @@ namespace qtv {
 constexpr int kMaxOptimSystems = 125;
 constexpr int kMaxImprovements = 200;
 
-// The passes the loop reruns, handed over by the driver: the first pass, and
-// the second pass in measuring mode (filling run.ws.sysppu) or output mode.
+// The passes the loop reruns, handed over by the driver: the first pass, the
+// second pass in measuring mode, giving the real points per spacing unit of
+// each system (system 1 first), and the second pass in output mode.
 struct OptimisePasses {
     std::function<void(Run&, bool& firstcall)> first;
-    std::function<void(Run&)> measure;
+    std::function<std::vector<double>(Run&)> measure;
     std::function<void(Run&)> output;
 };
 

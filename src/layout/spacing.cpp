@@ -15,53 +15,11 @@ constexpr double kTol = 0.001;
 constexpr double kNever = 1000.0;
 bool near(double x, double y) { return std::fabs(x - y) < kTol; }
 
-[[noreturn]] void fnotestop(Io& io) {
-    conmsg(io, "Program error in fnote, send source to Dr. Rix");
-    abortrun();
-}
-
 }  // namespace
 
-double unitspace(double d) { return std::sqrt(0.5 * d); }
-
-double flatspace(double d, double flatexp, double flatscale) {
-    return flatscale * std::pow(unitspace(d), 1.0 - flatexp);
-}
-
-// An xtuplet's notes carry duration 0 except the last, which holds the
-// total; the total is shared out over the notes, a doubled note counting
-// twice, and a dotted note takes half as much again from the note after it.
 double fnote1(const BarNotes& bar, int j, int ip) {
-    int n = bar.nnotes(j);
-    auto dur = [&](int i) { return bar.dur(j, i); };
-    auto doubled = [&](int i) { return bittest(bar.flags(j, i), kFpXtupDFBit); };
-    if (dur(ip) > 0 && (ip == 1 || dur(ip - 1) != 0)) return dur(ip);
-
-    // Back to the note before the xtuplet (0 when it starts the bar), then
-    // forward to the note that carries the total, counting doubled notes.
-    int ndoubled = 0;
-    int a = ip - 1;
-    for (; a >= 1 && dur(a) <= 0; --a)
-        if (doubled(a)) ++ndoubled;
-    int b = ip;
-    for (; b <= n && dur(b) <= 0; ++b)
-        if (doubled(b)) ++ndoubled;
-    if (b > n) return -1.0;
-    if (doubled(b)) ++ndoubled;
-    double share = static_cast<double>(dur(b)) / static_cast<double>((b - a) + ndoubled);
-    if (doubled(ip)) return share * 2.0;
-    if (bittest(bar.flags(j, ip), kFpXtupDotBit)) return share * 1.5;
-    if (ip > 1 && bittest(bar.flags(j, ip - 1), kFpXtupDotBit)) return share * 0.5;
-    return share;
-}
-
-double notefactor(const Increments& inc, int k, double dt) {
-    double s = inc.time(k);
-    double e = s + dt;
-    double m = kNever;
-    for (int i = 1; i <= inc.ninc && inc.time(i) <= s + kTol; ++i)
-        if (inc.time(i) + inc.fdur(i) > e - kTol) m = std::min(m, inc.fdur(i));
-    return dt / m;
+    return xtupletshare(
+        ip, bar.nnotes(j), [&](int i) { return bar.dur(j, i); }, [&](int i) { return bar.flags(j, i); });
 }
 
 namespace {
@@ -295,7 +253,7 @@ void justifysystem(Io& io, Layout& lay, int isys, int firstbar, int lastbar, dou
     double m = lay.musicsize;
     KeySpace ks = fixedspace(lay, isys, firstbar, lastbar);
     double x = ks.x;
-    double a = (1.0 - indent) * lay.linewidthpt - (ks.f * m + 0.4 * nbars);
+    double a = freewidth(lay.linewidthpt, indent, m, ks.f, nbars);
 
     double t = kNever, u = 0.0, dmax = 0.0;
     int ncount = 0;
@@ -334,7 +292,7 @@ void justifysystem(Io& io, Layout& lay, int isys, int firstbar, int lastbar, dou
     sy.flatexp = flatexp;
     sy.flatscale = flatscale;
     sy.unittotal = w;
-    sy.ppu = a / (lay.barallow * nbars + w + x);
+    sy.ppu = pointsperunit(a, lay.barallow, nbars, w, x);
 }
 
 }  // namespace qtv

@@ -6,13 +6,9 @@
 
 #include "../include/layout.h"
 #include "../include/source.h"
+#include "../spacing/spacingrules.h"
 
 namespace qtv {
-
-// Space of a note of duration d at plain square-root spacing.
-double unitspace(double d);
-// Flattened space: flatscale x unitspace(d)^(1 - flatexp).
-double flatspace(double d, double flatexp, double flatscale);
 
 // Spacing duration of note ip of bar voice j: its own duration, or its share
 // of the xtuplet it belongs to.
@@ -23,9 +19,10 @@ double fnote1(const BarNotes& bar, int j, int ip);
 // shortdur; returns the bar's summed run spaces.
 double measurebar(Io& io, Layout& lay, const BarNotes& bar, int ibar, int lenbar);
 
-// Factor of the increment k of duration dt: dt over the shortest note still
-// sounding at the end of the increment.
-double notefactor(const Increments& inc, int k, double dt);
+// Factor of the increment k of duration dt.
+inline double notefactor(const Increments& inc, int k, double dt) {
+    return notefactor(inc.time, inc.fdur, inc.ninc, k, dt);
+}
 
 // The inputs of the flattening solver.
 struct FlatProblem {

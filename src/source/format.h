@@ -23,6 +23,9 @@ std::string fmtfmin(double v, int d);
 // the "E").
 std::string fmte1(double v, int w, int d);
 
+// The character of the single digit k (0..9).
+constexpr char digit(int k) { return static_cast<char>('0' + k); }
+
 // Rounding to the nearest integer, halves away from zero.
 long nint(double v);
 

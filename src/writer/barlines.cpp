@@ -7,13 +7,14 @@
 
 #include "../source/format.h"
 #include "../source/messages.h"
+#include "../spacing/spacingrules.h"
+#include "../bar/clefchange.h"
 #include "meterclef.h"
 
 namespace qtv {
 
 namespace {
 
-char digit(int k) { return static_cast<char>('0' + k); }
 
 int ndigits(long v) { return static_cast<int>(std::to_string(std::labs(v)).size()); }
 
@@ -68,9 +69,7 @@ void regroupbeams(WriterState& ws) {
     ws.beamgroupcount = g.count;
 }
 
-double flatspace(const WriterState& ws, double d) {
-    return ws.flatscale * std::pow(std::sqrt(0.5 * d), 1.0 - ws.flatexp);
-}
+double flatspace(const WriterState& ws, double d) { return flatspace(d, ws.flatexp, ws.flatscale); }
 
 // The key's sign and count of accidentals; a count beyond one digit is written
 // whole rather than as a stray character.

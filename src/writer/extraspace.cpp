@@ -4,12 +4,14 @@
 #include <cmath>
 #include <string>
 
+#include "../spacing/spacingrules.h"
+
 namespace qtv {
 
 double pointsperunit(const WriterState& ws, double indent) {
     int n = ws.sysnbars;
-    double free = (1.0 - indent) * ws.lay.linewidthpt - ws.musicsize * ws.sysfix - 0.4 * n - ws.asksum;
-    return free / (ws.lay.barallow * n + ws.syswtotal - ws.askspace);
+    double free = freewidth(ws.lay.linewidthpt, indent, ws.musicsize, ws.sysfix, n) - ws.asksum;
+    return pointsperunit(free, ws.lay.barallow, n, ws.syswtotal, -ws.askspace);
 }
 
 void settlesystem(WriterState& ws, double P) {

@@ -1,5 +1,4 @@
-// The meter line, the clef lines of an instrument, and the clef-change text
-// inside a note group.
+// The meter line.
 #pragma once
 
 #include <string>
@@ -14,12 +13,5 @@ std::string meterline(int n, int d);
 
 // Writes the meter line into the TeX body (nothing when there is none).
 void writemeter(TexOut& tex, int n, int d);
-
-// Records clef code `code` for `staff` and, in output mode, writes the
-// "\setclef" line of the instrument that owns the staff.
-void wsclef(Run& run, int staff, int code);
-
-// The clef macro of a change inside a note group, 10 characters.
-std::string clefchange(int code);
 
 }  // namespace qtv

@@ -12,7 +12,6 @@ namespace qtv {
 
 namespace {
 
-char digit(int k) { return static_cast<char>('0' + k); }
 
 void decidespacing(WriterState& ws, const PreambleOptions& opt) {
     ws.wideinterstaff = opt.staffspacing > 20.0 && !opt.widespacing;

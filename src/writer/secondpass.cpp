@@ -388,7 +388,7 @@ void writebar(Run& run, int ibar, const BarNotesWriter& notes) {
 
 void startblock(Run& run) {
     ScoreModel& sm = run.sm;
-    resetbeamreader(run.bm);
+    resetbeamreader(sm);
     for (int iv = 1; iv <= sm.nstaff; ++iv) resetstaff(sm, run.hdr, iv);
     resetblocklists(sm);
     sm.mbrbar = 0;

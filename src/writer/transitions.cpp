@@ -15,7 +15,6 @@ namespace qtv {
 
 namespace {
 
-char digit(int k) { return static_cast<char>('0' + k); }
 
 int baseraise(const WriterState& ws) { return ws.keysig == 3 && ws.clefs(ws.nstaff) == 't' ? 4 : 3; }
 

@@ -31,15 +31,6 @@ void expectentries(const qtv::Layout& lay, int ibar, const std::vector<Entry>& w
     }
 }
 
-TEST(Spacing, UnitSpaceIsSquareRootOfHalfTheDuration) {
-    EXPECT_NEAR(qtv::unitspace(16), 2.828, 0.001);
-    EXPECT_NEAR(qtv::unitspace(8), 2.0, 1e-12);
-    EXPECT_NEAR(qtv::unitspace(4), 1.414, 0.001);
-    EXPECT_NEAR(qtv::flatspace(16, 0.0, 1.0), qtv::unitspace(16), 1e-12);
-    // Half flattened with scale 2: 2 x sqrt(2.828).
-    EXPECT_NEAR(qtv::flatspace(16, 0.5, 2.0), 2.0 * std::sqrt(std::sqrt(8.0)), 1e-12);
-}
-
 // Each row: the voices of a bar of lenbar units, the summed run spaces, the
 // bar's entries and its shortest factor-1 duration, all worked out by hand.
 TEST(Spacing, MeasureBar) {
