@@ -1,19 +1,19 @@
-// The include command of a block: the rest of its line names the file, whose
-// lines the first pass reads next; errors in them are reported with the
-// line within the file and bar 0, errors after them with the score's line.
-#include "language/includecmd.h"
-
+// Lines of an include file inserted where the block parser's reading stands
+// (as the include command does with the rest of its line): the parser reads
+// them next; errors in them are reported with the line within the file and
+// bar 0, errors after them with the score's line.
 #include <gtest/gtest.h>
 
 #include "langtest.h"
 #include "language/fpsymbols.h"
+#include "source/include.h"
 
 namespace {
 
 using langtest::Rig;
 
-// Reads the header and the command's two letters on line 5, includes, and
-// parses on to the end of the source.
+// Reads the header and the first two characters of line 5, includes the
+// file the rest of the line names, and parses on to the end of the source.
 int includeandparse(Rig& rig) {
     qtv::Run& run = *rig.run;
     return rig.attempt([&] {
@@ -23,7 +23,8 @@ int includeandparse(Rig& rig) {
         qtv::Cursor c = qtv::fpcursor(run);
         c.next();
         c.next();
-        qtv::fpincludecommand(run);
+        qtv::includefile(run.io, run.src, false, run.fp.line.sub(3, qtv::Line::length));
+        run.fp.col = qtv::Line::length;
         for (;;) {
             while (qtv::blockparse(run)) {
             }
@@ -34,7 +35,7 @@ int includeandparse(Rig& rig) {
     });
 }
 
-TEST(IncludeCommand, LinesReadNextAndErrorsPlaced) {
+TEST(IncludedLines, LinesReadNextAndErrorsPlaced) {
     struct Row {
         std::string inc, after;
         int status;
