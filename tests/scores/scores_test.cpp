@@ -46,7 +46,7 @@ const ScoreCase kCases[] = {
     {"texstrings", "literal TeX strings: type 3 written at once, ahead of the block's music and the titles; type 2 "
                    "after the \\readmod line in source order; type 1 before its note's macro, two strings of one "
                    "note joined although a type-2 string stands between them; 72 characters still fit a line, a "
-                   "string of 71 gets a line of its own"},
+                   "string of 71 gets a line of its own; a string in a block's second bar found at its note's index within the bar"},
     {"macros", "macros: \"MR\" read as music and recorded, played twice, \"MS\" over two lines skipped and then "
                "played, an \"M\" inside a literal string that does not end the macro, the literal played back too"},
     {"globalinc", "the global include file of QTVMODDIR: its lines echoed between \"Adding include data\" and "
