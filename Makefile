@@ -1,18 +1,31 @@
-# The two commands a new user needs: `make demo` and `make check`.
+# The commands a new user needs: `make demo`, `make install` and `make check`.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD_TYPE ?= RelWithDebInfo
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all build demo check test asan clean deps fuzz bench
+.PHONY: all build demo check test asan clean deps fuzz bench install release-check
 
 all: build
 
+# Every tool the build and the tests need; `build` needs only cmake and g++.
 deps:
 	@./tools/install-deps
 
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
+# The program alone: no test library needed. Options set by an earlier
+# configure of the folder (the tests, warnings as errors) are kept.
+build:
+	@./tools/install-deps program
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target qtv
+
+# Installs the program into $(PREFIX)/bin, the documentation into
+# $(PREFIX)/share/doc/qtv and the macro file tex/qtv.tex into
+# $(PREFIX)/share/texmf/tex/generic/qtv; DESTDIR stages the whole tree.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # Compiles the bundled example score into examples/out/.
 demo: build
@@ -21,28 +34,34 @@ demo: build
 	cd examples/out && ../../$(BUILD)/qtv minuet
 	@ls examples/out/minuet.* | sed "s/^/Written: /"
 
-test: build
+# The project's own checks build the tests and treat warnings as errors.
+test: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQTV_TESTS=ON -DQTV_WERROR=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQTV_SANITIZE=ON >/dev/null
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQTV_SANITIZE=ON -DQTV_TESTS=ON -DQTV_WERROR=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 # Every test, then every test again under the sanitizers.
 check: test asan
 
+# A Release build with g++ from a clean folder, warnings as errors, and the
+# files `make install DESTDIR=...` lays out.
+release-check:
+	./tools/release-check
+
 # Fuzzes the whole compile for FUZZ_SECONDS (default 300) on FUZZ_JOBS
 # processes, seeded with the scores of fuzz/corpus/, the examples and the
 # tests, with the notation's symbols as a dictionary; findings land in
-# build-fuzz/findings/. Clang-only warnings about unused names in code still
-# being written do not stop the fuzzer build.
+# build-fuzz/findings/.
 FUZZ_SECONDS ?= 300
 FUZZ_JOBS ?= 1
 FUZZ_FLAGS ?=
 fuzz:
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQTV_FUZZ=ON -DQTV_TESTS=OFF \
-	    "-DCMAKE_CXX_FLAGS=-Wno-error=unused-const-variable -Wno-error=unused-private-field" >/dev/null
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQTV_FUZZ=ON -DQTV_TESTS=OFF >/dev/null
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_compile
 	mkdir -p build-fuzz/corpus build-fuzz/findings
 	cp fuzz/corpus/*.qtv build-fuzz/corpus/

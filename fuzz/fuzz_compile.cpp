@@ -55,13 +55,14 @@ bool internalerror(const std::string& console) {
 std::string compileonce(const Scratch& s, const std::string& moddir, bool optimise) {
     std::istringstream in;
     std::ostringstream out;
+    std::ostringstream err;
     qtv::CompileOptions options;
     options.workdir = s.dir;
     options.qtvmoddir = moddir;
     if (optimise)
-        qtv::compile({"-o", "fuzz"}, in, out, options);
+        qtv::compile({"-o", "fuzz"}, in, out, err, options);
     else
-        qtv::compile({"fuzz"}, in, out, options);
+        qtv::compile({"fuzz"}, in, out, err, options);
     if (internalerror(out.str())) {
         std::fprintf(stderr, "%s\ninternal error on this input\n", out.str().c_str());
         std::abort();

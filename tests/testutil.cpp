@@ -62,17 +62,19 @@ Result runprogram(const std::filesystem::path& dir, const std::vector<std::strin
                   const std::string& input, const std::string& qtvmoddir) {
     auto inpath = dir / ".stdin";
     auto outpath = dir / ".stdout";
+    auto errpath = dir / ".stderr";
     writefile(inpath, input);
-    std::string env = qtvmoddir.empty() ? "unset QTVMODDIR; " : "QTVMODDIR='" + qtvmoddir + "' ";
-    std::string cmd = "cd '" + dir.string() + "' && " + env + "'" QTV_BINARY "'";
+    std::string cmd = "cd '" + dir.string() + "' && QTVMODDIR='" + qtvmoddir + "' '" QTV_BINARY "'";
     for (const auto& a : args) cmd += " '" + a + "'";
-    cmd += " < .stdin > .stdout 2>&1";
+    cmd += " < .stdin > .stdout 2> .stderr";
     int rc = std::system(cmd.c_str());
     Result r;
     r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     r.out = readfile(outpath);
+    r.err = readfile(errpath);
     std::filesystem::remove(inpath);
     std::filesystem::remove(outpath);
+    std::filesystem::remove(errpath);
     return r;
 }
 
@@ -80,12 +82,14 @@ Result runinprocess(const std::filesystem::path& dir, const std::vector<std::str
                     const std::string& input, const std::string& qtvmoddir) {
     std::istringstream in(input);
     std::ostringstream out;
+    std::ostringstream err;
     qtv::CompileOptions options;
     options.workdir = dir;
     options.qtvmoddir = qtvmoddir;
     Result r;
-    r.status = qtv::compile(args, in, out, options);
+    r.status = qtv::compile(args, in, out, err, options);
     r.out = out.str();
+    r.err = err.str();
     return r;
 }
 

@@ -29,10 +29,11 @@ std::vector<std::string> splitlines(const std::string& text);
 struct Result {
     int status = -1;
     std::string out;  // console output
+    std::string err;  // standard error
 };
 
 // Runs the built qtv program in dir with the arguments and console input,
-// with QTVMODDIR set to qtvmoddir (unset when it is empty).
+// and QTVMODDIR set to the given value (empty: not defined).
 Result runprogram(const std::filesystem::path& dir, const std::vector<std::string>& args,
                   const std::string& input = "", const std::string& qtvmoddir = "");
 

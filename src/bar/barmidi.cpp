@@ -17,6 +17,7 @@ int voicetrack(Run& run, int ivx) {
 }  // namespace
 
 void midibarstartcall(Run& run) {
+    midikeyinbar(run.io, run.midi);
     for (int iv = 1; iv <= run.sm.nstaff; ++iv)
         for (int j = 1; j <= run.sm.nvmx(iv); ++j) {
             int t = voicetrack(run, run.sm.ivmx(iv, j));
@@ -31,12 +32,20 @@ void midinotecall(Run& run, int ivx, int ip) {
     int k = readfield(sm.flgchd(ivx, ip), kTimeEntryField);
     double d = k >= 1 && k <= run.bs.ntimed ? run.bs.tdur(k) : sm.notedur(ivx, ip);
     int acc = readfield(sm.flgacc(ivx, ip), kAccCodeField);
-    midinote(run.io, run.midi, t, sm.notelev(ivx, ip), acc, run.ws.keysig, d,
+    midinote(run.io, run.midi, t, sm.notelev(ivx, ip), acc, midinotekey(run, ivx, ip), d,
              isrest(sm, ivx, ip), false);
 }
 
+int midinotekey(Run& run, int ivx, int ip) {
+    int k = readfield(run.sm.flgchd(ivx, ip), kTimeEntryField);
+    double inbar = k >= 1 && k <= run.bs.ntimed ? run.bs.ttime(k) : 0.0;
+    return midikeyat(run.midi, inbar, run.ws.keysig);
+}
+
 void midibarendcall(Run& run) {
-    midibarend(run.midi, run.bs.setup.lenbar);
+    const BarSetup& su = run.bs.setup;
+    if (su.mbrnbars > 1) midimultibarrest(run.io, run.midi, (su.mbrnbars - 1) * su.lenbar);
+    midibarend(run.midi, su.lenbar);
     if (run.bs.setup.pickupbar) midiendpickup(run.io, run.midi, run.ws.mtrnum, run.ws.mtrden);
 }
 

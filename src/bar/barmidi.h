@@ -10,5 +10,8 @@ namespace qtv {
 void midibarstartcall(Run& run);
 void midinotecall(Run& run, int ivx, int ip);
 void midibarendcall(Run& run);
+// The key note ip of voice ivx (and its chord notes) sound in: a key change
+// later in the bar or the block has not come yet.
+int midinotekey(Run& run, int ivx, int ip);
 
 }  // namespace qtv

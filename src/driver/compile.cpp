@@ -12,12 +12,43 @@
 #include "../layout/optimise.h"
 #include "../midi/midifile.h"
 #include "../source/messages.h"
+#include "../source/srcerror.h"
 #include "../source/store.h"
 #include "../writer/secondpass.h"
 
 namespace qtv {
 
 namespace {
+
+const char* const kUsage[] = {
+    "Usage: qtv [-o] [jobname]",
+    "Compiles the score jobname.qtv (or jobname.QTV) into jobname.tex for MusiXTeX",
+    "and the macro file qtv.tex, and into jobname.mid when the score asks for MIDI.",
+    "",
+    "  -o            choose the bars per system that space the score most evenly",
+    "  -h, --help    show this text",
+    "  --version     show the version",
+    "",
+    "Without a job name qtv asks for one. Messages go to the console and to",
+    "jobname.qtl; each error also goes to standard error as",
+    "file:line:column: error: message, and the line of a source error to",
+    "qtvaerr.dat. A job named like an option is given with its folder: qtv ./-h",
+};
+
+// "--help", "-h" and "--version" as the only argument answer and end the
+// run; any other argument is a job name or the option, as before.
+bool answersitself(Io& io, const std::vector<std::string>& args) {
+    if (args.size() != 1) return false;
+    if (args[0] == "--help" || args[0] == "-h") {
+        for (const char* line : kUsage) conraw(io, line);
+        return true;
+    }
+    if (args[0] == "--version") {
+        conraw(io, std::string("qtv ") + kVersion + " (" + kVersionDate + ")");
+        return true;
+    }
+    return false;
+}
 
 // Takes the job name from the arguments or the console and settles the "-o"
 // option, as the command-line table describes.
@@ -80,6 +111,7 @@ void findsource(Run& run) {
         conmsg(run.io, "Cannot find file " + lower.str());
         abortrun();
     }
+    run.src.srcname = job.srcfilename.trimmed();
 }
 
 void openlog(Run& run) {
@@ -127,6 +159,7 @@ void runpasses(Run& run) {
 }
 
 int compileonce(Run& run, const std::vector<std::string>& args) {
+    if (answersitself(run.io, args)) return 0;
     readjobname(run, args);
     removeextension(run.job);
     findsource(run);
@@ -138,11 +171,12 @@ int compileonce(Run& run, const std::vector<std::string>& args) {
 
 }  // namespace
 
-int compile(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+int compile(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
             const CompileOptions& options) {
     auto run = std::make_unique<Run>();
     run->io.in = &in;
     run->io.out = &out;
+    run->io.err = &err;
     run->io.workdir = options.workdir;
     run->io.qtvmoddir = options.qtvmoddir;
     int status = 0;
@@ -150,16 +184,20 @@ int compile(const std::vector<std::string>& args, std::istream& in, std::ostream
         status = compileonce(*run, args);
     } catch (const RunStop& stop) {
         if (!stop.message.empty()) conmsg(run->io, stop.message);
+        reportstop(run->io, run->src);
         status = stop.status;
     } catch (const std::bad_alloc&) {
         conmsg(run->io, "Internal error: out of memory");
+        reportstop(run->io, run->src);
         status = 1;
     } catch (const std::exception& e) {
         conmsg(run->io, std::string("Internal error: ") + e.what());
+        reportstop(run->io, run->src);
         status = 1;
     }
     if (run->io.log.is_open()) run->io.log.close();
     out.flush();
+    err.flush();
     return status;
 }
 

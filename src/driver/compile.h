@@ -17,8 +17,9 @@ struct CompileOptions {
 };
 
 // Runs a compile with the given command-line arguments (without the program
-// name) and console streams; returns the exit status.
-int compile(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+// name) and console streams (err receives the one-line error reports);
+// returns the exit status.
+int compile(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
             const CompileOptions& options = {});
 
 }  // namespace qtv

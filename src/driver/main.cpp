@@ -9,5 +9,5 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     qtv::CompileOptions options;
     if (const char* dir = std::getenv("QTVMODDIR")) options.qtvmoddir = dir;
-    return qtv::compile(args, std::cin, std::cout, options);
+    return qtv::compile(args, std::cin, std::cout, std::cerr, options);
 }

@@ -84,6 +84,19 @@ struct MidiState {
     bool tiecont = false;  // the note ending a tie also starts the next
     bool temposet = false;
     int nmidsec = 1;
+    int nbarsrec = 0;      // bars recorded so far
+
+    // A key change read in the block being written takes effect where it
+    // stands: keybar counts every bar recorded, keyinbar is its place in
+    // that bar (time units). Until its bar is reached (keypending) and
+    // before keytick (ticks, once its event is recorded) notes sound in
+    // keyold.
+    bool keypending = false;
+    int keyold = 0;
+    int keynew = 0;
+    int keybar = 0;
+    double keyinbar = 0.0;
+    double keytick = -1.0;
 
     // MidiMacros: recording flag, current ID, time (start while recording,
     // length afterwards; 0 = never recorded) and byte ranges per track.

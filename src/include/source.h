@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <iosfwd>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,17 @@ constexpr int kMaxMacros = 20;
 struct Io {
     std::istream* in = nullptr;
     std::ostream* out = nullptr;
+    // Standard error: one line per error or warning in the form editors and
+    // build tools read ("file:line:column: error: message").
+    std::ostream* err = nullptr;
+    // The last message line written to the console, and whether an error line
+    // has gone to the error stream: a stop that no placed report explained is
+    // reported with that message.
+    std::string lastmsg;
+    bool errreported = false;
+    // The lines already written there: the passes that -o reruns meet the
+    // same warnings again, and an editor wants each once.
+    std::set<std::string> errlines;
     std::filesystem::path workdir;
     std::ofstream log;
     // The environment variable naming the include directory, looked up by the
@@ -59,11 +71,11 @@ struct MacroTables {
     std::function<void(Line&, int)> recorder;
 };
 
-// The lines one include file added to the store: from store line `first`
-// on, `nlines` lines, counting the lines of include files nested in it.
+// The lines one include file added to the store: the store index of the
+// first (when inserted), how many, and the file's path as it was opened.
 struct IncludeSpan {
-    int first = 0;
-    int nlines = 0;
+    int start = 0;
+    int count = 0;
     std::string path;
 };
 
@@ -78,11 +90,13 @@ struct SourceStore {
     // Lines read by the first-pass fetch outside macro playback: the line
     // number of error reports.
     int nlineread = 0;
-    // Include bookkeeping for error reports: lines added by include files,
-    // where the latest one was inserted, and every include of the pass in
-    // the order they were read.
+    // Include bookkeeping for error reports.
     int ninclines = 0;
     int incstartline = 0;
+    // Where the stored lines came from, for the reports editors read: the
+    // source file as found, and every include file of this first pass in the
+    // order inserted.
+    std::string srcname;
     std::vector<IncludeSpan> incspans;
 
     // End-of-store flags of the two character fetches.

@@ -22,7 +22,7 @@ double signedafter(Cursor& c) {
 }
 
 [[noreturn]] void olddigitstop(Run& run, const Cursor& c) {
-    c.warn(c.col, "After \"[\", digits must now be preceeded by \"+\" or \"-\"!");
+    c.report(c.col, "After \"[\", digits must now be preceeded by \"+\" or \"-\"!");
     conmsg(run.io, "You will have to edit older sources to meet this rqmt,");
     conmsg(run.io, "but it was needed to allow 2-digit height adjustments.");
     conmsg(run.io, "Sorry for the inconvenience.  --The Management");

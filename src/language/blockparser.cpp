@@ -161,7 +161,7 @@ void fpvoicelength(Run& run, Cursor& c) {
     FirstPassTables& fp = run.fp;
     const int t = fp.itsofar(fp.ivx);
     if (!atbarline(fp, t)) {
-        c.warn(c.col, "Block duration not divisible by lenbar!");
+        c.report(c.col, "Block duration not divisible by lenbar!");
         conmsg(run.io, "lenbar is " + std::to_string(fp.lenbar));
         abortrun();
     }

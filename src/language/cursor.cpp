@@ -46,7 +46,9 @@ void Cursor::fail(int column, std::string_view msg) const {
     srcstop(io, st, line, column, bar, msg);
 }
 
-void Cursor::warn(int column, std::string_view msg) const { srcerror(io, st, line, column, bar, msg); }
+void Cursor::warn(int column, std::string_view msg) const { srcwarning(io, st, line, column, bar, msg); }
+
+void Cursor::report(int column, std::string_view msg) const { srcerror(io, st, line, column, bar, msg); }
 
 void Cursor::illegal(int column, std::string_view msg) const {
     srcerror(io, st, line, column, bar, msg);

@@ -31,8 +31,11 @@ struct Cursor {
     // First pass: the source error report at column, then the stop. Second
     // pass: the same fault can only be an internal error.
     [[noreturn]] void fail(int column, std::string_view msg) const;
-    // First pass: the source error report without the stop (a warning).
+    // First pass: the source error report of a fault the run goes on after.
     void warn(int column, std::string_view msg) const;
+    // First pass: the source error report without the stop, for a fault the
+    // caller explains further and then stops the run for.
+    void report(int column, std::string_view msg) const;
     // "Illegal character!" with the character's code, and the stop.
     [[noreturn]] void illegal(int column, std::string_view msg) const;
 };

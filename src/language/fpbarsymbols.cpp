@@ -16,7 +16,7 @@ void fpmeter(Run& run) {
     FirstPassTables& fp = run.fp;
     Cursor c = fpcursor(run);
     if (fp.ivx != 1 || fp.nnl(1) != 0) {
-        c.warn(c.col, "Meter change only OK in voice 1, at start of block!");
+        c.report(c.col, "Meter change only OK in voice 1, at start of block!");
         conmsg(run.io, "voice number is " + std::to_string(fp.ivx));
         abortrun();
     }

@@ -56,11 +56,19 @@ void spmidicommand(Run& run) {
 }
 
 void spmidimeter(Run& run) {
-    if (run.midi.midion) midievent(run.io, run.midi, 'm', run.sm.mtrnum, run.sm.mtrden);
+    if (run.midi.midion) midimeter(run.io, run.midi, run.sm.mtrnum, run.sm.mtrden);
 }
 
+// The key change sounds from the bar, and the place in it, where it stands
+// in the voice being read, not from the block's start.
 void spmidikey(Run& run) {
-    if (run.midi.midion) midievent(run.io, run.midi, 'k', run.sm.keysig, 0);
+    if (!run.midi.midion) return;
+    const ScoreModel& sm = run.sm;
+    const bool pickup = sm.firstblock && sm.lenpickup > 0;
+    const int done = sm.nbarv;
+    int barstart = 0;
+    if (done > 0) barstart = pickup ? sm.lenpickup + (done - 1) * sm.lenbarsav : done * sm.lenbar;
+    midikeychange(run.io, run.midi, sm.keysigold, sm.keysig, done + 1, sm.ivtime(sm.ivx) - barstart);
 }
 
 void movependingshift(Run& run) {

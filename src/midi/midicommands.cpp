@@ -106,7 +106,7 @@ void MidiReader::pause() {
     midievent(io, m, 'm', n, 16);
     for (int t = 0; t < m.nmidtrk; ++t) midinote(io, m, t, 0, 0, 0, 4.0 * n, true, false);
     m.miditime += 60 * n;
-    midievent(io, m, 'm', (place.lenbar * place.mtrden) / 64, place.mtrden);
+    midimeter(io, m, meterbeats(place.lenbar, place.mtrden), place.mtrden);
 }
 
 void MidiReader::instruments() {

@@ -1,5 +1,6 @@
 #include "recorder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -315,9 +316,13 @@ void midinote(Io& io, MidiState& m, int t, int L, int a, int k, double d, bool r
     midicheck(io, m, t);
 }
 
-void midievent(Io& io, MidiState& m, char kind, int v, int w) {
+namespace {
+
+// A conductor event at tick `at`, which never lies before the last one.
+void condevent(Io& io, MidiState& m, int at, char kind, int v, int w) {
     const int c = m.nmidtrk;
-    putdelta(io, m, c, m.miditime - m.lastcondtime);
+    at = std::max(at, m.lastcondtime);
+    putdelta(io, m, c, at - m.lastcondtime);
     putbyte(io, m, c, 0xFF);
     switch (kind) {
         case 't': {
@@ -339,7 +344,68 @@ void midievent(Io& io, MidiState& m, char kind, int v, int w) {
             conmsg(io, "Program flameout in midievent");
             abortrun();
     }
-    m.lastcondtime = m.miditime;
+    m.lastcondtime = at;
+}
+
+// Time units of a duration digit (0 for a digit that is none).
+int digitunits(int digit) {
+    switch (digit) {
+        case 9: return 128;
+        case 0: return 64;
+        case 2: return 32;
+        case 4: return 16;
+        case 8: return 8;
+        case 1:
+        case 16: return 4;
+        case 3: return 2;
+        case 6: return 1;
+        default: return 0;
+    }
+}
+
+void recordkey(Io& io, MidiState& m, double tick) {
+    m.keypending = false;
+    m.keytick = tick;
+    condevent(io, m, static_cast<int>(nint(tick)), 'k', m.keynew, 0);
+}
+
+}  // namespace
+
+void midievent(Io& io, MidiState& m, char kind, int v, int w) { condevent(io, m, m.miditime, kind, v, w); }
+
+int meterdenom(int digit, int i) {
+    const int u = digitunits(digit);
+    return u > 0 ? (64 << i) / u : 0;
+}
+
+void midimeter(Io& io, MidiState& m, int num, int dendigit) { midievent(io, m, 'm', num, meterdenom(dendigit)); }
+
+int meterbeats(int lenbar, int dendigit) {
+    const int u = digitunits(dendigit);
+    return u > 0 ? lenbar / u : 0;
+}
+
+void midikeychange(Io& io, MidiState& m, int oldkey, int newkey, int barinblock, double inbar) {
+    // Only a change written at the very end of the previous block can still
+    // be waiting: it stood at this block's start.
+    if (m.keypending) recordkey(io, m, m.miditime);
+    m.keypending = true;
+    m.keyold = oldkey;
+    m.keynew = newkey;
+    m.keybar = m.nbarsrec + barinblock;
+    m.keyinbar = inbar;
+}
+
+void midikeyinbar(Io& io, MidiState& m) {
+    const int bar = m.nbarsrec + 1;
+    if (!m.keypending || bar < m.keybar) return;
+    recordkey(io, m, m.miditime + (bar == m.keybar ? kMidiTicksPerUnit * m.keyinbar : 0.0));
+}
+
+int midikeyat(const MidiState& m, double inbar, int key) {
+    if (m.keypending) return m.keyold;
+    if (m.miditime + kMidiTicksPerUnit * inbar < m.keytick - 0.01) return m.keyold;
+    return key;
 }
 
 void assignchan(Io& io, MidiState& m, int nstaff) {
@@ -373,18 +439,18 @@ int miditrack(const MidiState& m, int iv, int slot) {
 void midistart(Io& io, MidiState& m, int key, int mtrnum, int mtrden, double pickupbeats) {
     midievent(io, m, 'k', key, 0);
     if (pickupbeats <= 0) {
-        midievent(io, m, 'm', mtrnum, mtrden);
+        midimeter(io, m, mtrnum, mtrden);
         return;
     }
     for (int i = 0; i <= 5; ++i) {
         const double x = pickupbeats * (1 << i);
         if (std::fabs(x - std::round(x)) < 0.001) {
-            midievent(io, m, 'm', static_cast<int>(std::round(x)), (1 << i) * mtrden);
+            midievent(io, m, 'm', static_cast<int>(std::round(x)), meterdenom(mtrden, i));
             return;
         }
     }
     conmsg(io, "Problem finding meter for pickup bar");
-    midievent(io, m, 'm', static_cast<int>(nint(pickupbeats)), 64 * mtrden);
+    midievent(io, m, 'm', static_cast<int>(nint(pickupbeats)), meterdenom(mtrden, 6));
 }
 
 void midibarstart(MidiState& m, int t) {
@@ -397,9 +463,17 @@ void midibarstart(MidiState& m, int t) {
     m.nbaracc(t) = 0;
 }
 
-void midibarend(MidiState& m, int lenbar) { m.miditime += kMidiTicksPerUnit * lenbar; }
+void midibarend(MidiState& m, int lenbar) {
+    m.miditime += kMidiTicksPerUnit * lenbar;
+    ++m.nbarsrec;
+}
 
-void midiendpickup(Io& io, MidiState& m, int mtrnum, int mtrden) { midievent(io, m, 'm', mtrnum, mtrden); }
+void midimultibarrest(Io& io, MidiState& m, int extra) {
+    for (int t = 0; t < m.nmidtrk; ++t) midinote(io, m, t, 0, 0, 0, extra, true, false);
+    m.miditime += kMidiTicksPerUnit * extra;
+}
+
+void midiendpickup(Io& io, MidiState& m, int mtrnum, int mtrden) { midimeter(io, m, mtrnum, mtrden); }
 
 void midisecondvoice(MidiState& m, int iv) {
     if (m.midion) m.twovoice(iv) = true;

@@ -33,6 +33,32 @@ void midinote(Io& io, MidiState& m, int t, int L, int a, int k, double d, bool r
 // minute), "m" meter v/w, "k" key v.
 void midievent(Io& io, MidiState& m, char kind, int v, int w);
 
+// The note value that a duration digit stands for as a meter denominator,
+// times 2 to the power i: 2, 4 and 8 themselves, 1 for "0", 16 for "1" (or
+// "16"), 32 for "3", 64 for "6"; 0 when it lies below one (the breve), so
+// that the meter event falls back to the exponent 0.
+int meterdenom(int digit, int i = 0);
+
+// A meter event for a meter whose denominator is a duration digit.
+void midimeter(Io& io, MidiState& m, int num, int dendigit);
+
+// Beats of the meter in a bar of lenbar time units.
+int meterbeats(int lenbar, int dendigit);
+
+// Note reader, at a key change from oldkey to newkey: it stands in bar
+// barinblock of the block being read, inbar time units after that bar's
+// start. Its event is recorded when the bar is (midikeyinbar).
+void midikeychange(Io& io, MidiState& m, int oldkey, int newkey, int barinblock, double inbar);
+
+// At each bar start: the key event of a change that stands in this bar, at
+// its place in the bar.
+void midikeyinbar(Io& io, MidiState& m);
+
+// The key a note sounds in, inbar time units after the start of the bar
+// being recorded: the key before a change that has not come yet, else key
+// (the key the block ends in).
+int midikeyat(const MidiState& m, double inbar, int key);
+
 // Gives every staff its track(s), the last staff the lowest numbers, and
 // copies the staff settings to the tracks.
 void assignchan(Io& io, MidiState& m, int nstaff);
@@ -54,6 +80,11 @@ void midibarstart(MidiState& m, int t);
 
 // At each bar end: the conductor clock moves on by the bar.
 void midibarend(MidiState& m, int lenbar);
+
+// A multibar rest, at the end of the bar it is written in: every channel
+// track rests the extra bars (time units) beyond that bar, and the conductor
+// clock moves on by them.
+void midimultibarrest(Io& io, MidiState& m, int extra);
 
 // After the pickup bar (and its midibarend) the meter of the full bars.
 void midiendpickup(Io& io, MidiState& m, int mtrnum, int mtrden);

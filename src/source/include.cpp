@@ -92,15 +92,6 @@ int insertfile(Io& io, SourceStore& st, std::istream& file) {
     return i - st.srcnext;
 }
 
-// The new lines stand after the include command's line, inside every
-// include file that holds that line.
-void recordspan(SourceStore& st, const std::string& path, int added) {
-    const int first = st.incstartline;
-    for (IncludeSpan& span : st.incspans)
-        if (span.first <= first - 1 && first - 1 < span.first + span.nlines) span.nlines += added;
-    st.incspans.push_back(IncludeSpan{first, added, path});
-}
-
 }  // namespace
 
 void includefile(Io& io, SourceStore& st, bool global, const std::string& name) {
@@ -126,9 +117,20 @@ void includefile(Io& io, SourceStore& st, bool global, const std::string& name) 
     logmsg(io, "Adding include data");
     int added = insertfile(io, st, file);
     logmsg(io, "Closing " + path);
+    st.incspans.push_back({st.incstartline, added, path});
     st.ninclines += added;
     st.srctotal = static_cast<int>(st.srctext.size());
-    recordspan(st, path, added);
+}
+
+SourcePlace lineorigin(const SourceStore& st, int k) {
+    // Undo the insertions from the latest back: a line inside one belongs to
+    // that file; a line after one moves up by its length.
+    for (auto it = st.incspans.rbegin(); it != st.incspans.rend(); ++it) {
+        if (k < it->start) continue;
+        if (k < it->start + it->count) return {it->path, k - it->start + 1, true};
+        k -= it->count;
+    }
+    return {st.srcname, k, false};
 }
 
 }  // namespace qtv

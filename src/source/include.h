@@ -14,4 +14,12 @@ namespace qtv {
 // srcnext of the store, and counts them for error reports.
 void includefile(Io& io, SourceStore& st, bool global, const std::string& name);
 
+// The file a stored line came from and its line number in that file.
+struct SourcePlace {
+    std::string file;
+    int line = 0;
+    bool included = false;  // the line came from an include file
+};
+SourcePlace lineorigin(const SourceStore& st, int k);
+
 }  // namespace qtv

@@ -12,6 +12,7 @@ void logmsg(Io& io, std::string_view text) {
 }
 
 void conmsg(Io& io, std::string_view text) {
+    if (text.find_first_not_of(' ') != std::string_view::npos) io.lastmsg.assign(text);
     if (io.out) *io.out << ' ' << text << '\n';
 }
 
@@ -29,6 +30,10 @@ void conpart(Io& io, std::string_view text) {
 
 void logpart(Io& io, std::string_view text) {
     if (io.log.is_open()) io.log << text;
+}
+
+void errline(Io& io, std::string_view text) {
+    if (io.err) *io.err << text << '\n' << std::flush;
 }
 
 void abortrun() { throw RunStop{1, {}}; }

@@ -10,7 +10,8 @@ namespace qtv {
 
 // One line to the console (free layout) and to the log (verbatim).
 void logmsg(Io& io, std::string_view text);
-// One line to the console alone, in the free layout.
+// One line to the console alone, in the free layout; a line with text is
+// remembered as the last message.
 void conmsg(Io& io, std::string_view text);
 // One line to the console exactly as given (a formatted write).
 void conraw(Io& io, std::string_view text);
@@ -19,6 +20,8 @@ void lograw(Io& io, std::string_view text);
 // Text to the console without ending the line.
 void conpart(Io& io, std::string_view text);
 void logpart(Io& io, std::string_view text);
+// One line to standard error, exactly as given.
+void errline(Io& io, std::string_view text);
 
 // Ends the run with exit status 1.
 [[noreturn]] void abortrun();

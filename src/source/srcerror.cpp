@@ -6,6 +6,7 @@
 #include <string>
 
 #include "format.h"
+#include "include.h"
 #include "messages.h"
 
 namespace qtv {
@@ -25,38 +26,24 @@ int digitcount(int v) {
     return static_cast<int>(std::log10(static_cast<double>(v) + 0.1) + 1.0);
 }
 
-}  // namespace
-
-// A store line inside an include file belongs to the innermost file that
-// holds it; its number there leaves out the lines of files nested in that
-// file before it. Outside every include file the lines of all include files
-// before it are left out.
-SourcePlace srcplace(const SourceStore& st, int storeline) {
-    const IncludeSpan* inner = nullptr;
-    for (const IncludeSpan& span : st.incspans)
-        if (span.first <= storeline && storeline < span.first + span.nlines) inner = &span;
-    const int from = inner ? inner->first : 1;
-    // Lines of the spans that lie wholly between `from` and the line; the
-    // spans are in reading order, so nested ones follow their parents.
-    int covered = 0;
-    int reach = from;
-    for (const IncludeSpan& span : st.incspans) {
-        if (&span == inner || span.first < from || span.first + span.nlines > storeline) continue;
-        const int start = std::max(span.first, reach);
-        const int end = span.first + span.nlines;
-        if (end > start) {
-            covered += end - start;
-            reach = end;
-        }
-    }
-    SourcePlace place;
-    place.line = storeline - from + 1 - covered;
-    if (inner) place.includepath = inner->path;
-    return place;
+std::string trimmed(std::string_view text) {
+    std::size_t a = text.find_first_not_of(' ');
+    if (a == std::string_view::npos) return {};
+    std::size_t b = text.find_last_not_of(' ');
+    return std::string(text.substr(a, b - a + 1));
 }
 
-void srcerror(Io& io, const SourceStore& st, const Line& line, int column, int bar,
-              std::string_view message) {
+// The report's line for editors: the file and the line within it where the
+// current line came from, and the column in the source line itself.
+void placeline(Io& io, const SourceStore& st, int column, std::string_view kind, std::string_view message) {
+    SourcePlace place = lineorigin(st, st.nlineread);
+    std::string text = place.file + ":" + fmti(std::max(place.line, 1), 0) + ":" + fmti(std::max(column, 1), 0) +
+                       ": " + std::string(kind) + ": " + trimmed(message);
+    if (kind == "error") io.errreported = true;
+    if (io.errlines.insert(text).second) errline(io, text);
+}
+
+void report(Io& io, const SourceStore& st, const Line& line, int column, int bar, std::string_view message) {
     std::string display;
     int c;
     if (column <= 78) {
@@ -68,9 +55,11 @@ void srcerror(Io& io, const SourceStore& st, const Line& line, int column, int b
     }
     conraw(io, "");
 
-    const SourcePlace place = srcplace(st, st.nlineread);
+    // The line within the file it came from: an include file's own line,
+    // or the score's line with the included lines before it left out.
+    const SourcePlace place = lineorigin(st, st.nlineread);
     const int lineno = place.line;
-    if (place.included()) {
+    if (place.included) {
         bar = 0;
         logmsg(io, "ERROR in include file named above, description given below");
     }
@@ -92,6 +81,28 @@ void srcerror(Io& io, const SourceStore& st, const Line& line, int column, int b
     conraw(io, pad + "^");
     lograw(io, pad + "^");
     if (!written) errfilefailed(io);
+}
+
+}  // namespace
+
+void srcerror(Io& io, const SourceStore& st, const Line& line, int column, int bar,
+              std::string_view message) {
+    report(io, st, line, column, bar, message);
+    placeline(io, st, column, "error", message);
+}
+
+void srcwarning(Io& io, const SourceStore& st, const Line& line, int column, int bar,
+                std::string_view message) {
+    report(io, st, line, column, bar, message);
+    placeline(io, st, column, "warning", message);
+}
+
+void reportstop(Io& io, const SourceStore& st) {
+    if (io.errreported) return;
+    std::string message = trimmed(io.lastmsg);
+    if (message.empty()) message = "the run stopped";
+    errline(io, (st.srcname.empty() ? std::string("qtv") : st.srcname) + ": error: " + message);
+    io.errreported = true;
 }
 
 void srcstop(Io& io, const SourceStore& st, const Line& line, int column, int bar,

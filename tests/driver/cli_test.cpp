@@ -46,6 +46,13 @@ TEST(CommandLine, TableOfCases) {
         {"name with .QTV", {"song.qtv"}, {"song.QTV"}, "", 0, {banner, " Opening " + pad47("song.qtv")}},
         {"only the upper-case file", {"song.QTV"}, {"song"}, "", 0, {banner, " Opening " + pad47("song.QTV")}},
         {"missing file", {}, {"nothere"}, "", 1, {" Cannot find file " + pad47("nothere.qtv")}},
+        {"--help", {"--help.qtv"}, {"--help"}, "", 0, {"Usage: qtv [-o] [jobname]"}},
+        {"-h", {"-h.qtv"}, {"-h"}, "", 0, {"Usage: qtv [-o] [jobname]"}},
+        {"--version", {"--version.qtv"}, {"--version"}, "", 0, {"qtv 2.515 (21 Dec 07)"}},
+        {"a job named -h, through its folder", {"-h.qtv"}, {"./-h"}, "", 0, {banner, " Opening " + pad47("./-h.qtv")}},
+        {"-h with a second argument is no option", {"song.qtv"}, {"-h", "song"}, "", 1,
+         {" Illegal option on command line"}},
+        {"-o and a job named --help", {"--help.qtv"}, {"-o", "--help"}, "", 0, {banner, " Opening " + pad47("--help.qtv")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -56,6 +63,21 @@ TEST(CommandLine, TableOfCases) {
         auto lines = splitlines(r.out);
         ASSERT_GE(lines.size(), c.firstlines.size()) << r.out;
         for (std::size_t i = 0; i < c.firstlines.size(); ++i) EXPECT_EQ(lines[i], c.firstlines[i]);
+    }
+}
+
+// The usage and version answers write nothing but their text: no log, no
+// error file, nothing on standard error.
+TEST(CommandLine, HelpAndVersionTouchNoFile) {
+    for (const char* arg : {"--help", "-h", "--version"}) {
+        SCOPED_TRACE(arg);
+        TempDir dir;
+        Result r = runprogram(dir.path(), {arg});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+        if (std::string(arg) == "--version") EXPECT_EQ(r.out, "qtv 2.515 (21 Dec 07)\n");
+        else EXPECT_NE(r.out.find("\n  -h, --help    show this text\n"), std::string::npos) << r.out;
     }
 }
 

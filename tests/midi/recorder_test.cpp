@@ -355,4 +355,50 @@ TEST(MidiTracks, AFullBufferWarnsThenEndsTheRecording) {
     EXPECT_EQ(r.m.nmidi(0), qtv::kMidiBytes);
 }
 
+// A key change read with its block sounds from where it stands: here bar 2,
+// 8 units (120 ticks) in. Before that place notes keep the old key; its
+// event (delta 1080 = 88 38) is recorded when bar 2 starts. A change
+// standing at the end of a block (bar 4 of a piece whose third bar ends the
+// block) is recorded when the next block's change is read, at that block's
+// start (2880: delta 1800 = 8E 08), before the new one (delta 0).
+TEST(MidiEvents, KeyChangeRecordedWhereItStands) {
+    Recorder r;
+    qtv::midistart(r.io, r.m, 0, 4, 4, 0);
+    qtv::midikeychange(r.io, r.m, 0, 2, 2, 8.0);
+    qtv::midikeyinbar(r.io, r.m);
+    EXPECT_EQ(qtv::midikeyat(r.m, 12.0, 2), 0);
+    qtv::midibarend(r.m, 64);
+    qtv::midikeyinbar(r.io, r.m);
+    EXPECT_EQ(qtv::midikeyat(r.m, 0.0, 2), 0);
+    EXPECT_EQ(qtv::midikeyat(r.m, 8.0, 2), 2);
+    EXPECT_EQ(qtv::midikeyat(r.m, 12.0, 2), 2);
+    qtv::midibarend(r.m, 64);
+    EXPECT_EQ(qtv::midikeyat(r.m, 0.0, 2), 2);
+    EXPECT_EQ(recorded(r.m, 1), hex("00 FF 59 02 00 00  00 FF 58 04 04 02 18 08  88 38 FF 59 02 02 00"));
+
+    qtv::midikeychange(r.io, r.m, 2, 3, 2, 0.0);
+    qtv::midikeyinbar(r.io, r.m);
+    qtv::midibarend(r.m, 64);
+    qtv::midikeychange(r.io, r.m, 3, -1, 1, 0.0);
+    qtv::midikeyinbar(r.io, r.m);
+    EXPECT_EQ(recorded(r.m, 1), hex("00 FF 59 02 00 00  00 FF 58 04 04 02 18 08  88 38 FF 59 02 02 00"
+                                    "  8E 08 FF 59 02 03 00  00 FF 59 02 FF 00"));
+}
+
+// A multibar rest of three 4/4 bars: every track rests the bar it is written
+// in and two more, so each first note comes after 2880 ticks (96 40), and
+// the conductor's clock stands there.
+TEST(MidiNotes, MultibarRestLastsItsBarsInEveryTrack) {
+    Recorder r(2);
+    rest(r, 64, 0);
+    rest(r, 64, 1);
+    qtv::midimultibarrest(r.io, r.m, 128);
+    qtv::midibarend(r.m, 64);
+    EXPECT_EQ(r.m.miditime, 2880);
+    note(r, 29, 16, 0, 0, 0);
+    note(r, 29, 16, 0, 0, 1);
+    EXPECT_EQ(recorded(r.m, 0), hex("96 40 90 3C 7F  81 66 80 3C 00"));
+    EXPECT_EQ(recorded(r.m, 1), hex("96 40 91 3C 7F  81 66 81 3C 00"));
+}
+
 }  // namespace

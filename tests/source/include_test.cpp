@@ -80,28 +80,6 @@ TEST(Include, NormalIncludeSplicesLinesWhereReadingStands) {
     EXPECT_EQ(f.log(), "\nOpening normal include file part.inc\nAdding include data\na b c\n \n  d\nClosing part.inc\n");
 }
 
-// Each include is recorded for error reports; one read from inside another
-// include file's lines makes that file's span grow by its lines.
-TEST(Include, SpansOfNestedIncludes) {
-    Fixture f(numbered(1, 12));
-    qtvtest::writefile(f.dir / "outer.inc", "o1\no2\no3\n");
-    qtvtest::writefile(f.dir / "inner.inc", "i1\ni2\n");
-    f.readto(10);
-    qtv::includefile(f.io, f.st, false, "outer.inc");
-    f.readto(12);  // line 11 is o2, which holds the inner command
-    qtv::includefile(f.io, f.st, false, "inner.inc");
-    EXPECT_EQ(f.lines()[11], "i1");
-    EXPECT_EQ(f.lines()[13], "o3");
-    ASSERT_EQ(f.st.incspans.size(), 2u);
-    EXPECT_EQ(f.st.incspans[0].first, 10);
-    EXPECT_EQ(f.st.incspans[0].nlines, 5);
-    EXPECT_EQ(f.st.incspans[0].path, "outer.inc");
-    EXPECT_EQ(f.st.incspans[1].first, 12);
-    EXPECT_EQ(f.st.incspans[1].nlines, 2);
-    EXPECT_EQ(f.st.ninclines, 5);
-    EXPECT_EQ(f.st.incstartline, 12);
-}
-
 // A line longer than 128 characters keeps its first 128; a carriage
 // return before the line end is dropped.
 TEST(Include, LongAndCrLfLines) {
@@ -166,6 +144,29 @@ TEST(Include, GlobalIncludeOnlyWhenQtvmoddirNamesIt) {
     EXPECT_EQ(f.out.str(), " Opening global include file " + dir + "/qtv.mod\n Adding include data\n Aa2\n Closing " +
                                dir + "/qtv.mod\n");
     EXPECT_EQ(f.st.ninclines, 1);
+}
+
+// An include inside an included file: every stored line is traced back to
+// its own file and its line there, also the outer file's lines after the
+// inner one and the source's lines after both.
+TEST(Include, LinesTraceBackToTheirFiles) {
+    Fixture f(numbered(1, 6));
+    f.st.srcname = "main.qtv";
+    qtvtest::writefile(f.dir / "outer.inc", "o1\no2\no3\n");
+    qtvtest::writefile(f.dir / "inner.inc", "i1\ni2\n");
+    f.readto(3);
+    qtv::includefile(f.io, f.st, false, "outer.inc");
+    f.readto(5);  // the include command stands on o2
+    qtv::includefile(f.io, f.st, false, "inner.inc");
+    ASSERT_EQ(f.lines(), (std::vector<std::string>{"line1", "line2", "o1", "o2", "i1", "i2", "o3", "line3", "line4",
+                                                   "line5", "line6"}));
+    const std::vector<std::pair<std::string, int>> want = {
+        {"main.qtv", 1}, {"main.qtv", 2}, {"outer.inc", 1}, {"outer.inc", 2}, {"inner.inc", 1}, {"inner.inc", 2},
+        {"outer.inc", 3}, {"main.qtv", 3}, {"main.qtv", 4}, {"main.qtv", 5}, {"main.qtv", 6}};
+    for (int k = 1; k <= 11; ++k) {
+        qtv::SourcePlace p = qtv::lineorigin(f.st, k);
+        EXPECT_EQ(std::make_pair(p.file, p.line), want[static_cast<std::size_t>(k - 1)]) << "store line " << k;
+    }
 }
 
 TEST(Include, StoreLimitsAreNotPassed) {

@@ -27,8 +27,8 @@ Report report(const Line& line, int column, int bar, int nlineread, std::vector<
     qtv::SourceStore st;
     st.nlineread = nlineread;
     for (const auto& span : spans) {
-        st.ninclines += span.nlines;
-        st.incstartline = span.first;
+        st.ninclines += span.count;
+        st.incstartline = span.start;
     }
     st.incspans = std::move(spans);
     qtv::srcerror(io, st, line, column, bar, "Something is wrong here");
@@ -85,45 +85,30 @@ TEST(SrcError, InsideAndAfterAnIncludeFile) {
     EXPECT_EQ(after.console[2], " ERROR in line 17, bar 5 Something is wrong here");
 }
 
-// The store line of an error mapped to the file it came from: the line just
-// after an include file is the score's again; with several include files
-// only those before the line are left out; an include inside an include
-// file leaves its parent's line numbers after it as in the parent file.
-TEST(SrcError, PlaceOfAStoreLine) {
+// Several include files: only those before the line are left out of the
+// score's line number, and the line right after an include file's lines is
+// the score's again.
+TEST(SrcError, LineNumbersAroundIncludeFiles) {
+    const Line line("c4 d e f /");
+    const std::vector<qtv::IncludeSpan> two = {{10, 3, "a.inc"}, {20, 2, "b.inc"}};
     struct Row {
-        std::vector<qtv::IncludeSpan> spans;
-        int storeline;
-        int line;
-        std::string path;
+        int nlineread;
+        std::string head;
+        bool inside;
     } rows[] = {
-        {{}, 7, 7, ""},
-        {{{10, 3, "a.inc"}}, 9, 9, ""},
-        {{{10, 3, "a.inc"}}, 10, 1, "a.inc"},
-        {{{10, 3, "a.inc"}}, 12, 3, "a.inc"},
-        {{{10, 3, "a.inc"}}, 13, 10, ""},
-        // a.inc at 10 (3 lines), b.inc at 20 (2 lines): score line 16 is store line 19.
-        {{{10, 3, "a.inc"}, {20, 2, "b.inc"}}, 19, 16, ""},
-        {{{10, 3, "a.inc"}, {20, 2, "b.inc"}}, 21, 2, "b.inc"},
-        {{{10, 3, "a.inc"}, {20, 2, "b.inc"}}, 22, 17, ""},
-        // a.inc at 10 with 4 lines of its own; its second line includes
-        // b.inc (2 lines), inserted at 12, so a.inc covers 10..15.
-        {{{10, 6, "a.inc"}, {12, 2, "b.inc"}}, 11, 2, "a.inc"},
-        {{{10, 6, "a.inc"}, {12, 2, "b.inc"}}, 13, 2, "b.inc"},
-        {{{10, 6, "a.inc"}, {12, 2, "b.inc"}}, 14, 3, "a.inc"},
-        {{{10, 6, "a.inc"}, {12, 2, "b.inc"}}, 16, 10, ""},
+        {13, " ERROR in line 10, bar 5 Something is wrong here", false},
+        {19, " ERROR in line 16, bar 5 Something is wrong here", false},
+        {21, " ERROR in line 2, bar 0 Something is wrong here", true},
+        {22, " ERROR in line 17, bar 5 Something is wrong here", false},
     };
     for (const auto& r : rows) {
-        SCOPED_TRACE(r.storeline);
-        qtv::SourceStore st;
-        st.incspans = r.spans;
-        qtv::SourcePlace place = qtv::srcplace(st, r.storeline);
-        EXPECT_EQ(place.line, r.line);
-        EXPECT_EQ(place.includepath, r.path);
+        SCOPED_TRACE(r.nlineread);
+        Report rep = report(line, 1, 5, r.nlineread, two);
+        const std::size_t at = r.inside ? 3 : 2;
+        ASSERT_GT(rep.console.size(), at);
+        EXPECT_EQ(rep.console[at], r.head);
+        EXPECT_EQ(rep.console[1] == " ERROR in include file named above, description given below", r.inside);
     }
-    // The report of an error on the first line after an include file.
-    Report after = report(Line("c4 d e f /"), 1, 5, 13, {{10, 3, "a.inc"}});
-    EXPECT_EQ(after.console[2], " ERROR in line 10, bar 5 Something is wrong here");
-    EXPECT_EQ(after.errfile, "    10\n");
 }
 
 }  // namespace

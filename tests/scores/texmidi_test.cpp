@@ -1,0 +1,104 @@
+// The MIDI file plays what the TeX shows. Every whole-score case that
+// compiles, and every example score, is run again with MIDI turned on (a bare MIDI command "I" put on
+// a line of its own at the top of its first block, which changes nothing in
+// the TeX); its TeX is read back note by note (pitch letters and octave
+// marks, values, the key signature and the bar's accidentals) and compared
+// with the notes of its MIDI file: same pitch, same start, sounding the
+// default gap of 10 ticks less than the written value. Scores written with
+// MIDI commands of their own (key changes inside a block, multibar rests,
+// second voices, a pickup) are compared the same way.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "include/header.h"
+#include "include/source.h"
+#include "language/header.h"
+#include "midi/miditest.h"
+#include "scores/texdecode.h"
+#include "source/store.h"
+#include "testutil.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The source with the line "I" before its first block.
+std::string withmidi(const std::string& source) {
+    qtv::Io io;
+    std::ostringstream console;
+    io.out = &console;
+    qtv::SourceStore st;
+    std::istringstream in(source);
+    qtv::loadsource(io, st, in);
+    st.srcnext = 1;
+    st.srcpos = 0;
+    qtv::Header hdr;
+    qtv::readheader(io, st, hdr);
+    std::istringstream lines(source);
+    std::string out, line;
+    for (int k = 1; std::getline(lines, line); ++k) {
+        if (k == hdr.blockstart) out += "I\n";
+        out += line + "\n";
+    }
+    return out;
+}
+
+// Compiles the source and compares its TeX with its MIDI file.
+std::vector<std::string> disagreements(const std::string& source) {
+    qtvtest::TempDir dir;
+    qtvtest::writefile(dir / "s.qtv", source);
+    auto r = qtvtest::runinprocess(dir.path(), {"s"});
+    if (r.status != 0) return {"the run stopped: " + r.out};
+    const texdecode::Decoded written = texdecode::decodetex(qtvtest::readfile(dir / "s.tex"));
+    if (written.notes.empty()) return {"no written notes were read"};
+    return texdecode::compare(written, texdecode::midinotes(miditest::midicsv(dir / "s.mid")));
+}
+
+bool refusedcase(const fs::path& folder) {
+    const fs::path err = folder / "qtvaerr.dat";
+    return fs::exists(err) && std::stoi(qtvtest::readfile(err)) != 0;
+}
+
+TEST(TexAndMidi, EveryWholeScoreCase) {
+    int compared = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(QTV_SOURCE_DIR) / "tests" / "scores")) {
+        const std::string name = entry.path().filename().string();
+        const fs::path source = entry.path() / (name + ".qtv");
+        if (!entry.is_directory() || !fs::exists(source) || refusedcase(entry.path())) continue;
+        SCOPED_TRACE(name);
+        EXPECT_EQ(disagreements(withmidi(qtvtest::readfile(source))), std::vector<std::string>{});
+        ++compared;
+    }
+    EXPECT_GE(compared, 20);  // the case folders were found
+}
+
+TEST(TexAndMidi, ExampleScores) {
+    for (const auto& entry : fs::directory_iterator(fs::path(QTV_SOURCE_DIR) / "examples")) {
+        if (entry.path().extension() != ".qtv") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        EXPECT_EQ(disagreements(withmidi(qtvtest::readfile(entry.path()))), std::vector<std::string>{});
+    }
+}
+
+TEST(TexAndMidi, ScoresWithMidiCommands) {
+    const char* sources[] = {
+        // A key change at a bar line inside a block, and one inside a bar.
+        "1 1 4 4 4 4 0 0 1 1 20 0.0\n\nt\n./\nIt80 c4 d e f | K+0+2 c d e f /\nf4 g K+0-3 a b /\n",
+        // Two staves resting together for six bars, one with a second voice.
+        "2 2 2 2 2 2 0 0 1 1 20 0.0\n\n\ntt\n./\nI c2 d //\ne2 f /\nc2 d /\nrm6 /\nrm6 /\n"
+        "c2 d //\ne2 f /\nc2 d /\n",
+        // A pickup, beams of eighths and sixteenths, rests, a bass staff.
+        "2 1 3 4 3 4 1 -1 1 1 20 0.0\nPiano\nbt\n./\nI c4 | c8 d e f g4 | r4 a1 b a g c4 /\n"
+        "g4 | e2 g4 | a8 b c d e4 /\n",
+    };
+    for (const char* s : sources) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(disagreements(s), std::vector<std::string>{});
+    }
+}
+
+}  // namespace
