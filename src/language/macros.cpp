@@ -1,8 +1,10 @@
 #include "macros.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "../include/flagword.h"
 #include "../include/runstop.h"
 #include "../source/messages.h"
 #include "../source/srcerror.h"
@@ -53,8 +55,8 @@ struct MacroPass {
     bool pass1;
 };
 
-MacroPass pass1(Run& run) { return {run, run.src.mac1, true}; }
-MacroPass pass2(Run& run) { return {run, run.src.mac2, false}; }
+MacroPass firstpassmacros(Run& run) { return {run, run.src.mac1, true}; }
+MacroPass secondpassmacros(Run& run) { return {run, run.src.mac2, false}; }
 
 // Store position of column c of the line read last from the store.
 int storeposition(const SourceStore& st, int c) { return st.srcpos - st.srclinelen(st.srcnext - 1) + c; }
@@ -88,7 +90,7 @@ void startmacros(MacroPass mp) {
     mp.mac = MacroTables{};
     Run* run = &mp.run;
     const bool first = mp.pass1;
-    mp.mac.recorder = [run, first](Line& line, int c) { macrorecord(first ? pass1(*run) : pass2(*run), line, c); };
+    mp.mac.recorder = [run, first](Line& line, int c) { macrorecord(first ? firstpassmacros(*run) : secondpassmacros(*run), line, c); };
 }
 
 void startplayback(MacroTables& mac, Line& line, int& col) {
@@ -101,8 +103,8 @@ void startplayback(MacroTables& mac, Line& line, int& col) {
 
 }  // namespace
 
-void startmacros1(Run& run) { startmacros(pass1(run)); }
-void startmacros2(Run& run) { startmacros(pass2(run)); }
+void startmacros1(Run& run) { startmacros(firstpassmacros(run)); }
+void startmacros2(Run& run) { startmacros(secondpassmacros(run)); }
 
 namespace {
 
@@ -131,7 +133,7 @@ void storemacro(MacroPass mp, Line& line, int& col, int& linecount) {
     col = c + k + 1;
 }
 
-bool recorded(const MacroTables& mac, int n) { return n >= 1 && n <= 31 && ((mac.macrecorded >> n) & 1u) != 0; }
+bool recorded(const MacroTables& mac, int n) { return n >= 1 && n <= 31 && bittest(mac.macrecorded, n); }
 
 }  // namespace
 
@@ -168,12 +170,12 @@ void fpmacro(Run& run) {
     }
     if (n < 1 || n > kMaxMacros) c.fail(c.col - 1, "Macro number not in range 1-20!");
     mac.macroid = static_cast<int>(n);
-    mac.macrecorded |= 1u << n;
+    bitset(mac.macrecorded, static_cast<int>(n));
     if (kind == 'R') {
-        macrorecord(pass1(run), fp.line, fp.col);
+        macrorecord(firstpassmacros(run), fp.line, fp.col);
         return;
     }
-    storemacro(pass1(run), fp.line, fp.col, run.src.nlineread);
+    storemacro(firstpassmacros(run), fp.line, fp.col, run.src.nlineread);
 }
 
 void spmacro(Run& run) {
@@ -191,13 +193,13 @@ void spmacro(Run& run) {
         startplayback(mac, sm.line, sm.col);
         return;
     }
-    mac.macrecorded |= 1u << n;
+    bitset(mac.macrecorded, static_cast<int>(n));
     if (kind == 'R') {
-        macrorecord(pass2(run), sm.line, sm.col);
+        macrorecord(secondpassmacros(run), sm.line, sm.col);
         return;
     }
     int unused = 0;
-    storemacro(pass2(run), sm.line, sm.col, unused);
+    storemacro(secondpassmacros(run), sm.line, sm.col, unused);
 }
 
 }  // namespace qtv
