@@ -5,9 +5,7 @@
 
 namespace qtv {
 
-BarSetup barsetupof(const Run& run, int ibar, int barlength) {
-    const WriterState& ws = run.ws;
-    const ScoreModel& sm = run.sm;
+BarSetup barsetupof(const WriterState& ws, const ScoreModel& sm, const MidiState& midi, int ibar, int barlength) {
     BarSetup su;
     su.ibar = ibar;
     su.lenbar = barlength;
@@ -23,14 +21,14 @@ BarSetup barsetupof(const Run& run, int ibar, int barlength) {
     su.unitpt = ws.unitpt;
     su.headwidthpt = ws.lay.headwidthpt;
     for (int iv = 1; iv <= kBarVoices; ++iv) su.staffsep(iv) = ws.staffsep(iv);
-    su.midion = run.midi.midion;
+    su.midion = midi.midion;
     su.mbrnbars = sm.mbrbar == ibar ? sm.mbrnbars : 0;
     su.mbrextra = ws.mbrextra;
     return su;
 }
 
 void typesetbarnotes(Run& run, int ibar, int barlength) {
-    run.bs.setup = barsetupof(run, ibar, barlength);
+    run.bs.setup = barsetupof(run.ws, run.sm, run.midi, ibar, barlength);
     run.bm.slopescale = run.ws.slopescale;
     bartimeline(run);
     makeabar(run);

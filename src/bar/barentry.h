@@ -9,7 +9,7 @@ namespace qtv {
 // The bar setup of bar ibar of the block (of length barlength) from the
 // second pass's state: system spacing, staff separators, beam grouping,
 // pickup and multibar rest.
-BarSetup barsetupof(const Run& run, int ibar, int barlength);
+BarSetup barsetupof(const WriterState& ws, const ScoreModel& sm, const MidiState& midi, int ibar, int barlength);
 
 // Builds the timeline and beams of bar ibar and writes its TeX. The bar's
 // notes must already be numbered from 1 in every voice.

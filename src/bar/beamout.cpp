@@ -105,7 +105,7 @@ void continuation(const BeamState& bm, int ivx, int& ref, char& letter) {
     }
 }
 
-// Placement step 1: the non-rest notes of the beam and the resumption points.
+// The non-rest notes of the beam and the points where it resumes.
 void listnotes(Run& run, const BarClock& clk, int ivx, Table<int, kBeamNotes>& resumeat) {
     BeamState& bm = run.bm;
     const ScoreModel& sm = run.sm;
@@ -186,8 +186,8 @@ int meanheight(const Run& run, int ivx, int slope) {
     return static_cast<int>(nint((l.sumy - rise(run, slope, l.sumx)) / l.n));
 }
 
-// Placement steps 4 to 6: stems of at least the shortest length, and a
-// least-squares refit when the stems come out too long on average.
+// Stems of at least the shortest length, and a least-squares refit when the
+// stems come out too long on average.
 void fitstems(Run& run, int ivx, int dir, bool hopt) {
     BeamState& bm = run.bm;
     const BeamNoteList& l = bm.list(ivx);
@@ -219,8 +219,8 @@ void fitstems(Run& run, int ivx, int dir, bool hopt) {
     if (std::sqrt(q / l.n) > kBeamFitStem) beamrefit(run, ivx, dir);
 }
 
-// Placement step 7: a beam may not lie too far on the wrong side of the
-// middle line at either end.
+// A beam may not lie too far on the wrong side of the middle line at either
+// end.
 void middlelimit(Run& run, const BarClock& clk, int ivx, int dir, bool hopt) {
     BeamState& bm = run.bm;
     const BeamNoteList& l = bm.list(ivx);

@@ -1,4 +1,3 @@
-// Beam grouping and beam output, reached through the bar's timeline.
 #include "beamwriters.h"
 
 #include "../language/model.h"
@@ -25,24 +24,21 @@ char stemdirof(Run& run, int, int ivx, int ip) {
 
 void startbeams(Run& run) { startbeambar(run.bm); }
 
-void writebeamstart(Run& run, int ivx, int ip) {
+namespace {
+
+using BeamWriter = void (*)(Run&, const BarClock&, int, int, int&, std::string&);
+
+// Runs a beam writer on the bar's timeline; its text goes to run.bs.notestr.
+void ontimeline(Run& run, BeamWriter writer, int ivx, int ip) {
     TimelineClock clk(run);
-    beamstart(run, clk, ivx, ip, run.bs.lastoct, run.bs.notestr);
+    writer(run, clk, ivx, ip, run.bs.lastoct, run.bs.notestr);
 }
 
-void writebeamfirst(Run& run, int ivx, int ip) {
-    TimelineClock clk(run);
-    beamn1(run, clk, ivx, ip, run.bs.lastoct, run.bs.notestr);
-}
+}  // namespace
 
-void writebeammiddle(Run& run, int ivx, int ip) {
-    TimelineClock clk(run);
-    beammid(run, clk, ivx, ip, run.bs.lastoct, run.bs.notestr);
-}
-
-void writebeamend(Run& run, int ivx, int ip) {
-    TimelineClock clk(run);
-    beamend(run, clk, ivx, ip, run.bs.lastoct, run.bs.notestr);
-}
+void writebeamstart(Run& run, int ivx, int ip) { ontimeline(run, beamstart, ivx, ip); }
+void writebeamfirst(Run& run, int ivx, int ip) { ontimeline(run, beamn1, ivx, ip); }
+void writebeammiddle(Run& run, int ivx, int ip) { ontimeline(run, beammid, ivx, ip); }
+void writebeamend(Run& run, int ivx, int ip) { ontimeline(run, beamend, ivx, ip); }
 
 }  // namespace qtv

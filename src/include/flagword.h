@@ -9,10 +9,14 @@
 
 namespace qtv {
 
-// A field of a packed word: width bits from bit shift upwards.
+// A field of a packed word: width bits from bit shift upwards. Fields are
+// named constants; one that does not lie inside the word does not compile.
 struct BitField {
     int shift;
     int width;
+    consteval BitField(int s, int w) : shift(s), width(w) {
+        if (s < 0 || w < 1 || s + w > 32) throw "a bit field must lie inside its 32-bit word";
+    }
 };
 
 constexpr std::uint32_t bitmask(int s) { return std::uint32_t{1} << s; }

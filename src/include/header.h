@@ -55,4 +55,15 @@ struct Header {
     int blockstart = 1;
 };
 
+// Gives a pass's own state (the score model, the writer state) the header's
+// meter and key, which that state then follows through the score's changes.
+template <typename State>
+void takemeterandkey(State& s, const Header& h) {
+    s.mtrnum = h.mtrnum;
+    s.mtrden = h.mtrden;
+    s.mtrnumpr = h.mtrnumpr;
+    s.mtrdenpr = h.mtrdenpr;
+    s.keysig = h.keysig;
+}
+
 }  // namespace qtv

@@ -206,6 +206,23 @@ struct ForcedBeamReader {
     Table<double, kMaxVoices> fbrepperiod;
 };
 
+// Time units of a duration digit (16 counts as 1), or 0 when the digit is not
+// in the table.
+constexpr int durtable(int digit) {
+    switch (digit) {
+        case 9: return 128;
+        case 0: return 64;
+        case 2: return 32;
+        case 4: return 16;
+        case 8: return 8;
+        case 1:
+        case 16: return 4;
+        case 3: return 2;
+        case 6: return 1;
+        default: return 0;
+    }
+}
+
 template <typename T>
 using VoiceNotes = Table2<T, kMaxVoices, kNoteSlots>;
 

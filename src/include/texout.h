@@ -10,9 +10,9 @@
 namespace qtv {
 
 struct TexOut {
-    // The TeX body, unit 11 of the design: assembled into <job>.tex at the
-    // end of the second pass. Written only while outputon is set (output
-    // mode); in measuring mode every computation runs but nothing is kept.
+    // The TeX body: assembled into <job>.tex at the end of the second pass.
+    // Written only while outputon is set (output mode); in measuring mode
+    // every computation runs but nothing is kept.
     std::vector<std::string> body;
     bool outputon = false;
 

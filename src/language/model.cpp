@@ -32,21 +32,6 @@ int staffof(Io& io, const ScoreModel& sm, int ivx) {
     throw RunStop{1, ""};
 }
 
-int durtable(int digit) {
-    switch (digit) {
-        case 9: return 128;
-        case 0: return 64;
-        case 2: return 32;
-        case 4: return 16;
-        case 8: return 8;
-        case 1:
-        case 16: return 4;
-        case 3: return 2;
-        case 6: return 1;
-        default: return 0;
-    }
-}
-
 int durvalue1(Io& io, int digit) {
     int v = durtable(digit);
     if (v == 0) {
@@ -167,14 +152,10 @@ void startscore(ScoreModel& sm, const Header& hdr) {
     sm.ch = ' ';
     sm.nstaff = hdr.nstaff;
     sm.nblock = 0;
-    sm.mtrnum = hdr.mtrnum;
-    sm.mtrden = hdr.mtrden;
-    sm.mtrnumpr = hdr.mtrnumpr;
-    sm.mtrdenpr = hdr.mtrdenpr;
+    takemeterandkey(sm, hdr);
     sm.lenbarsav = hdr.lenbar;
     sm.lenpickup = hdr.lenpickup;
     sm.lenbar = hdr.lenpickup != 0 ? hdr.lenpickup : hdr.lenbar;
-    sm.keysig = hdr.keysig;
     sm.keysigold = hdr.keysig;
     sm.keyoffset = 0;
     sm.itransp = 0;

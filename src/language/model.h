@@ -28,9 +28,6 @@ void eachvoice(const ScoreModel& sm, F f) {
         for (int j = 1; j <= sm.nvmx(iv); ++j) f(iv, sm.ivmx(iv, j));
 }
 
-// Time units of a duration digit (16 counts as 1), or 0 when the digit is not
-// in the table.
-int durtable(int digit);
 // The first pass's value of a duration digit: stops the run with
 // "You entered an invalid note-length value:" when it is unknown.
 int durvalue1(Io& io, int digit);

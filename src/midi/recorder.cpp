@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../include/score.h"
 #include "../source/format.h"
 #include "../source/messages.h"
 
@@ -347,22 +348,6 @@ void condevent(Io& io, MidiState& m, int at, char kind, int v, int w) {
     m.lastcondtime = at;
 }
 
-// Time units of a duration digit (0 for a digit that is none).
-int digitunits(int digit) {
-    switch (digit) {
-        case 9: return 128;
-        case 0: return 64;
-        case 2: return 32;
-        case 4: return 16;
-        case 8: return 8;
-        case 1:
-        case 16: return 4;
-        case 3: return 2;
-        case 6: return 1;
-        default: return 0;
-    }
-}
-
 void recordkey(Io& io, MidiState& m, double tick) {
     m.keypending = false;
     m.keytick = tick;
@@ -374,14 +359,14 @@ void recordkey(Io& io, MidiState& m, double tick) {
 void midievent(Io& io, MidiState& m, char kind, int v, int w) { condevent(io, m, m.miditime, kind, v, w); }
 
 int meterdenom(int digit, int i) {
-    const int u = digitunits(digit);
+    const int u = durtable(digit);
     return u > 0 ? (64 << i) / u : 0;
 }
 
 void midimeter(Io& io, MidiState& m, int num, int dendigit) { midievent(io, m, 'm', num, meterdenom(dendigit)); }
 
 int meterbeats(int lenbar, int dendigit) {
-    const int u = digitunits(dendigit);
+    const int u = durtable(dendigit);
     return u > 0 ? lenbar / u : 0;
 }
 

@@ -59,11 +59,7 @@ void copyheader(WriterState& ws, const Header& hdr) {
     for (int iv = 1; iv <= hdr.nstaff; ++iv) ws.clefs(iv) = hdr.cleflet(iv);
     ws.musicsize = hdr.musicsize;
     ws.indentfrac = hdr.indentfrac;
-    ws.keysig = hdr.keysig;
-    ws.mtrnum = hdr.mtrnum;
-    ws.mtrden = hdr.mtrden;
-    ws.mtrnumpr = hdr.mtrnumpr;
-    ws.mtrdenpr = hdr.mtrdenpr;
+    takemeterandkey(ws, hdr);
     ws.mtrnum0 = hdr.mtrnum0;
     ws.outpath = hdr.pathname;
     ws.literalblock = hdr.texlines;

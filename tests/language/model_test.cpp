@@ -42,6 +42,22 @@ TEST(Model, SetbitsOverflowWarnsAndKeepsNeighbours) {
     EXPECT_EQ(qtv::readbits(top, 1, 31), 1u);
 }
 
+// The ornament masks against the bit ranges the ornament and beam writers
+// test: every ornament letter but the segno (bits 0-3 and 5-21), and the
+// ornaments on a beamed note that need clearance from the beam (chord:
+// bits 1-3, 5-12 and 14-21; single note: 1-3, 5-10 and 15-21).
+TEST(Model, OrnamentMasksCoverTheirBitRanges) {
+    auto ranges = [](std::initializer_list<std::pair<int, int>> rs) {
+        std::uint32_t m = 0;
+        for (auto [lo, hi] : rs)
+            for (int b = lo; b <= hi; ++b) m |= 1u << b;
+        return m;
+    };
+    EXPECT_EQ(qtv::kOrnamentMask, ranges({{0, 3}, {5, 21}}));
+    EXPECT_EQ(qtv::kOrnChordClearMask, ranges({{1, 3}, {5, 12}, {14, 21}}));
+    EXPECT_EQ(qtv::kOrnSingleClearMask, ranges({{1, 3}, {5, 10}, {15, 21}}));
+}
+
 TEST(Model, DurationTable) {
     Rig rig("");
     auto& io = rig.run->io;
