@@ -108,6 +108,7 @@ void resetfpblock(Run& run) {
     fp.firstblock = fp.nblock == 0;
     fp.mtrchg = false;
     fp.mbrstaff1 = false;
+    fp.blockline = 0;
     fp.mbrbar = 0;
     fp.mbrnbars = 0;
     fp.voltaseen = false;
@@ -126,7 +127,9 @@ void fpmidicommand(Run& run) {
     FirstPassTables& fp = run.fp;
     if (fp.ivx != 1 || fp.nnl(1) != 0)
         srcstop(run.io, run.src, fp.line, fp.col, fpshownbar(run), "MIDI stuff only allowed at start of block!");
+    const int ngap = run.midi.ngapitems;
     checkmidicmd(run, fp.line, fp.col, fp.ch, run.hdr.nstaff, fpshownbar(run));
+    if (run.midi.ngapitems != ngap) fp.gapseen = true;
 }
 
 void fpmiditwovoices(Run& run, int iv) { midisecondvoice(run.midi, iv); }
@@ -215,12 +218,29 @@ bool fpvoiceend(Run& run) {
     c.illegal(c.col, "This character is not allowed here!");
 }
 
+// The line number a report shows for store line k read by the first pass.
+int shownline(const SourceStore& st, int k) {
+    if (st.ninclines == 0 || k > st.ninclines + st.incstartline) return k - st.ninclines;
+    return k - st.incstartline + 1;
+}
+
+// A block whose staves have not all ended would lose its bars without a
+// word; it is refused at the end of the source, naming where it starts.
+[[noreturn]] void unfinishedblock(Run& run) {
+    FirstPassTables& fp = run.fp;
+    int col = std::max(fp.line.used(), 1);
+    srcstop(run.io, run.src, fp.line, col, fpshownbar(run),
+            "The source ends inside the unfinished block that starts in line " +
+                std::to_string(shownline(run.src, fp.blockline)) + "!");
+}
+
 // The source ends inside a block: unless the last character read closed a
 // voice or was a comment, warn and read on as if the line ended with " /".
 bool fpsourceend(Run& run) {
     FirstPassTables& fp = run.fp;
     SourceStore& st = run.src;
     if (fp.lastnonblank == '/' || fp.lastnonblank == '%') {
+        if (fp.blockline != 0) unfinishedblock(run);
         fp.endofsource = true;
         return false;
     }
@@ -268,6 +288,7 @@ bool fpfetchsymbol(Run& run) {
             fp.ch = ' ';
         }
     } while (fp.ch == ' ');
+    if (fp.blockline == 0 && fp.ch != '%') fp.blockline = run.src.nlineread;
     return true;
 }
 

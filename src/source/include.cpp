@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "messages.h"
+#include "store.h"
 
 namespace qtv {
 
@@ -60,28 +61,14 @@ void insertline(Io& io, SourceStore& st, int i, std::size_t p, const std::string
     ++st.nsrclines;
 }
 
-// One line of the file, of which only the first 128 characters are kept
-// (and a carriage return before the line end dropped), so that a file with
-// an endless line cannot fill memory. False at the end of the file.
-bool readrecord(std::istream& file, std::string& raw) {
-    raw.clear();
-    bool any = false;
-    for (int c = file.get(); c != std::char_traits<char>::eof(); c = file.get()) {
-        any = true;
-        if (c == '\n') break;
-        if (raw.size() <= 128) raw += static_cast<char>(c);
-    }
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    return any;
-}
-
 // Reads the file and splices its lines in; returns the number of lines.
-int insertfile(Io& io, SourceStore& st, std::istream& file) {
+int insertfile(Io& io, SourceStore& st, std::istream& file, const std::string& path) {
     int i = st.srcnext;
     std::size_t p = static_cast<std::size_t>(st.srcpos);
     std::string raw;
-    while (readrecord(file, raw)) {
-        if (raw.size() > 128) raw.resize(128);
+    while (std::getline(file, raw)) {
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        checklinelength(io, raw, i - st.srcnext + 1, path);
         int len = trimlen(raw, 128);
         std::string text = len == 0 ? std::string(" ") : raw.substr(0, static_cast<std::size_t>(len));
         insertline(io, st, i, p, text);
@@ -115,7 +102,7 @@ void includefile(Io& io, SourceStore& st, bool global, const std::string& name) 
         abortrun();
     }
     logmsg(io, "Adding include data");
-    int added = insertfile(io, st, file);
+    int added = insertfile(io, st, file, path);
     logmsg(io, "Closing " + path);
     st.incspans.push_back({st.incstartline, added, path});
     st.ninclines += added;

@@ -477,7 +477,6 @@ void assemble(Run& run) {
 void endmessages(Run& run) {
     if (run.job.optimflag) return;
     std::string writing = "Writing " + texfilename(run);
-    conraw(run.io, "");
     conmsg(run.io, writing);
     conmsg(run.io, "Done with second QTV pass.");
     lograw(run.io, writing);
@@ -502,6 +501,9 @@ void endsecondpass(Run& run) {
     endofpage(run);
     run.tex.writeline("\\bye");
     if (ws.lay.figures) ws.figdroplines.push_back(figdropline(ws.figdrop, "\\fi}%"));
+    // The bar display's line ends before the file is written, so that a
+    // failure to write it is reported on a line of its own.
+    if (!run.job.optimflag) conraw(run.io, "");
     assemble(run);
     endmessages(run);
 }

@@ -106,7 +106,7 @@ TEST(Frame, MessagesWithMoreLines) {
 
 TEST(Frame, FifteenLinesOfMusicAreRefused) {
     std::string music;
-    for (int iv = 1; iv <= 14; ++iv) music += iv == 1 ? "c0 //\nc0 /\n" : "c0 /\n";
+    for (int iv = 1; iv <= 13; ++iv) music += iv == 1 ? "c0 //\nc0 /\n" : "c0 /\n";
     Rig ok(langtest::header(13) + music);
     EXPECT_EQ(langtest::firstpassblocks(ok), -1) << ok.out.str();
     Rig rig(langtest::header(14) + "c0 //\n");

@@ -80,16 +80,6 @@ TEST(Include, NormalIncludeSplicesLinesWhereReadingStands) {
     EXPECT_EQ(f.log(), "\nOpening normal include file part.inc\nAdding include data\na b c\n \n  d\nClosing part.inc\n");
 }
 
-// A line longer than 128 characters keeps its first 128; a carriage
-// return before the line end is dropped.
-TEST(Include, LongAndCrLfLines) {
-    Fixture f("x\n");
-    qtvtest::writefile(f.dir / "long.inc", std::string(100000, 'a') + "\r\nb c\r\n");
-    f.readto(2);
-    qtv::includefile(f.io, f.st, false, "long.inc");
-    EXPECT_EQ(f.lines(), (std::vector<std::string>{"x", std::string(128, 'a'), "b c"}));
-}
-
 TEST(Include, NormalIncludeFoundInQtvmoddir) {
     Fixture probe("x\n");
     std::string moddir = (probe.dir / "mods").string() + "/";
