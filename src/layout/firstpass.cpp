@@ -240,6 +240,12 @@ void checkshortnotes(Run& run) {
 
 void endofinput(Run& run, bool& firstcall) {
     Layout& lay = run.lay;
+    if (run.midi.midion && !run.job.optimflag && lay.staffcountchanged) {
+        conraw(run.io, "");
+        lograw(run.io, "");
+        logmsg(run.io, "MIDI output needs the same number of staves throughout; a movement break changed it");
+        abortrun();
+    }
     checkshortnotes(run);
     takeparserrecords(run.fp, lay);
     checkkeys(run.io, lay);
