@@ -55,6 +55,12 @@ const ScoreCase kCases[] = {
     {"incerr", "an error inside the global include file: reported with the line within that file and bar 0, "
                "after the line that names the include file; the line in the error file", 1},
     {"incafter", "an error on the score line right after the included lines: the score's own line number", 1},
+    {"normalinc", "include commands: a file found beside the score, and inside it one found only in QTVMODDIR "
+                  "after \"Could not find ... checking further.\"; each opened after an empty line, its lines echoed, "
+                  "and read as the score's own; the bar display's open line ended by the include's empty line"},
+    {"normalerr", "an error on an include file's second line, after the line of a file that its first line "
+                  "included: the outer file's own line 2 and bar 0, the line that names the include file, the line "
+                  "in the error file", 1},
     {"err", "a source error: the report on the console and in the log with the line, the bar and the "
             "markers around the column, the line number in the error file, status 1 and no TeX file", 1},
 };
