@@ -8,6 +8,8 @@
 #include "../source/messages.h"
 #include "../source/store.h"
 #include "beamsymbols.h"
+#include "chordsymbols.h"
+#include "gracesymbols.h"
 #include "layoutsymbols.h"
 #include "macros.h"
 #include "model.h"
@@ -126,6 +128,8 @@ bool spvoiceend(Run& run) {
     return !complete;
 }
 
+}  // namespace
+
 // A comment line; one that holds a bar number or similar ("% 12", "% b")
 // is copied to the TeX output as a TeX comment.
 void spcomment(Run& run) {
@@ -134,8 +138,6 @@ void spcomment(Run& run) {
     if (sm.col == 1 && l(2) == ' ' && inset(l(3), "bB1234567890")) run.tex.writeline(l.trimmed());
     sm.col = Line::length;
 }
-
-}  // namespace
 
 bool readblock(Run& run) {
     ScoreModel& sm = run.sm;
@@ -186,6 +188,8 @@ bool readblock(Run& run) {
             case 'A': spoptions(run); break;
             case 'F': break;
             case '[': spbeamstart(run); break;
+            case 'z': spchordnote(run); break;
+            case 'G': spgrace(run); break;
             case ']': spbeamend(run); break;
             case '\\': sptexstring(run, nextnote(sm, sm.ivx)); break;
             case 'M': spmacro(run); break;

@@ -106,6 +106,20 @@ TEST(TexStrings, SecondPassFilesEachType) {
     });
 }
 
+// Between the notes of an xtuplet a type-1 string goes with the xtuplet's
+// next note; the other types are filed as anywhere else.
+TEST(TexStrings, InsideAnXtuplet) {
+    readblock1("c4x3 d \\x\\ \\\\pre\\ e f g2 /\n", [](const qtv::Run& run) {
+        const qtv::ScoreModel& sm = run.sm;
+        ASSERT_EQ(sm.nlit, 1);
+        EXPECT_EQ(sm.litip(1), 3);
+        EXPECT_EQ(sm.littext(1).trimmed(), "\\x");
+        for (int ip = 1; ip <= 5; ++ip)
+            EXPECT_EQ(qtv::bittest(sm.flgbeam(1, ip), qtv::kTexStringBit), ip == 3) << ip;
+        EXPECT_EQ(run.ws.type2lines, (std::vector<std::string>{"\\pre%"}));
+    });
+}
+
 // In measuring mode a type-3 string leaves nothing; the type-2 collection
 // is kept in both modes.
 TEST(TexStrings, MeasuringModeWritesNoType3) {
