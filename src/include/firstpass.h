@@ -103,6 +103,8 @@ struct FirstPassTables {
     bool ornrepeat = false;
     bool stemsticky = false;
     bool infbeam = false;
+    // Figures count for the layout until "F" turns this off.
+    bool figureswitch = true;
 
     // State of the note symbol being read.
     int idurcode = 4;  // duration digit in force

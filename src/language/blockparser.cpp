@@ -12,6 +12,7 @@
 #include "../source/store.h"
 #include "beamsymbols.h"
 #include "fpsymbols.h"
+#include "layoutsymbols.h"
 #include "model.h"
 #include "notesymbol.h"
 
@@ -56,6 +57,7 @@ void fpsettlepointshift(Run& run, Cursor& c) {
 void startfirstpass(Run& run) {
     const Header& h = run.hdr;
     run.fp = FirstPassTables{};
+    run.opt = ScoreOptions{};
     FirstPassTables& fp = run.fp;
     fp.lenbarsav = h.lenbar;
     fp.lenpickup = h.lenpickup;
@@ -69,8 +71,6 @@ void startfirstpass(Run& run) {
     // Nothing has been read: a source without blocks simply ends.
     fp.lastnonblank = '/';
 }
-
-namespace {
 
 void clearvoice(FirstPassTables& fp, int ivx) {
     fp.nnl(ivx) = 0;
@@ -86,8 +86,6 @@ void clearvoice(FirstPassTables& fp, int ivx) {
         fp.wholebar(ivx, ip) = false;
     }
 }
-
-}  // namespace
 
 void resetfpblock(Run& run) {
     FirstPassTables& fp = run.fp;
@@ -351,8 +349,13 @@ bool blockparse(Run& run) {
             fpunavailable(run, "Figures");
         case '\\': fpunavailable(run, "Literal TeX strings");
         case 'M': fpunavailable(run, "Macros (\"M\")");
-        case 'L': case 'P': case 'T': case 'h': case 'l': case 'w': case 'S': case 'A': case 'F':
-            fpunavailable(run, "Layout and option symbols");
+        case 'L': fplinebreak(run); break;
+        case 'P': fppagenumber(run); break;
+        case 'T': fptitle(run); break;
+        case 'h': case 'l': case 'w': fpdimension(run); break;
+        case 'S': fpsizes(run); break;
+        case 'A': fpoptions(run); break;
+        case 'F': fpfigureswitch(run); break;
         default: fpnotallowed(run);
     }
     notelastchar(fp);

@@ -60,7 +60,6 @@ TEST(Frame, Messages) {
         {1, "c0 ( /", 5, 4, "Slurs and ties are not available in this version!"},
         {1, "c0 Iv50 /", 5, 4, "MIDI stuff only allowed at start of block!"},
         {2, "c0 /\nIv50 c0 /", 6, 1, "MIDI stuff only allowed at start of block!"},
-        {1, "c0 Ab /", 5, 4, "Layout and option symbols are not available in this version!"},
         {1, "c0 6 /", 5, 4, "Figures are not available in this version!"},
     };
     for (const auto& k : cases) {
