@@ -15,6 +15,7 @@
 #include "layoutsymbols.h"
 #include "model.h"
 #include "notesymbol.h"
+#include "slursymbols.h"
 
 namespace qtv {
 
@@ -339,8 +340,7 @@ bool blockparse(Run& run) {
         case 'G': fpunavailable(run, "Grace notes (\"G\")");
         case '[': fpbeamstart(run); break;
         case ']': fpbeamend(run); break;
-        case '(': case ')': case '{': case '}': case 's': case 't':
-            fpunavailable(run, "Slurs and ties");
+        case '(': case ')': case '{': case '}': case 's': case 't': fpslur(run); break;
         case 'o': fpunavailable(run, "Ornaments (\"o\")");
         case '?': fpunavailable(run, "Arpeggio marks (\"?\")");
         case 'D': fpunavailable(run, "Dynamic marks (\"D\")");

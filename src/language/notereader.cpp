@@ -11,6 +11,7 @@
 #include "layoutsymbols.h"
 #include "model.h"
 #include "notesymbol.h"
+#include "slursymbols.h"
 #include "spsymbols.h"
 
 namespace qtv {
@@ -184,6 +185,7 @@ bool readblock(Run& run) {
             case 'F': break;
             case '[': spbeamstart(run); break;
             case ']': spbeamend(run); break;
+            case '(': case ')': case '{': case '}': case 's': case 't': spslur(run); break;
             default: internalstop(std::string("symbol not expected in the second pass: ") + sm.ch);
         }
     }

@@ -147,6 +147,7 @@ void startsecondpass(Run& run, bool outputmode) {
     run.bm.manybeams = false;
     loadlayoutrecords(run);
     readheaderagain(run);
+    ws.psslurs = ws.psslurs || !run.fp.fontslur;
     if (run.midi.midion)
         midistart(run.io, run.midi, run.hdr.keysig, run.hdr.mtrnum, run.hdr.mtrden, run.hdr.mtrnum0);
     startfigdrop(ws);
@@ -302,7 +303,7 @@ void closesystem(WriterState& ws) {
 
 void newsystem(Run& run, BarView& bar) {
     WriterState& ws = run.ws;
-    bool slurbreak = ws.outputmode && ws.linebreakslurs && ws.psslurs && ws.slursopen;
+    bool slurbreak = ws.outputmode && ws.linebreakslurs && ws.psslurs && ws.slurbits != 0;
     bool phase = false;
     if (slurbreak) pslinebreak(run, phase);
     if (ws.isyst >= 1) closesystem(ws);
