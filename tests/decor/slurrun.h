@@ -12,6 +12,7 @@
 #include "include/runstop.h"
 #include "layout/firstpass.h"
 #include "midi/midifile.h"
+#include "source/outfiles.h"
 #include "source/store.h"
 #include "testutil.h"
 #include "writer/secondpass.h"
@@ -40,6 +41,7 @@ struct Compiled {
             if (r.midi.midion) qtv::assignchan(r);
             qtv::secondpass(r, true);
             if (r.midi.midion) qtv::writemidifile(r);
+            qtv::commitoutputs(r.io);
         } catch (const qtv::RunStop& s) {
             status = s.status;
         }
