@@ -367,6 +367,4 @@ void writeslurs(Run& run, int ivx, int ip) {
     keepslurentries(sm, [&sm](int i) { return sm.slurent(i) != 0; });
 }
 
-void pslinebreak(Run&, bool& phase) { phase = !phase; }
-
 }  // namespace qtv

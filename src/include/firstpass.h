@@ -105,9 +105,6 @@ struct FirstPassTables {
     bool infbeam = false;
     // Figures count for the layout until "F" turns this off.
     bool figureswitch = true;
-    // Slurs are drawn with the slur fonts until "Ap" selects postscript
-    // slurs; the second pass takes the setting the first pass ends with.
-    bool fontslur = true;
 
     // State of the note symbol being read.
     int idurcode = 4;  // duration digit in force

@@ -250,7 +250,7 @@ void fpslur(Run& run, bool inxtup) {
     // A mark for the note just read needs one in this voice of the block.
     if (!inset(c.ch, "({") && run.fp.nnl(run.fp.ivx) == 0)
         c.fail(c.col, "Slur or tie mark before the first note of the voice!");
-    MarkCheck m{c, c.ch == 't', run.fp.fontslur, inxtup, c.col};
+    MarkCheck m{c, c.ch == 't', run.opt.fontslur, inxtup, c.col};
     c.next();
     while (c.ch != ' ') m.option();
 }

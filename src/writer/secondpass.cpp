@@ -21,6 +21,7 @@
 #include "../midi/recorder.h"
 #include "../language/notereader.h"
 #include "preamble.h"
+#include "pslinebreak.h"
 #include "renumber.h"
 #include "titles.h"
 #include "transitions.h"
@@ -147,7 +148,6 @@ void startsecondpass(Run& run, bool outputmode) {
     run.bm.manybeams = false;
     loadlayoutrecords(run);
     readheaderagain(run);
-    ws.psslurs = ws.psslurs || !run.fp.fontslur;
     if (run.midi.midion)
         midistart(run.io, run.midi, run.hdr.keysig, run.hdr.mtrnum, run.hdr.mtrden, run.hdr.mtrnum0);
     startfigdrop(ws);

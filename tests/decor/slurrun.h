@@ -37,7 +37,7 @@ struct Compiled {
         try {
             bool firstcall = true;
             qtv::firstpass(r, firstcall);
-            if (psslurs) r.fp.fontslur = false;
+            if (psslurs) r.opt.fontslur = false;
             if (r.midi.midion) qtv::assignchan(r);
             qtv::secondpass(r, true);
             if (r.midi.midion) qtv::writemidifile(r);

@@ -18,7 +18,7 @@ int firstpass(Rig& rig, bool fontslur) {
     return rig.attempt([&] {
         qtv::readheader(run.io, run.src, run.hdr);
         qtv::startfirstpass(run);
-        run.fp.fontslur = fontslur;
+        run.opt.fontslur = fontslur;
         for (;;) {
             qtv::resetfpblock(run);
             while (qtv::blockparse(run)) {
