@@ -43,6 +43,12 @@ const ScoreCase kCases[] = {
     {"ends", "a header opened by a comment and a literal TeX block, which goes right after the banner; a "
              "block's end symbol applied to the next bar line; a key change at a line break; the last "
              "block's double bar ending the piece"},
+    {"titles", "instrument, title and composer on the first page: its allowance of 1.0 glue weight and 9 "
+               "interlines (glue 4.7, staff distance 16.7) and the texts spread by the page's glue; a title "
+               "with an offset of 4 and no composer on page 2 (its glue doubled, the instrument's 0); the "
+               "running page text of \"Ti\" in the page-number line of \"Pc\""},
+    {"titleparts", "instrument and composer without a title: the warning on the console, an allowance of 0.6 "
+                   "and 4.8 interlines (glue 5.1, staff distance 17.7) and an empty title in braces"},
     {"err", "a source error: the report on the console and in the log with the line, the bar and the "
             "markers around the column, the line number in the error file, status 1 and no TeX file", 1},
 };
