@@ -49,6 +49,12 @@ const ScoreCase kCases[] = {
                "running page text of \"Ti\" in the page-number line of \"Pc\""},
     {"titleparts", "instrument and composer without a title: the warning on the console, an allowance of 0.6 "
                    "and 4.8 interlines (glue 5.1, staff distance 17.7) and an empty title in braces"},
+    {"psbreak", "\"Aplh\": a postscript slur open at a page break is ended before \\stoppiece with its first "
+                "\"s\" part (+2 levels, \\roffset{-.4}) and started again after the new page's title macro "
+                "and repeated psslurs header with its second (-1 level, +.5: {-.2}); a tie open at a line "
+                "break the same way around \\alaligne (\\roffset{.0}, \\tieforisd, {-2.2})"},
+    {"psnobreak", "the same score with \"Aph\" alone: no pieces at the breaks, the slur and tie written only "
+                  "where they start and end; the header still repeated at the new page"},
     {"err", "a source error: the report on the console and in the log with the line, the bar and the "
             "markers around the column, the line number in the error file, status 1 and no TeX file", 1},
 };
