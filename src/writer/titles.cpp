@@ -32,7 +32,9 @@ std::string glue(const WriterState& ws, double g) {
 std::string titlehead(const WriterState& ws, int pos, double g0) {
     std::string s = "\\znotes";
     for (int iv = 1; iv < ws.nstaff; ++iv) s += ws.staffsep(iv);
-    int digits = pos > 0 ? static_cast<int>(std::log10(pos + 0.01)) + 1 : 1;
+    // An offset of -16 or less gives a position of 0 or below, written with
+    // its sign in as many characters as it needs.
+    int digits = pos > 0 ? static_cast<int>(std::log10(pos + 0.01)) + 1 : 0;
     s += "\\zcharnote{" + fmti(pos, digits) + "}{\\titles{";
     appendf1(fixedglue(ws) ? 2.0 : g0, s);
     return s;

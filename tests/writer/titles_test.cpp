@@ -30,6 +30,9 @@ TEST(Titles, PendingTitleBlock) {
         {"", "Sonata", "", 20, {"\\znotes\\zcharnote{20}{\\titles{1.0}{}{0}%", "{Sonata}{1.6}{}{0}}\\en%"}},
         {"", "Sonata", "Anon", 100,
          {"\\znotes\\zcharnote{100}{\\titles{1.0}{}{0}%", "{Sonata}{.8}{Anon}{.4}}\\en%"}},
+        // An offset of -16 or less: the position written as it stands.
+        {"Viola", "Sonata", "", 0, {"\\znotes\\zcharnote{0}{\\titles{1.0}{Viola}{.8}%", "{Sonata}{1.6}{}{0}}\\en%"}},
+        {"", "Sonata", "", -4, {"\\znotes\\zcharnote{-4}{\\titles{1.0}{}{0}%", "{Sonata}{1.6}{}{0}}\\en%"}},
     };
     for (const TitleCase& c : cases) {
         auto run = qtvtest::writerrun({{1}, "t"});
