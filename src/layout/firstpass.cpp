@@ -240,13 +240,13 @@ void checkshortnotes(Run& run) {
 
 void endofinput(Run& run, bool& firstcall) {
     Layout& lay = run.lay;
-    checkshortnotes(run);
-    if (run.midi.midion && lay.staffcountchanged) {
+    if (run.midi.midion && !run.job.optimflag && lay.staffcountchanged) {
         conraw(run.io, "");
         lograw(run.io, "");
         logmsg(run.io, "MIDI output needs the same number of staves throughout; a movement break changed it");
         abortrun();
     }
+    checkshortnotes(run);
     takeparserrecords(run.fp, lay);
     checkkeys(run.io, lay);
     completecounts(run.io, lay);
