@@ -44,6 +44,7 @@ struct Compiled {
             qtv::commitoutputs(r.io);
         } catch (const qtv::RunStop& s) {
             status = s.status;
+            qtv::discardoutputs(r.io);
         }
         r.io.log.close();
     }

@@ -54,6 +54,13 @@ TEST(SlurNumbers, TakenLowestFirstAndGivenBack) {
                         }));
     EXPECT_EQ(c.run->ws.slurbits, 0u);
     EXPECT_EQ(c.run->sm.nslurent, 0);
+
+    // Nested: the inner slur B takes 1 inside A's 0 and ends first.
+    Compiled n(score("(A c4 (B d e )B f )A /\n"));
+    ASSERT_EQ(n.status, 0) << n.out.str();
+    auto lines = n.bars();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "\\pnotes{2.83}\\islurd0c\\qu c\\islurd1d\\qu d\\tslur1e\\qu e\\tslur0f\\qu f\\en%");
 }
 
 TEST(SlurNumbers, TwelveAtOnceAndNotThirteen) {
