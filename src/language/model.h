@@ -76,6 +76,12 @@ void keepslurentries(ScoreModel& sm, F keep) {
     sm.slurtie = std::move(tie);
     sm.nslurent = static_cast<int>(sm.slurent.count());
 }
+
+// Appends an empty chord note, grace group or grace note to the block's
+// lists and returns its index.
+int addchordnote(ScoreModel& sm);
+int addgracegroup(ScoreModel& sm);
+int addgracenote(ScoreModel& sm);
 // Values the second pass sets once before its first block.
 void startscore(ScoreModel& sm, const Header& hdr);
 
