@@ -13,8 +13,6 @@ namespace qtv {
 
 namespace {
 
-constexpr int kSlots = 12;
-
 // The start mark that holds slot k. A start mark the slur writer has not
 // reached yet has no slot of its own (its slot field reads 0) and carries no
 // middle-line level, so it is passed over.
@@ -87,7 +85,7 @@ std::string pieceline(Run& run, int i, int k, bool atstart) {
 }  // namespace
 
 void pslinebreak(Run& run, bool& phase) {
-    for (int k = 0; k < kSlots; ++k) {
+    for (int k = 0; k < kSlurSlots; ++k) {
         if (!bittest(run.ws.slurbits, k)) continue;
         const int i = openstart(run.sm, k);
         if (i != 0) run.tex.writeline(pieceline(run, i, k, phase));
