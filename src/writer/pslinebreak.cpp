@@ -68,7 +68,8 @@ std::string pieceline(Run& run, int i, int k, bool atstart) {
     const int h = atstart ? adjust(tiew, kSlurTieHoriz2Field, 64) : adjust(tiew, kSlurTieHoriz1Field, 64);
     const int mid = readfield(shape, kShapeMidField);
     run.bs.lastoct = startoct(mid);
-    const std::string pitch = "{" + notename(run.bs.lastoct, readfield(shape, kShapeStartLevField) + v, mid) + "}";
+    const std::string pitch =
+        "{" + notename(run.bs.lastoct, readfield(shape, kShapeStartLevField) + v, mid) + "}";
 
     if (!atstart) {
         line += "\\roffset{" + signedf1(h - 4) + "}{" + shapeonce(shape);

@@ -10,7 +10,9 @@ namespace qtv {
 void appendf1(double x, std::string& text) {
     if (x < 0.95) text += fmtf(x, 2, 1);
     else if (x < 9.95) text += fmtf(x, 3, 1);
-    else text += fmtf(x, 4, 1);
+    else if (x < 99.95) text += fmtf(x, 4, 1);
+    // The glue of a very tall page: asterisks would break the TeX.
+    else text += fmtf(x, 0, 1);
 }
 
 namespace {

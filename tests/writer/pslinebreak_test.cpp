@@ -104,7 +104,8 @@ TEST(PsLineBreak, OneOpenSlurOrTie) {
          "\\znotes\\roffset{-.4}{\\ttie{11}}" + kEnd,
          "\\znotes" + kOff + "\\tieforisu\\isu{11}{{'c}}{-1.2}" + kOn},
         {"a tie by its brace bit, with an ID letter, on TeX number 10",
-         Open{.slot = 1, .id = 'A', .bracebit = true, .level = 30}, "\\znotes\\roffset{-.4}{\\ttie{10}}" + kEnd,
+         Open{.slot = 1, .id = 'A', .bracebit = true, .level = 30},
+         "\\znotes\\roffset{-.4}{\\ttie{10}}" + kEnd,
          "\\znotes" + kOff + "\\tieforisd\\isd{10}{d}{-1.2}" + kOn},
         {"the second voice of staff 3: the separators below it, then \\nextvoice",
          Open{.slot = 10, .staff = 3, .voice = 1, .up = true, .level = 37},
@@ -163,11 +164,12 @@ TEST(PsLineBreak, EveryOpenSlurInSlotOrder) {
     sm.slurshape(2) = 0;
     addopen(*run, Open{.slot = 10, .up = true, .level = 31});
     addopen(*run, Open{.slot = 0, .staff = 3, .level = 30});
-    EXPECT_EQ(bothpieces(*run),
-              (Lines{"\\znotes|&\\roffset{-.4}{\\tslur{11}{d}}" + kEnd, "\\znotes\\roffset{-.4}{\\tslur1{e}}" + kEnd,
-                     "\\znotes\\roffset{-.4}{\\tslur0{f}}" + kEnd,
-                     "\\znotes|&" + kOff + "\\isd{11}{d}{-.7}" + kOn, "\\znotes" + kOff + "\\isu1{e}{-.7}" + kOn,
-                     "\\znotes" + kOff + "\\isd0{f}{-.7}" + kOn}));
+    EXPECT_EQ(
+        bothpieces(*run),
+        (Lines{"\\znotes|&\\roffset{-.4}{\\tslur{11}{d}}" + kEnd,
+               "\\znotes\\roffset{-.4}{\\tslur1{e}}" + kEnd, "\\znotes\\roffset{-.4}{\\tslur0{f}}" + kEnd,
+               "\\znotes|&" + kOff + "\\isd{11}{d}{-.7}" + kOn, "\\znotes" + kOff + "\\isu1{e}{-.7}" + kOn,
+               "\\znotes" + kOff + "\\isd0{f}{-.7}" + kOn}));
 }
 
 TEST(PsLineBreak, NothingOpenWritesNothing) {

@@ -106,7 +106,8 @@ TEST(Titles, MeasuringPassWritesNothing) {
 
 TEST(Titles, AppendF1Widths) {
     const std::pair<double, const char*> cases[] = {{0.5, ".5"}, {0.94, ".9"}, {0.95, "1.0"}, {9.94, "9.9"},
-                                                    {9.95, "10.0"}, {12.5, "12.5"}};
+                                                    {9.95, "10.0"}, {12.5, "12.5"},
+                                                    {99.94, "99.9"}, {99.95, "100.0"}, {123.4, "123.4"}};
     for (const auto& [x, text] : cases) {
         std::string s = "{";
         qtv::appendf1(x, s);
