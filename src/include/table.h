@@ -6,7 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
-#include <vector>
+#include <deque>
 
 #include "runstop.h"
 
@@ -81,7 +81,7 @@ class List {
         if (i < 1 || i > count()) tableindexstop(i, 1, count());
         return static_cast<std::size_t>(i - 1);
     }
-    std::vector<T> data_;
+    std::deque<T> data_;  // a deque, so that a list of bool holds real bools
 };
 
 }  // namespace qtv
