@@ -378,8 +378,6 @@ struct ScoreModel {
     List<std::uint32_t> slurtie;
     // Start marks written before their note ("(", "{"), waiting for its level.
     std::vector<int> slurpending;
-    // Default shape of postscript slurs, moved by "Ap+c" and "Ap-c".
-    double slurcurve = 0.0;
 
     // Dynamics and their texts.
     int ndynm = 0;

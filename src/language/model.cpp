@@ -138,10 +138,10 @@ void carryopenslurs(ScoreModel& sm) {
 
 void resetblocklists(ScoreModel& sm) {
     sm.nchd = 0;
-    carryopenslurs(sm);
     sm.crdnote.clear();
     sm.crdshift.clear();
     sm.crdorn.clear();
+    carryopenslurs(sm);
     sm.ndynm = 0;
     sm.ndyntxt = 0;
     sm.nornsh = 0;

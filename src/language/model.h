@@ -58,6 +58,11 @@ void resetstaff(ScoreModel& sm, const Header& hdr, int iv);
 void resetvoice(ScoreModel& sm, int ivx);
 // Empties the block-wide lists (slurs still open stay in the slur list).
 void resetblocklists(ScoreModel& sm);
+// Appends an empty chord note, grace group or grace note to the block's
+// lists and returns its index.
+int addchordnote(ScoreModel& sm);
+int addgracegroup(ScoreModel& sm);
+int addgracenote(ScoreModel& sm);
 
 // Keeps the slur-list entries i for which keep(i) holds, in order.
 template <typename F>
@@ -76,12 +81,6 @@ void keepslurentries(ScoreModel& sm, F keep) {
     sm.slurtie = std::move(tie);
     sm.nslurent = static_cast<int>(sm.slurent.count());
 }
-
-// Appends an empty chord note, grace group or grace note to the block's
-// lists and returns its index.
-int addchordnote(ScoreModel& sm);
-int addgracegroup(ScoreModel& sm);
-int addgracenote(ScoreModel& sm);
 // Values the second pass sets once before its first block.
 void startscore(ScoreModel& sm, const Header& hdr);
 

@@ -288,7 +288,7 @@ void spslur(Run& run) {
     pairmark(sm, k);
 
     if (ps && bittest(sm.slurent(k), kSlurStartBit)) {
-        long d = nint(sm.slurcurve);
+        long d = nint(run.ws.slurcurvature);
         if (d != 0) {
             bitset(sm.slurshape(k), kShapeSetBit);
             setbits(io, sm.slurshape(k), kShapeValueField, (d == -1 ? 1 : d + 3) + 32);

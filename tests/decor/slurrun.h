@@ -1,6 +1,6 @@
 // A whole compile of a small score for the slur tests, run the way the
-// driver runs it, with one switch the driver has no flag for: postscript
-// slurs, as the "Ap" option leaves the first pass.
+// driver runs it, optionally with postscript slurs switched on after the
+// first pass (as "Ap" leaves it), so that one source serves both forms.
 #pragma once
 
 #include <memory>

@@ -138,6 +138,25 @@ TEST(SlurWriter, PostscriptForm) {
                         }));
 }
 
+// "Ap" in the source selects the postscript form; "+c" sets the default
+// curvature to 1, so every start mark gets the preset shape 4 ("h"), which
+// its end writes as "\psforts4". "t1" is a tie with the ID 1.
+TEST(SlurWriter, PostscriptFormFromTheSource) {
+    Compiled c(score("Ap+c ( c4 d e ) f t1 /\nf4 t1 g a b /\n"));
+    ASSERT_EQ(c.status, 0) << c.out.str();
+    const auto& body = c.run->tex.body;
+    EXPECT_NE(std::find(body.begin(), body.end(), "\\input musixps"), body.end());
+    EXPECT_NE(std::find(body.begin(), body.end(), "\\Nosluradjust\\Notieadjust\\nohalfties"), body.end());
+    EXPECT_EQ(c.bars(), (Lines{
+                            "% Bar count 1",
+                            "\\pnotes{2.83}\\islurd0c\\qu c\\qu d\\psforts4\\tslur0e\\qu e%",
+                            "\\tieforisd\\islurd0f\\qu f\\en%",
+                            "% Bar count 2",
+                            "\\xbar",
+                            "\\pnotes{2.83}\\psforts4\\tieforts\\tslur0f\\qu f\\qu g\\qu{'a}\\ql b\\en%",
+                        }));
+}
+
 TEST(SlurWriter, TieAcrossASystemBreak) {
     Compiled c(score("c4 d e { f /\nf4 } g a b /\n", 2));
     ASSERT_EQ(c.status, 0) << c.out.str();
@@ -188,6 +207,18 @@ TEST(SlurWriter, ShapesBeforeTheEnd) {
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[1], r.line);
     }
+}
+
+// A slur written before a chord note starts at the chord note: g below c4
+// (level 26, an octave mark down), downward since the chord note lies below
+// the middle line; the end on e (level 24) follows in the same octave.
+TEST(SlurWriter, SlurOnAChordNote) {
+    Compiled c(score("c4 ( zg d e ) f /\n"));
+    ASSERT_EQ(c.status, 0) << c.out.str();
+    auto lines = c.bars();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].rfind("\\pnotes{2.83}\\islurd0{`g}\\zq", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find("\\tslur0e\\qu e"), std::string::npos) << lines[1];
 }
 
 // A high upward slur open in the top voice at a system break raises the bar
