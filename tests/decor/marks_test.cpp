@@ -112,6 +112,22 @@ TEST(MarksInABar, ArpeggioAcrossStaves) {
     EXPECT_EQ(f.bar(), Lines{"\\pnotes{2.83}\\qu E\\qu D\\qu E&\\qu e\\raisearp{-24}{13}\\qu g\\qu e\\en%"});
 }
 
+TEST(MarksInABar, ArpeggioBetweenTwoVoicesOfOneStaff) {
+    // 2/4, treble staff with a second voice (index 2): at the second column
+    // the lower voice's C5 (36, met first) and the upper voice's E5 (38)
+    // are joined like two notes of one chord: b = 36 - 35 + 3 = 4, s = 3,
+    // half-length 2, without any staff distance.
+    BarFixture f(1, 32);
+    f.secondvoice(1, 2);
+    N low = note(16, 36);
+    low.flgorn = bit(qtv::kArpeggioBit);
+    N high = note(16, 38);
+    high.flgorn = bit(qtv::kArpeggioBit);
+    f.voice(1, {note(16, 31), low});
+    f.voice(2, {note(16, 40), high});
+    EXPECT_EQ(f.bar(), Lines{"\\pnotes{2.83}\\ql e\\ql{'c}\\nextvoice\\qu{'g}\\arpeggio42\\qu e\\en%"});
+}
+
 TEST(MarksInABar, UserShiftsFromOneList) {
     // "XS2p" before the first note and a group shift ":1.25p" over the last
     // two notes: each note is moved before it and moved back after it by
