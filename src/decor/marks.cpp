@@ -15,12 +15,10 @@ namespace qtv {
 namespace {
 
 constexpr double kTol = 0.001;
-// Shift fields hold their value plus these.
-constexpr int kBrcVZero = 32;
-constexpr int kBrcHZero = 128;
-constexpr int kCrdDotZero = 64;
-// An automatic dot shift moves a dot on a line of the lower voice left.
+// An automatic dot shift moves a dot on a line of the lower voice: by
+// -2.0 in its first number, which a chord note keeps in tenths.
 constexpr double kAutoDotShift = -2.0;
+constexpr int kAutoDotTenths = -20;
 
 // A signed integer argument: a bare digit for 0..9, else braced.
 std::string signedarg(int v) {
@@ -97,7 +95,7 @@ void writechorddots(Run& run, int ivx, int ip, int k, int level, int dur) {
     bool autodot = autodotted(run, iv, ivx, dur, level, notemid(run, iv, ivx, ip));
     int dd = doubledot(sm, ivx, ip);
     if (user) {
-        int t1 = readfield(cs, kCrdDotXField) - kCrdDotZero - (autodot ? 20 : 0);
+        int t1 = readfield(cs, kCrdDotXField) - kCrdDotZero + (autodot ? kAutoDotTenths : 0);
         int t2 = readfield(cs, kCrdDotYField) - kCrdDotZero;
         addtexstr(run.tex, dotshift(t1 * 0.1, t2 * 0.1, dd));
     } else if (autodot) {
