@@ -14,6 +14,7 @@
 #include "model.h"
 #include "ornamentsymbols.h"
 #include "spsymbols.h"
+#include "texstrings.h"
 
 namespace qtv {
 
@@ -153,7 +154,7 @@ void fpbetween(Run& run, Cursor& c, bool afterfirst) {
             case '(': case ')': case '{': case '}': case 's': case 't': fpunavailable(run, "Slurs and ties");
             case 'D': fpdynamic(run); break;
             case '?': fparpeggio(run, true); break;
-            case '\\': fpunavailable(run, "Literal TeX strings");
+            case '\\': fptexstring(run, run.fp.nnl(run.fp.ivx) + 1); break;
             case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
             case '#': case '-': case 'n': case 'x': case '_': fpfigure(run, true, afterfirst); break;
             default: c.fail(c.col, "In xtup, this character is not allowed!");
@@ -263,6 +264,7 @@ void spbetween(Run& run, Cursor& c) {
             case '?': sparpeggio(run); break;
             case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
             case '#': case '-': case 'n': case 'x': case '_': spfigure(run); break;
+            case '\\': sptexstring(run, nextnote(run.sm, run.sm.ivx)); break;
             default: internalstop(std::string("symbol not expected in an xtuplet: ") + c.ch);
         }
     }
