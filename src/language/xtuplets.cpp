@@ -10,6 +10,7 @@
 #include "fpsymbols.h"
 #include "gracesymbols.h"
 #include "model.h"
+#include "slursymbols.h"
 #include "spsymbols.h"
 
 namespace qtv {
@@ -147,7 +148,7 @@ void fpbetween(Run& run, Cursor& c) {
                 break;
             case 'M': c.fail(c.col, "Macros not yet allowed in xtuplets!");
             case 'o': fpunavailable(run, "Ornaments (\"o\")");
-            case '(': case ')': case '{': case '}': case 's': case 't': fpunavailable(run, "Slurs and ties");
+            case '(': case ')': case '{': case '}': case 's': case 't': fpslur(run, true); break;
             case 'D': fpunavailable(run, "Dynamic marks (\"D\")");
             case '?': fpunavailable(run, "Arpeggio marks (\"?\")");
             case '\\': fpunavailable(run, "Literal TeX strings");
@@ -255,6 +256,7 @@ void spbetween(Run& run, Cursor& c) {
             case 'z': spchordnote(run); break;
             case '%': spcomment(run); break;
             case ']': spbeamend(run); break;
+            case '(': case ')': case '{': case '}': case 's': case 't': spslur(run); break;
             default: internalstop(std::string("symbol not expected in an xtuplet: ") + c.ch);
         }
     }
@@ -414,6 +416,7 @@ void spxtuplet(Run& run, Cursor& c, int ip, int dur) {
             sm.notelev(ivx, last) = level;
             sm.levprev = level;
         }
+        spslurnote(run);
         sm.notedur(ivx, last) = 0;
     }
     sm.notedur(ivx, last) = dur;
