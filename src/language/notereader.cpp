@@ -11,10 +11,12 @@
 #include "chordsymbols.h"
 #include "gracesymbols.h"
 #include "layoutsymbols.h"
+#include "macros.h"
 #include "model.h"
 #include "notesymbol.h"
 #include "slursymbols.h"
 #include "spsymbols.h"
+#include "texstrings.h"
 
 namespace qtv {
 
@@ -40,6 +42,7 @@ void startnotereader(Run& run) {
     for (int k = 1; k < run.hdr.blockstart; ++k) st.srcpos += st.srclinelen(k);
     st.endflag2 = false;
     sm.col = Line::length;
+    startmacros2(run);
 }
 
 void resetblock(Run& run) {
@@ -190,6 +193,8 @@ bool readblock(Run& run) {
             case 'G': spgrace(run); break;
             case ']': spbeamend(run); break;
             case '(': case ')': case '{': case '}': case 's': case 't': spslur(run); break;
+            case '\\': sptexstring(run, nextnote(sm, sm.ivx)); break;
+            case 'M': spmacro(run); break;
             default: internalstop(std::string("symbol not expected in the second pass: ") + sm.ch);
         }
     }

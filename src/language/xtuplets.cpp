@@ -12,6 +12,7 @@
 #include "model.h"
 #include "slursymbols.h"
 #include "spsymbols.h"
+#include "texstrings.h"
 
 namespace qtv {
 
@@ -151,7 +152,7 @@ void fpbetween(Run& run, Cursor& c) {
             case '(': case ')': case '{': case '}': case 's': case 't': fpslur(run, true); break;
             case 'D': fpunavailable(run, "Dynamic marks (\"D\")");
             case '?': fpunavailable(run, "Arpeggio marks (\"?\")");
-            case '\\': fpunavailable(run, "Literal TeX strings");
+            case '\\': fptexstring(run, run.fp.nnl(run.fp.ivx) + 1); break;
             case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
             case '#': case '-': case 'n': case '_': fpunavailable(run, "Figures");
             default: c.fail(c.col, "In xtup, this character is not allowed!");
@@ -257,6 +258,7 @@ void spbetween(Run& run, Cursor& c) {
             case '%': spcomment(run); break;
             case ']': spbeamend(run); break;
             case '(': case ')': case '{': case '}': case 's': case 't': spslur(run); break;
+            case '\\': sptexstring(run, nextnote(run.sm, run.sm.ivx)); break;
             default: internalstop(std::string("symbol not expected in an xtuplet: ") + c.ch);
         }
     }
