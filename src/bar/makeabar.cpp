@@ -31,8 +31,6 @@ namespace qtv {
 namespace {
 
 constexpr double kTol = 0.001;
-// Lower than any time in a bar: no lower limit for the figures due.
-constexpr double kNoFigureLimit = 1.0e9;
 
 struct Pos {
     int iv = 0;
@@ -308,7 +306,7 @@ void notesequence(Run& run, const SectionCtx& sc, const Pos& p, double& t, bool 
     const ScoreModel& sm = run.sm;
     if (firstinsection) bs.lastoct = startoct(notemid(run, p.iv, p.ivx, p.ip));
     double step = bs.secstep(sc.ib);
-    if (p.ivx == 1) writefigures(run, -kNoFigureLimit, t - kTol, t, step);
+    if (p.ivx == 1) writefigures(run, t - kTol, t, step);
     while (t + kTol < bs.ttime(p.k)) {
         addtexstr(run.tex, "\\sk");
         t += bs.secstep(sc.ib);
@@ -316,7 +314,8 @@ void notesequence(Run& run, const SectionCtx& sc, const Pos& p, double& t, bool 
     std::uint32_t fr = sm.flgrest(p.ivx, p.ip);
     if (bittest(fr, kUShiftBit) || bittest(fr, kGrpShiftStartBit)) writeuserspace(run, p.ivx, p.ip, true);
     writeextraskips(run, p.ivx, t, bs.secstart(sc.ib));
-    if (p.ivx == 1) writefigures(run, t - kTol, t + kTol, t, step);
+    // Figures at the note, and any left between the last column and it.
+    if (p.ivx == 1) writefigures(run, t + kTol, t, step);
     if (sc.clefs && bittest(sm.flgbeam(p.ivx, p.ip), kClefChangeBit)) writeclefchange(run, p.ivx, p.ip);
     if (bittest(sm.flgbeam(p.ivx, p.ip), kTexStringBit)) writeliteral(run, p.ivx, p.ip);
     if (bittest(sm.flgorn(p.ivx, p.ip), kArpeggioBit)) writemark(run, p.ivx, p.ip);
@@ -389,7 +388,7 @@ void writevoice(Run& run, const SectionCtx& sc, int iv, int ivx) {
     }
     if (ivx == 1) {
         double end = sc.ib < bs.nsect ? bs.secstart(sc.ib + 1) : bs.setup.lenbar;
-        writefigures(run, -kNoFigureLimit, end - kTol, t, bs.secstep(sc.ib));
+        writefigures(run, end - kTol, t, bs.secstep(sc.ib));
     }
     if (sc.lastsection) rightoverhang(run, sc, iv, ivx);
 }

@@ -70,12 +70,12 @@ std::vector<std::string> figurepieces(const Text<10>& text, double voff, double 
     return out;
 }
 
-void writefigures(Run& run, double lo, double hi, double t, double step) {
+void writefigures(Run& run, double upto, double t, double step) {
     const ScoreModel& sm = run.sm;
     int& next = run.ws.fignext;
     while (next <= sm.nfigr) {
         double ft = sm.figtime(next) - run.bs.barstart;
-        if (!(ft > lo && ft < hi)) return;
+        if (ft >= upto) return;
         double x = step > 0.0 ? (t - ft) / step : 0.0;
         for (const std::string& piece : figurepieces(sm.figtext(next), sm.figvoff(next), x)) addtexstr(run.tex, piece);
         ++next;

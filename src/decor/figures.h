@@ -11,10 +11,10 @@
 namespace qtv {
 
 // Writes the pending figures of the block, in order, while the next one is
-// due: its time in the bar lies strictly between lo and hi. The pen stands
-// at time t of a section whose columns are step apart; a figure away from
-// t is moved there by its distance in note spacings.
-void writefigures(Run& run, double lo, double hi, double t, double step);
+// due: its time in the bar lies before upto. The pen stands at time t of a
+// section whose columns are step apart; a figure away from t is moved there
+// by its distance in note spacings.
+void writefigures(Run& run, double upto, double t, double step);
 
 // The TeX of one figure stack, x note spacings before the pen (negative:
 // after it), lifted by voff. Each piece is one element of the result.

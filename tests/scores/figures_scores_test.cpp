@@ -22,6 +22,11 @@ const ScoreCase kCases[] = {
      "continuation \"05\", a natural alone one level below the stack (\\Figu{-1}), and \"04:6\"; the figure "
      "drop 8 of system 1 (the stem of d on the middle line reaches level 16) and 9 of system 2 (c at level "
      "15), in the \\fixdrop macro after \\input qtv, and \\fixdrop at each system start"},
+    {"floatfig",
+     "a bass of half notes under quarters (one section of step 16): a figure floating a quarter after the first "
+     "half note lies between the bass voice's columns; it is due at the next bass note, written there one note "
+     "spacing back, before that note's own figure; the wide staff distance of a page with figures, and one "
+     "figure drop (8, the stem of d on the middle line) ending the \\fixdrop macro"},
     {"marks",
      "a breath mark without shifts (\\pbreath00) on a dotted half whose shifted dot redefines the dot macro "
      "(\\QTVpt{1.0}{-2.0}0), a caesura raised 2 and moved right 1.5 (\\pcaesura2{1.5}); an arpeggio over a "
