@@ -5,6 +5,7 @@
 #include "beamsymbols.h"
 #include "model.h"
 #include "notesymbol.h"
+#include "slursymbols.h"
 #include "xtuplets.h"
 #include "spsymbols.h"
 
@@ -110,11 +111,7 @@ void inherit(Run& run, int ivx, int ip) {
     if (!sm.ornrepeat) return;
     sm.flgorn(ivx, ip) |= sm.ornsticky(ivx);
     if ((bittest(sm.ornsticky(ivx), kOrnTrillBit) || bittest(sm.ornsticky(ivx), kOrnTrill2Bit)) && sm.ntrl > 0) {
-        if (sm.ntrl >= kMaxTrills) listfull(run.io, "trills");
-        ++sm.ntrl;
-        sm.trillv(sm.ntrl) = ivx;
-        sm.trillip(sm.ntrl) = ip;
-        sm.trilllen(sm.ntrl) = sm.trilllen(sm.ntrl - 1);
+        addtrill(sm, ivx, ip, sm.trilllen(sm.ntrl));
     }
 }
 
@@ -143,6 +140,7 @@ void spnoteentry(Run& run, Cursor& c) {
     } else if (n.restoff) {
         sm.notelev(ivx, ip) = 100 + n.restoffset;
     }
+    spslurnote(run);
     sm.notedur(ivx, ip) = spduration(run, n, ivx, ip);
     groupshiftstep(run, ivx, ip);
     const int dur = sm.notedur(ivx, ip);
