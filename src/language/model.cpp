@@ -138,10 +138,10 @@ void carryopenslurs(ScoreModel& sm) {
 
 void resetblocklists(ScoreModel& sm) {
     sm.nchd = 0;
-    carryopenslurs(sm);
     sm.crdnote.clear();
     sm.crdshift.clear();
     sm.crdorn.clear();
+    carryopenslurs(sm);
     clearornamentlists(sm);
     sm.ngracegrp = 0;
     for (auto* l : {&sm.gracev, &sm.graceip, &sm.gracefirst, &sm.gracen, &sm.gracemult, &sm.gracelev, &sm.graceacc})

@@ -195,8 +195,6 @@ bool readblock(Run& run) {
             case 'z': spchordnote(run); break;
             case 'G': spgrace(run); break;
             case ']': spbeamend(run); break;
-            case '\\': sptexstring(run, nextnote(sm, sm.ivx)); break;
-            case 'M': spmacro(run); break;
             case '(': case ')': case '{': case '}': case 's': case 't': spslur(run); break;
             case 'o': spornament(run); break;
             case '?': sparpeggio(run); break;
@@ -205,6 +203,8 @@ bool readblock(Run& run) {
             case '#': case '-': case 'n': case 'x': case '_':
                 spfigure(run);
                 break;
+            case '\\': sptexstring(run, nextnote(sm, sm.ivx)); break;
+            case 'M': spmacro(run); break;
             default: internalstop(std::string("symbol not expected in the second pass: ") + sm.ch);
         }
     }
