@@ -79,6 +79,19 @@ TEST(DynamicsText, EveryMarkUnderStemUpAndStemDown) {
     }
 }
 
+// A text's type size follows the music size.
+TEST(DynamicsText, TextSizeFollowsTheMusicSize) {
+    const std::pair<int, const char*> rows[] = {
+        {16, "\\normtype"}, {20, "\\medtype"}, {24, "\\bigtype"}, {29, "\\Bigtype"}};
+    for (const auto& [size, macro] : rows) {
+        SCOPED_TRACE(size);
+        Compiled c("1 1 4 4 4 4 0 0 1 1 " + std::to_string(size) + " 0\nPiano\nt\n./\nc44 D\"a\" d e f /\n");
+        ASSERT_EQ(c.status, 0) << c.out.str();
+        const std::string bar = bartext(c, 1);
+        EXPECT_NE(bar.find(std::string("\\txtdyn{-8}0{") + macro + "\\it a}\\qu c"), std::string::npos) << bar;
+    }
+}
+
 // What else decides the base: a rest stands on B = M - 4 - 5 = 26 (-4)
 // with no shift; a whole note counts as stem up even above the middle line
 // (c'' 36: min(31, 35) - 5 = 26, so p at 27, -4, and .4); a chord is
@@ -122,6 +135,9 @@ TEST(DynamicsText, TwoMarksOnOneNoteInBothOrders) {
     // where a decrescendo starts (-5), ending on e' (31: -4, so -5).
     EXPECT_EQ(compiled("c44 D< d D< D> e D> f /\n"),
               "\\pnotes{2.83}\\hpstrt10\\qu c\\hpcend1{-6}{-.3}\\hpstrt1{.3}\\qu d\\hpdend1{-5}0\\qu e\\qu f\\en");
+    // A text has no known width: a hairpin start after it stays at 0.
+    EXPECT_EQ(compiled("c44 D\"a\" D< d e f D< /\n"),
+              "\\pnotes{2.83}\\txtdyn{-8}0{\\medtype\\it a}\\hpstrt10\\qu c\\qu d\\qu e\\hpcend1{-6}0\\qu f\\en");
     // Two texts on one note take the two texts in their order.
     EXPECT_EQ(compiled("c44 D\"a\" D\"b\" d e f /\n"),
               "\\pnotes{2.83}\\txtdyn{-8}0{\\medtype\\it a}\\txtdyn{-8}0{\\medtype\\it b}\\qu c\\qu d\\qu e\\qu f\\en");
