@@ -13,6 +13,7 @@
 #include "layoutsymbols.h"
 #include "model.h"
 #include "notesymbol.h"
+#include "slursymbols.h"
 #include "spsymbols.h"
 
 namespace qtv {
@@ -188,6 +189,7 @@ bool readblock(Run& run) {
             case 'z': spchordnote(run); break;
             case 'G': spgrace(run); break;
             case ']': spbeamend(run); break;
+            case '(': case ')': case '{': case '}': case 's': case 't': spslur(run); break;
             default: internalstop(std::string("symbol not expected in the second pass: ") + sm.ch);
         }
     }

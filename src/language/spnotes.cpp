@@ -6,6 +6,7 @@
 #include "model.h"
 #include "notesymbol.h"
 #include "xtuplets.h"
+#include "slursymbols.h"
 #include "spsymbols.h"
 
 namespace qtv {
@@ -143,6 +144,7 @@ void spnoteentry(Run& run, Cursor& c) {
     } else if (n.restoff) {
         sm.notelev(ivx, ip) = 100 + n.restoffset;
     }
+    spslurnote(run);
     sm.notedur(ivx, ip) = spduration(run, n, ivx, ip);
     groupshiftstep(run, ivx, ip);
     const int dur = sm.notedur(ivx, ip);
