@@ -97,8 +97,12 @@ struct BarState {
     Table<double, kBarVoices> rightover;
     double gracetailpt = 0.0;
     double gracetailunits = 0.0;
+    // Per voice, the after-grace shortfall of its last note: the width in
+    // points the group needs (0 when it fits) and the space in units it had.
     Table<double, kBarVoices> graceshortpt;
     Table<double, kBarVoices> graceshortunits;
+    // Width in points of the after-grace group being written.
+    double aftgracewidth = 0.0;
 
     // Extra skips of the bar, by time, and each voice's next one to write.
     List<ExtraSkip> extraskip;
