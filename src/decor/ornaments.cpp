@@ -1,7 +1,6 @@
 #include "ornaments.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "../bar/barnotes.h"
 #include "../bar/beamwriters.h"
@@ -23,10 +22,6 @@ constexpr int kLargeFermataDur = 48;
 constexpr int kMovedRestLevel = 90;
 
 bool stemmed(int dur) { return dur < 64; }
-
-// The bits the writer draws: every ornament letter but the segno, which
-// the bar writer puts on a line of its own.
-constexpr std::uint32_t kDrawnMask = kOrnamentMask;
 
 int highestbit(std::uint32_t w) {
     int b = 31;
@@ -57,6 +52,11 @@ std::string macroof(int b, char side, int dur) {
         case kOrnUsfzBit: return "\\usfz";
         default: return {};
     }
+}
+
+// An editorial accidental in brackets.
+std::string bracketedmacro(int a) {
+    return a == kOrnEdSharpBit ? "\\qsharp" : a == kOrnEdFlatBit ? "\\qflat" : "\\qnat";
 }
 
 // The marks drawn two levels lower than their computed place.
@@ -97,13 +97,19 @@ int basiclevel(const ScoreModel& sm, const OrnamentNote& n, int b, char& side) {
     return side == 'l' ? towardzero(std::max(M + 5.0, L + S + 2)) : std::max(M + 5, L + 2);
 }
 
+// The editorial accidental of word that an editorial "?" brackets, -1
+// when there is none.
+int editorialbit(std::uint32_t word) {
+    for (int a : {kOrnEdSharpBit, kOrnEdFlatBit, kOrnEdNaturalBit})
+        if (bittest(word, a)) return a;
+    return -1;
+}
+
 // The code by which a shift entry names bit b of word: an editorial "?"
 // with an accidental is named by the accidental's bit + 6.
 int shiftcode(std::uint32_t word, int b) {
-    if (b != kOrnEdQueryBit) return b;
-    for (int a : {kOrnEdSharpBit, kOrnEdFlatBit, kOrnEdNaturalBit})
-        if (bittest(word, a)) return a + kOrnShQueryOffset;
-    return b;
+    if (b != kOrnEdQueryBit || editorialbit(word) < 0) return b;
+    return editorialbit(word) + kOrnShQueryOffset;
 }
 
 // The shifted-ornament entry of the note for an ornament code; 0 for none.
@@ -145,67 +151,63 @@ void dotrill(Run& run, int ivx, int ip, int b, const std::string& lev, std::stri
     abortrun();
 }
 
-std::string writeorn(Run& run, std::uint32_t& word, const OrnamentNote& n) {
+namespace {
+
+// Bit b of word as TeX: its macro at its level, moved by the user's shift
+// or kept clear of an upward slur, and shifted sideways when the user asks.
+std::string ornamentpiece(Run& run, std::uint32_t& word, const OrnamentNote& n, int b) {
     ScoreModel& sm = run.sm;
-    const char notesside = n.stemup ? 'l' : 'u';
-    const bool fromlist = bittest(word, kMarkClearBit);
-    const bool shifted = bittest(word, kOrnShiftedBit);
+    char side = n.stemup ? 'l' : 'u';
+    int p;
+    if (bittest(word, kMarkClearBit) && b != kOrnPzBit && b != kOrnStBit) {
+        p = clearlevel(run, n.ivx);
+        if (side == 'u') p -= 2;
+    } else {
+        p = basiclevel(sm, n, b, side);
+    }
+    std::string macro = macroof(b, side, n.dur);
+    const int edacc = b == kOrnEdQueryBit ? editorialbit(word) : -1;
+    if (b == kOrnEdQueryBit) macro = edacc < 0 ? "\\qedit" : bracketedmacro(edacc);
+    int o = lowered(b) ? -2 : 0;
+    const int k = bittest(word, kOrnShiftedBit) ? findshift(sm, n, shiftcode(word, b)) : 0;
+    if (k > 0) {
+        int v = readfield(sm.ornshw(k), kOrnShVShiftField) - 32;
+        if (b == kOrnUsfBit && v < -7) {
+            macro = "\\lsf";
+            v += 6;
+        }
+        o += v;
+    } else if (slurclear(b) && run.ws.slurup > 0) {
+        o += std::max(run.ws.slurup - p + 3, 0);
+    }
+    // The bracketed form stands for the accidental too.
+    if (edacc >= 0) bitclear(word, edacc);
+    const std::string lev = paddednote(run.bs.lastoct, p + o, n.mid);
+    std::string piece;
+    if (b == kOrnTrillBit || b == kOrnTrill2Bit)
+        dotrill(run, n.ivx, n.ip, b, lev, piece);
+    else
+        piece = macro + lev;
+    if (k > 0 && bittest(sm.ornshw(k), kOrnShHShiftBit)) {
+        const double h = sm.ornshx(k);
+        piece = "\\roffset{" + fmtf(h, fwidth1(h), 1) + "}{" + piece + "}";
+        bitclear(sm.ornshw(k), kOrnShHShiftBit);
+        sm.ornshx(k) = 0.0;
+    }
+    return piece;
+}
+
+}  // namespace
+
+std::string writeorn(Run& run, std::uint32_t& word, const OrnamentNote& n) {
     std::string out;
-    while ((word & kDrawnMask) != 0) {
-        const int b = highestbit(word & kDrawnMask);
-        char side = notesside;
-        int p;
-        if (fromlist && b != kOrnPzBit && b != kOrnStBit) {
-            p = clearlevel(run, n.ivx);
-            if (side == 'u') p -= 2;
-        } else {
-            p = basiclevel(sm, n, b, side);
-        }
-        std::string macro = macroof(b, side, n.dur);
-        if (b == kOrnEdQueryBit) {
-            // With an editorial accidental the bracketed form replaces both.
-            macro = "\\qedit";
-            for (auto [a, name] : {std::pair{kOrnEdSharpBit, "\\qsharp"}, std::pair{kOrnEdFlatBit, "\\qflat"},
-                                   std::pair{kOrnEdNaturalBit, "\\qnat"}}) {
-                if (!bittest(word, a)) continue;
-                macro = name;
-                break;
-            }
-        }
-        int o = lowered(b) ? -2 : 0;
-        const int k = shifted ? findshift(sm, n, shiftcode(word, b)) : 0;
-        if (k > 0) {
-            int v = readfield(sm.ornshw(k), kOrnShVShiftField) - 32;
-            if (b == kOrnUsfBit && v < -7) {
-                macro = "\\lsf";
-                v += 6;
-            }
-            o += v;
-        } else if (slurclear(b) && run.ws.slurup > 0) {
-            o += std::max(run.ws.slurup - p + 3, 0);
-        }
-        if (b == kOrnEdQueryBit)
-            for (int a : {kOrnEdSharpBit, kOrnEdFlatBit, kOrnEdNaturalBit})
-                if (bittest(word, a)) {
-                    bitclear(word, a);
-                    break;
-                }
-        const std::string lev = paddednote(run.bs.lastoct, p + o, n.mid);
-        std::string piece;
-        if (b == kOrnTrillBit || b == kOrnTrill2Bit)
-            dotrill(run, n.ivx, n.ip, b, lev, piece);
-        else
-            piece = macro + lev;
-        if (k > 0 && bittest(sm.ornshw(k), kOrnShHShiftBit)) {
-            const double h = sm.ornshx(k);
-            piece = "\\roffset{" + fmtf(h, fwidth1(h), 1) + "}{" + piece + "}";
-            bitclear(sm.ornshw(k), kOrnShHShiftBit);
-            sm.ornshx(k) = 0.0;
-        }
-        out += piece;
+    while ((word & kOrnamentMask) != 0) {
+        const int b = highestbit(word & kOrnamentMask);
+        out += ornamentpiece(run, word, n, b);
         bitclear(word, b);
     }
-    if (fromlist) ++run.bm.ibeamclear(n.ivx);
+    // The note's entry of the clearance list is used up.
+    if (bittest(word, kMarkClearBit)) ++run.bm.ibeamclear(n.ivx);
     return out;
 }
 
@@ -235,14 +237,14 @@ OrnamentNote ornamentnote(Run& run, int ivx, int ip, int dur) {
 void writeornaments(Run& run, int ivx, int ip, int dur, bool centredrest) {
     std::uint32_t word = run.sm.flgorn(ivx, ip);
     if (centredrest) bitclear(word, kOrnFermataBit);
-    if ((word & kDrawnMask) == 0) return;
+    if ((word & kOrnamentMask) == 0) return;
     const OrnamentNote n = ornamentnote(run, ivx, ip, dur);
     addtexstr(run.tex, writeorn(run, word, n));
 }
 
 void writechordornaments(Run& run, int ivx, int ip, int k, int dur) {
     std::uint32_t word = run.sm.crdorn(k);
-    if ((word & kDrawnMask) == 0) return;
+    if ((word & kOrnamentMask) == 0) return;
     OrnamentNote n = ornamentnote(run, ivx, ip, dur);
     n.level = readfield(run.sm.crdnote(k), kCrdLevelField);
     n.chord = true;

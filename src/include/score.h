@@ -23,6 +23,9 @@ constexpr int kVoltaTextLen = 20;
 // Capacities of lists whose size the design leaves open.
 constexpr int kMaxUserShifts = 40;   // per voice
 constexpr int kMaxPointShifts = 100;
+// Literal TeX strings of type 1: entries per block, characters per entry.
+constexpr int kMaxLiterals = 83;
+constexpr int kMaxLiteralLen = 128;
 
 // The bits and fields of the six flag words of a note (flgrest, flgbeam,
 // flgacc, flgchd, flgstem, flgorn) and of the packed block-list entries.
@@ -155,6 +158,9 @@ constexpr int kBcMarkBit = 28;          // "ob" or "oc"
 constexpr int kLineEndBarBit = 29;
 constexpr int kRestLBit = 30;
 constexpr int kOrnOptCBit = 31;
+// "o:" gives a note the repeated word but for its segno and its editorial
+// accidentals.
+constexpr std::uint32_t kOrnRepeatOffMask = 0x38FFEFu;
 // The ornaments the ornament writer draws (every letter but the segno).
 constexpr std::uint32_t kOrnamentMask = fieldmask(kOrnLettersField) & ~bitmask(kOrnSegnoBit);
 // The ornaments on a beamed note that need clearance from the beam: on a
@@ -324,6 +330,14 @@ struct ScoreModel {
     VoiceNotes<std::uint32_t> flgorn;
     Table2<int, kMaxVoices, kMaxBlockBars> ipbarend;
     Table<bool, kNoteSlots> figflag;  // voice 1 only
+
+    // Literal TeX strings of type 1, one entry per note that has any: the
+    // voice, the note index and the text (a backslash, then the content).
+    int nlit = 0;
+    Table<int, kMaxLiterals> litv;
+    Table<int, kMaxLiterals> litip;
+    Table<int, kMaxLiterals> litlen;
+    Table<Text<kMaxLiteralLen>, kMaxLiterals> littext;
 
     // Timing and meter.
     int lenbar = 64;

@@ -17,10 +17,12 @@
 #include "gracesymbols.h"
 #include "fpsymbols.h"
 #include "layoutsymbols.h"
+#include "macros.h"
 #include "model.h"
 #include "notesymbol.h"
 #include "ornamentsymbols.h"
 #include "slursymbols.h"
+#include "texstrings.h"
 
 namespace qtv {
 
@@ -76,6 +78,7 @@ void startfirstpass(Run& run) {
     fp.startkey = h.keysig;
     // Nothing has been read: a source without blocks simply ends.
     fp.lastnonblank = '/';
+    startmacros1(run);
 }
 
 void clearvoice(FirstPassTables& fp, int ivx) {
@@ -117,6 +120,9 @@ void resetfpblock(Run& run) {
     fp.keychseen = false;
     fp.nvolta = 0;
     fp.npshift = 0;
+    fp.nlit = 0;
+    fp.litlastv = 0;
+    fp.litlastip = 0;
     fp.pshiftpending = false;
     fp.grpstartpending = false;
     if (fp.firstblock && fp.lenpickup != 0) fp.lenbar = fp.lenpickup;
@@ -355,8 +361,8 @@ bool blockparse(Run& run) {
         case '#': case '-': case 'n': case 'x': case '_':
             fpfigure(run);
             break;
-        case '\\': fpunavailable(run, "Literal TeX strings");
-        case 'M': fpunavailable(run, "Macros (\"M\")");
+        case '\\': fptexstring(run, fp.nnl(fp.ivx) + 1); break;
+        case 'M': fpmacro(run); break;
         case 'L': fplinebreak(run); break;
         case 'P': fppagenumber(run); break;
         case 'T': fptitle(run); break;

@@ -138,10 +138,10 @@ void carryopenslurs(ScoreModel& sm) {
 
 void resetblocklists(ScoreModel& sm) {
     sm.nchd = 0;
-    carryopenslurs(sm);
     sm.crdnote.clear();
     sm.crdshift.clear();
     sm.crdorn.clear();
+    carryopenslurs(sm);
     clearornamentlists(sm);
     sm.ngracegrp = 0;
     for (auto* l : {&sm.gracev, &sm.graceip, &sm.gracefirst, &sm.gracen, &sm.gracemult, &sm.gracelev, &sm.graceacc})
@@ -150,6 +150,7 @@ void resetblocklists(ScoreModel& sm) {
     sm.gracesp.clear();
     sm.ngracenotes = 0;
     sm.npshift = 0;
+    sm.nlit = 0;
     sm.nvolta = 0;
     sm.endsym = ' ';  // no end symbol until an "R" meets the block's last "/"
     sm.endsymnext = ' ';

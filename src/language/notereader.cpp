@@ -13,11 +13,13 @@
 #include "figuresymbols.h"
 #include "gracesymbols.h"
 #include "layoutsymbols.h"
+#include "macros.h"
 #include "model.h"
 #include "notesymbol.h"
 #include "ornamentsymbols.h"
 #include "slursymbols.h"
 #include "spsymbols.h"
+#include "texstrings.h"
 
 namespace qtv {
 
@@ -43,6 +45,7 @@ void startnotereader(Run& run) {
     for (int k = 1; k < run.hdr.blockstart; ++k) st.srcpos += st.srclinelen(k);
     st.endflag2 = false;
     sm.col = Line::length;
+    startmacros2(run);
 }
 
 void resetblock(Run& run) {
@@ -200,6 +203,8 @@ bool readblock(Run& run) {
             case '#': case '-': case 'n': case 'x': case '_':
                 spfigure(run);
                 break;
+            case '\\': sptexstring(run, nextnote(sm, sm.ivx)); break;
+            case 'M': spmacro(run); break;
             default: internalstop(std::string("symbol not expected in the second pass: ") + sm.ch);
         }
     }

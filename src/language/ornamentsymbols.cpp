@@ -12,10 +12,6 @@ namespace qtv {
 
 namespace {
 
-// "o:" repeats the ornaments of the repeated word but its segno and its
-// editorial accidentals.
-constexpr std::uint32_t kOrnRepeatOffMask = 0x38FFEFu;
-
 // A shift's level field holds -32..31; the first pass keeps it inside.
 constexpr int kMaxOrnVShift = 31;
 // The breath mark's horizontal field holds -12.8..12.7 in tenths.

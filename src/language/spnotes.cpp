@@ -5,8 +5,8 @@
 #include "beamsymbols.h"
 #include "model.h"
 #include "notesymbol.h"
-#include "xtuplets.h"
 #include "slursymbols.h"
+#include "xtuplets.h"
 #include "spsymbols.h"
 
 namespace qtv {

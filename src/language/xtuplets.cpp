@@ -13,7 +13,9 @@
 #include "gracesymbols.h"
 #include "model.h"
 #include "ornamentsymbols.h"
+#include "slursymbols.h"
 #include "spsymbols.h"
+#include "texstrings.h"
 
 namespace qtv {
 
@@ -150,10 +152,10 @@ void fpbetween(Run& run, Cursor& c, bool afterfirst) {
                 break;
             case 'M': c.fail(c.col, "Macros not yet allowed in xtuplets!");
             case 'o': fpornament(run, true); break;
-            case '(': case ')': case '{': case '}': case 's': case 't': fpunavailable(run, "Slurs and ties");
+            case '(': case ')': case '{': case '}': case 's': case 't': fpslur(run, true); break;
             case 'D': fpdynamic(run); break;
             case '?': fparpeggio(run, true); break;
-            case '\\': fpunavailable(run, "Literal TeX strings");
+            case '\\': fptexstring(run, run.fp.nnl(run.fp.ivx) + 1); break;
             case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
             case '#': case '-': case 'n': case 'x': case '_': fpfigure(run, true, afterfirst); break;
             default: c.fail(c.col, "In xtup, this character is not allowed!");
@@ -263,6 +265,8 @@ void spbetween(Run& run, Cursor& c) {
             case '?': sparpeggio(run); break;
             case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
             case '#': case '-': case 'n': case 'x': case '_': spfigure(run); break;
+            case '(': case ')': case '{': case '}': case 's': case 't': spslur(run); break;
+            case '\\': sptexstring(run, nextnote(run.sm, run.sm.ivx)); break;
             default: internalstop(std::string("symbol not expected in an xtuplet: ") + c.ch);
         }
     }
@@ -418,6 +422,7 @@ void spxtuplet(Run& run, Cursor& c, int ip, int dur) {
             sm.notelev(ivx, last) = level;
             sm.levprev = level;
         }
+        spslurnote(run);
         sm.notedur(ivx, last) = 0;
     }
     sm.notedur(ivx, last) = dur;

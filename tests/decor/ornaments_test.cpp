@@ -100,6 +100,14 @@ TEST(OrnamentText, EveryLetterOnThreeKindsOfNote) {
               "\\pnotes{2.83}\\lst c\\qu c\\ust{'c}\\ql c\\ust g\\zq{`g}\\qu e\\qp\\en");
 }
 
+// The higher bit is written first: the fermata (38) before the shake (40).
+// A fermata on a note of 48 units or more takes the large form; a whole
+// note has no stem, so its marks go two levels above the head, at least 40.
+TEST(OrnamentText, OrderAndLargeFermata) {
+    EXPECT_EQ(compiled("c44 ot of d e f /\n"), "\\pnotes{2.83}\\fermataup{'e}\\shake g\\qu{`c}\\qu d\\qu e\\qu f\\en");
+    EXPECT_EQ(compiled("c04 of /\n"), "\\pnotes{5.66}\\Fermataup{'e}\\wh{`c}\\en");
+}
+
 // An ornament on the lowest note of a chord goes below it: e' 31 - 3 = 28,
 // the b under middle C. The chord note is written before the main note's
 // ornaments.
@@ -160,6 +168,23 @@ TEST(OrnamentText, SegnoAndCentredRestFermata) {
     const std::string bar2 = bartext(c, 2);
     EXPECT_NE(bar2.find("\\centerbar{\\loffset{.39}{\\fermataup7}"), std::string::npos) << bar2;
     EXPECT_EQ(bar2.find("fermataup"), bar2.rfind("fermataup")) << bar2;
+}
+
+}  // namespace
+
+namespace {
+
+// The slur from a note to its after-grace group starts at the note with the
+// lowest free TeX slur number, "d" under a note whose stem goes up. A group
+// drawn at once ("A") gives the number back at once; one drawn at the bar's
+// end ("W") holds it, so a slur started before then takes the next.
+TEST(OrnamentText, SlurToAnAfterGraceGroup) {
+    const std::string a = compiled("c44 GAsb ( d e ) f /\n");
+    EXPECT_EQ(a.find("\\pnotes{2.83}\\islurd0c\\qu c"), 0u) << a;
+    EXPECT_NE(a.find("\\islurd0d"), std::string::npos) << a;
+    const std::string w = compiled("c44 GWsb ( d e ) f /\n");
+    EXPECT_EQ(w.find("\\pnotes{2.83}\\islurd0c\\qu c"), 0u) << w;
+    EXPECT_NE(w.find("\\islurd1d"), std::string::npos) << w;
 }
 
 }  // namespace

@@ -209,6 +209,28 @@ TEST(SlurWriter, ShapesBeforeTheEnd) {
     }
 }
 
+// A slur written before a chord note starts at the chord note: g below c4
+// (level 26, an octave mark down), downward since the chord note lies below
+// the middle line; the end on e (level 24) follows in the same octave.
+TEST(SlurWriter, SlurOnAChordNote) {
+    Compiled c(score("c4 ( zg d e ) f /\n"));
+    ASSERT_EQ(c.status, 0) << c.out.str();
+    auto lines = c.bars();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].rfind("\\pnotes{2.83}\\islurd0{`g}\\zq", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find("\\tslur0e\\qu e"), std::string::npos) << lines[1];
+}
+
+// A slur between the notes of a beamed xtuplet: downward, since the beam
+// goes up, and with no offsets.
+TEST(SlurWriter, SlurInAnXtuplet) {
+    Compiled c(score("c4x3 ( d e ) f4 g a /\n"));
+    ASSERT_EQ(c.status, 0) << c.out.str();
+    std::string bar;
+    for (const auto& l : c.bars()) bar += l;
+    EXPECT_NE(bar.find("\\islurd0d\\qb1d\\tslur0e"), std::string::npos) << bar;
+}
+
 // A high upward slur open in the top voice at a system break raises the bar
 // number of the new line: a45 is level 41, the middle line 35, the base raise
 // 3, so the extra raise is 41 - 38 - 1 = 2 and the line gets 2 + 3 = 5.

@@ -53,6 +53,8 @@ TEST(SlurSymbols, FirstPassMessages) {
         {true, "c4 s+1-1+3:28 d e f /", 13, "Slur curve parameter must be in range (0,7)!"},
         {true, "c4 s+1-1+3:x2 d e f /", 12, "Slur curve parameter must be in range (0,7)!"},
         {true, "s c4 d e f /", 1, "Slur or tie mark before the first note of the voice!"},
+        // Between the notes of an xtuplet the shift message has its own words.
+        {true, "c4x3 s+1+6.4 d e f4 g a /", 13, "Slur horiz shift must be in the range (-6.3,6.3)!"},
         {false, "c4 t1H d e f /", 6, "Cannot reshape postscript ties this way!"},
         {false, "c4 th d e f /", 5, "Cannot reshape postscript ties this way!"},
         {false, "c4 tf d e f /", 5, "Cannot reshape postscript ties this way!"},
@@ -204,9 +206,27 @@ TEST(SlurSymbols, OpenSlurGoesOnIntoTheNextBlock) {
     EXPECT_EQ(entries(rig->run->sm), (std::vector<Entry>{{true, 0, 32, 29}, {false, 2, 32, 34}}));
 }
 
+// A start written between a main note and its chord note belongs to the
+// chord note: it moves back onto the main note with the chord note's level
+// (g below c4 is level 26; the notes after it follow from g: d 23, e 24).
+// A mark after a chord note takes that note's
+// level and its "e"/"r" placement.
 TEST(SlurSymbols, ChordNoteMarks) {
-    GTEST_SKIP() << "chord notes (\"z\") are not read yet: a slur written before \"z\" moves onto the main "
-                    "note with the chord note's level (spslurchordnote), one after it takes that level";
+    auto rig = readblocks("c4 ( zg d e ) f /\n");
+    const qtv::ScoreModel& sm = rig->run->sm;
+    EXPECT_EQ(entries(sm), (std::vector<Entry>{{true, 1, 32, 26}, {false, 3, 32, 24}}));
+    EXPECT_TRUE(qtv::bittest(sm.slurpos(1), qtv::kSlurChordBit));
+    EXPECT_FALSE(qtv::bittest(sm.slurpos(2), qtv::kSlurChordBit));
+    EXPECT_TRUE(qtv::bittest(sm.flgbeam(1, 1), qtv::kSlurBit));
+    EXPECT_FALSE(qtv::bittest(sm.flgbeam(1, 2), qtv::kSlurBit));
+
+    auto after = readblocks("c4 zer s d e s f /\n");
+    const qtv::ScoreModel& a = after->run->sm;
+    ASSERT_EQ(a.nslurent, 2);
+    EXPECT_EQ(qtv::readfield(a.slurpos(1), qtv::kSlurLevelField), 31);
+    EXPECT_TRUE(qtv::bittest(a.slurpos(1), qtv::kSlurChordBit));
+    EXPECT_TRUE(qtv::bittest(a.slurpos(1), qtv::kSlurChordRightBit));
+    EXPECT_FALSE(qtv::bittest(a.slurpos(1), qtv::kSlurChordLeftBit));
 }
 
 }  // namespace
