@@ -17,7 +17,7 @@ namespace qtv {
 
 namespace {
 
-constexpr std::uint32_t kAllSlots = 4095;  // all twelve TeX slur numbers in use
+constexpr std::uint32_t kAllSlots = (std::uint32_t{1} << kSlurSlots) - 1;  // every slot in use
 
 int idof(std::uint32_t ent) { return readfield(ent, kSlurIdField); }
 int slotof(std::uint32_t ent) { return readfield(ent, kSlurSlotField); }
@@ -366,7 +366,5 @@ void writeslurs(Run& run, int ivx, int ip) {
     }
     keepslurentries(sm, [&sm](int i) { return sm.slurent(i) != 0; });
 }
-
-void pslinebreak(Run&, bool& phase) { phase = !phase; }
 
 }  // namespace qtv

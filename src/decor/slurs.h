@@ -24,8 +24,4 @@ int fwidth1(double x);
 // The TeX slur number of slot k: a digit, or "{10}" and "{11}".
 std::string slurnumber(int k);
 
-// Closes (phase false) or reopens (phase true) the open postscript slurs at
-// a line break, and inverts the phase.
-void pslinebreak(Run& run, bool& phase);
-
 }  // namespace qtv

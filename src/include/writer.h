@@ -19,6 +19,8 @@ namespace qtv {
 constexpr int kMaxHardPerSystem = 23;
 constexpr int kMaxHardInPiece = 176;
 constexpr int kMaxVoltaText = 20;
+// TeX has twelve slur numbers; slurbits holds one bit (slot) for each.
+constexpr int kSlurSlots = 12;
 
 // One page record of the layout: systems on the page, the glue between its
 // systems, and its staff distance.

@@ -21,6 +21,7 @@
 #include "../midi/recorder.h"
 #include "../language/notereader.h"
 #include "preamble.h"
+#include "pslinebreak.h"
 #include "renumber.h"
 #include "titles.h"
 #include "transitions.h"
