@@ -248,10 +248,10 @@ void decorbefore(Run& run, const Pos& p) {
     if (run.sm.nvmx(p.iv) == 2) writedotshifts(run, p.ivx, p.ip);
 }
 
-int findgracegroup(Run& run, int ivx, int ip, const char* message) {
-    const ScoreModel& sm = run.sm;
-    for (int g = 1; g <= sm.ngracegrp; ++g)
-        if (sm.gracev(g) == ivx && sm.graceip(g) == ip) return g;
+// The grace group that follows note ip.
+int findaftergroup(Run& run, int ivx, int ip, const char* message) {
+    int g = gracegroup(run.sm, ivx, ip, true);
+    if (g > 0) return g;
     conmsg(run.io, message);
     throw RunStop{1, ""};
 }
@@ -278,7 +278,7 @@ void aftergracefit(Run& run, const SectionCtx& sc, const Pos& p) {
     BarState& bs = run.bs;
     std::uint32_t& fc = sm.flgchd(p.ivx, p.ip);
     if (!bittest(fc, kAfterGraceABit) && !bittest(fc, kAfterGraceWBit)) return;
-    int g = findgracegroup(run, p.ivx, p.ip, "Problem finding grace index in makeabar");
+    int g = findaftergroup(run, p.ivx, p.ip, "Problem finding grace index in makeabar");
     double space = spacetobarend(run, sc.ib, p.k);
     double avail = space * bs.setup.unitpt - bs.setup.headwidthpt;
     int n = sm.gracen(g);

@@ -304,6 +304,12 @@ int addgracegroup(ScoreModel& sm) {
     return ++sm.ngracegrp;
 }
 
+int gracegroup(const ScoreModel& sm, int ivx, int ip, bool after) {
+    for (int g = 1; g <= sm.ngracegrp; ++g)
+        if (sm.gracev(g) == ivx && sm.graceip(g) == ip && sm.graceafter(g) == after) return g;
+    return 0;
+}
+
 int addgracenote(ScoreModel& sm) {
     sm.gracelev.append(0);
     sm.graceacc.append(0);
