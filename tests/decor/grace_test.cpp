@@ -146,6 +146,16 @@ TEST(GraceWriter, BeforeAndAfterOnOneNote) {
     EXPECT_EQ(bar1(c), (Lines{"\\pnotes{2.83}\\qu c\\shlft8{\\zcu d}\\qu e\\gaft{1.5}{\\zcu f}\\qu f\\qu g\\en%"}));
 }
 
+// At music size 24 a head is 7.2 pt wide: the step to a sharped grace note
+// is 1.4 x 7.2 = 10.08 pt, too wide for three characters, and is written
+// in four like the shifts around it, not as asterisks.
+TEST(GraceWriter, WideStepsAtALargeSize) {
+    Compiled c("1 1 4 4 4 4 0 0 1 1 24 0\nPiano\nt\n./\nc4 G2d4 fs4 e f g /\n");
+    ASSERT_EQ(c.status, 0) << c.out.str();
+    EXPECT_EQ(bar1(c), (Lines{"\\pnotes{2.83}\\qu c\\settiny\\off{-10.1pt}\\ibu0e6\\zqb0d\\off{10.1pt}\\tbu0%",
+                              "\\bigsh f\\zqb0f\\off{10.1pt}\\resetsize\\qu e\\qu f\\qu g\\en%"}));
+}
+
 TEST(GraceWriter, Refusals) {
     // The thirteenth slur number, asked for by a grace slur.
     Compiled over(score("(1 (2 (3 (4 c4 (5 (6 (7 (8 d (9 (A (B (C e Gsd4 f /\n"));
