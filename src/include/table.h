@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <deque>
 
 #include "runstop.h"
 
@@ -57,6 +58,30 @@ class Table2 {
         return static_cast<std::size_t>((i - Lo1) + (j - Lo2) * (N1 - Lo1 + 1));
     }
     std::array<T, static_cast<std::size_t>((N1 - Lo1 + 1) * (N2 - Lo2 + 1))> data_{};
+};
+
+// A block list indexed 1..count that grows as entries are appended: it only
+// holds what the block needs, so no score is refused for its room. Access is
+// checked like the fixed tables.
+template <typename T>
+class List {
+   public:
+    T& operator()(long i) { return data_[slot(i)]; }
+    const T& operator()(long i) const { return data_[slot(i)]; }
+    long count() const { return static_cast<long>(data_.size()); }
+    // Appends an entry and returns its index.
+    long append(const T& v = T{}) {
+        data_.push_back(v);
+        return count();
+    }
+    void clear() { data_.clear(); }
+
+   private:
+    std::size_t slot(long i) const {
+        if (i < 1 || i > count()) tableindexstop(i, 1, count());
+        return static_cast<std::size_t>(i - 1);
+    }
+    std::deque<T> data_;  // a deque, so that a list of bool holds real bools
 };
 
 }  // namespace qtv

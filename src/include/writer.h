@@ -16,7 +16,6 @@
 
 namespace qtv {
 
-constexpr int kMaxAsksPerSystem = 800;
 constexpr int kMaxHardPerSystem = 23;
 constexpr int kMaxHardInPiece = 176;
 constexpr int kMaxVoltaText = 20;
@@ -142,8 +141,7 @@ struct WriterState {
     // Extra space of the current system and its pending placeholder lists.
     double asksum = 0.0;
     double askspace = 0.0;
-    int nask = 0;
-    Table<AskEntry, kMaxAsksPerSystem> asklist;
+    List<AskEntry> asklist;
     int nhard = 0;
     Table<HardEntry, kMaxHardPerSystem> hardlist;
 
@@ -213,11 +211,7 @@ struct WriterState {
     // The bar writer calls this each time it writes an "\ask" placeholder:
     // a is the skip's width in points, b the space in units it was measured
     // against; b is kept with the sign of a.
-    void addask(double a, double b) {
-        if (nask >= kMaxAsksPerSystem)
-            throw RunStop{1, "More than " + std::to_string(kMaxAsksPerSystem) + " extra skips in one system"};
-        asklist(++nask) = AskEntry{a, a > 0.0 ? b : -b};
-    }
+    void addask(double a, double b) { asklist.append(AskEntry{a, a > 0.0 ? b : -b}); }
     // A "\xardspace" placeholder of width p points against u units.
     void addhard(double p, double u) {
         if (nhard >= kMaxHardPerSystem)

@@ -11,6 +11,8 @@
 #include "../source/srcerror.h"
 #include "../source/store.h"
 #include "beamsymbols.h"
+#include "chordsymbols.h"
+#include "gracesymbols.h"
 #include "fpsymbols.h"
 #include "layoutsymbols.h"
 #include "model.h"
@@ -125,6 +127,11 @@ void fpmidicommand(Run& run) {
 }
 
 void fpmiditwovoices(Run& run, int iv) { midisecondvoice(run.midi, iv); }
+
+void fpunavailable(Run& run, std::string_view what) {
+    srcstop(run.io, run.src, run.fp.line, run.fp.col, fpshownbar(run),
+            std::string(what) + " are not available in this version!");
+}
 
 namespace {
 
@@ -284,10 +291,6 @@ bool fpfetchsymbol(Run& run) {
     return true;
 }
 
-[[noreturn]] void fpunavailable(Run& run, std::string_view what) {
-    srcstop(run.io, run.src, run.fp.line, run.fp.col, fpshownbar(run),
-            std::string(what) + " are not available in this version!");
-}
 
 }  // namespace
 
@@ -335,8 +338,8 @@ bool blockparse(Run& run) {
         case 'W': fpwidth(run); break;
         case 'X': fpshift(run); break;
         case 'I': fpmidicommand(run); break;
-        case 'z': fpunavailable(run, "Chord notes (\"z\")");
-        case 'G': fpunavailable(run, "Grace notes (\"G\")");
+        case 'z': fpchordnote(run); break;
+        case 'G': fpgrace(run); break;
         case '[': fpbeamstart(run); break;
         case ']': fpbeamend(run); break;
         case '(': case ')': case '{': case '}': case 's': case 't':

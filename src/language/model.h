@@ -57,6 +57,11 @@ void resetstaff(ScoreModel& sm, const Header& hdr, int iv);
 void resetvoice(ScoreModel& sm, int ivx);
 // Empties the block-wide lists.
 void resetblocklists(ScoreModel& sm);
+// Appends an empty chord note, grace group or grace note to the block's
+// lists and returns its index.
+int addchordnote(ScoreModel& sm);
+int addgracegroup(ScoreModel& sm);
+int addgracenote(ScoreModel& sm);
 // Values the second pass sets once before its first block.
 void startscore(ScoreModel& sm, const Header& hdr);
 

@@ -8,6 +8,8 @@
 #include "../source/messages.h"
 #include "../source/store.h"
 #include "beamsymbols.h"
+#include "chordsymbols.h"
+#include "gracesymbols.h"
 #include "layoutsymbols.h"
 #include "model.h"
 #include "notesymbol.h"
@@ -123,6 +125,8 @@ bool spvoiceend(Run& run) {
     return !complete;
 }
 
+}  // namespace
+
 // A comment line; one that holds a bar number or similar ("% 12", "% b")
 // is copied to the TeX output as a TeX comment.
 void spcomment(Run& run) {
@@ -131,8 +135,6 @@ void spcomment(Run& run) {
     if (sm.col == 1 && l(2) == ' ' && inset(l(3), "bB1234567890")) run.tex.writeline(l.trimmed());
     sm.col = Line::length;
 }
-
-}  // namespace
 
 bool readblock(Run& run) {
     ScoreModel& sm = run.sm;
@@ -183,6 +185,8 @@ bool readblock(Run& run) {
             case 'A': spoptions(run); break;
             case 'F': break;
             case '[': spbeamstart(run); break;
+            case 'z': spchordnote(run); break;
+            case 'G': spgrace(run); break;
             case ']': spbeamend(run); break;
             default: internalstop(std::string("symbol not expected in the second pass: ") + sm.ch);
         }

@@ -15,7 +15,7 @@ double pointsperunit(const WriterState& ws, double indent) {
 }
 
 void settlesystem(WriterState& ws, double P) {
-    for (int i = 1; i <= ws.nask; ++i) {
+    for (int i = 1; i <= ws.asklist.count(); ++i) {
         const AskEntry& e = ws.asklist(i);
         double w = e.a / P - std::fabs(e.b);
         if (e.b > 0.0) w = std::max(w, 0.0);
@@ -29,7 +29,7 @@ void settlesystem(WriterState& ws, double P) {
     }
     ws.asksum = 0.0;
     ws.askspace = 0.0;
-    ws.nask = 0;
+    ws.asklist.clear();
     ws.nhard = 0;
 }
 

@@ -58,6 +58,14 @@ std::vector<std::string> disagreements(const std::string& source) {
     return texdecode::compare(written, texdecode::midinotes(miditest::midicsv(dir / "s.mid")));
 }
 
+// The TeX of an xtuplet shows its printed number, not the total it lasts,
+// so its notes cannot be timed from the TeX; the xtuplet cases check their
+// MIDI notes against the lengths the xtuplet rules give instead.
+bool xtupletcase(const fs::path& folder) {
+    const fs::path tex = folder / (folder.filename().string() + ".tex");
+    return fs::exists(tex) && qtvtest::readfile(tex).find("\\xnum") != std::string::npos;
+}
+
 bool refusedcase(const fs::path& folder) {
     const fs::path err = folder / "qtvaerr.dat";
     return fs::exists(err) && std::stoi(qtvtest::readfile(err)) != 0;
@@ -68,7 +76,8 @@ TEST(TexAndMidi, EveryWholeScoreCase) {
     for (const auto& entry : fs::directory_iterator(fs::path(QTV_SOURCE_DIR) / "tests" / "scores")) {
         const std::string name = entry.path().filename().string();
         const fs::path source = entry.path() / (name + ".qtv");
-        if (!entry.is_directory() || !fs::exists(source) || refusedcase(entry.path())) continue;
+        if (!entry.is_directory() || !fs::exists(source) || refusedcase(entry.path()) || xtupletcase(entry.path()))
+            continue;
         SCOPED_TRACE(name);
         EXPECT_EQ(disagreements(withmidi(qtvtest::readfile(source))), std::vector<std::string>{});
         ++compared;
@@ -94,6 +103,12 @@ TEST(TexAndMidi, ScoresWithMidiCommands) {
         // A pickup, beams of eighths and sixteenths, rests, a bass staff.
         "2 1 3 4 3 4 1 -1 1 1 20 0.0\nPiano\nbt\n./\nI c4 | c8 d e f g4 | r4 a1 b a g c4 /\n"
         "g4 | e2 g4 | a8 b c d e4 /\n",
+        // Two sharps: naturals and sharps on single notes, in a beam and on
+        // chord notes, an accidental held through the bar, seconds in chords.
+        "1 1 4 4 4 4 0 2 1 1 20 0.0\n\nt\n./\nI f4 fn cn c | f8s g a bf c d e f | c04 zes zg |\n"
+        "d4 zf zan c zd e zf fn zg /\n",
+        // Three flats: double accidentals, a chord with a sharp and a flat.
+        "1 1 3 4 3 4 0 -3 1 1 20 0.0\n\nt\n./\nI b4 bn bff | e8s d c4 bss | a2 zcs e4 zgf /\n",
     };
     for (const char* s : sources) {
         SCOPED_TRACE(s);

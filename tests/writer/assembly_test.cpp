@@ -128,7 +128,7 @@ TEST(Assembly, SettledValuesFillThePlaceholders) {
     ws.addhard(3.0, 1.0);  // 3 - 4 < 0, raised to 0
     ws.asksum = 7.0;
     qtv::settlesystem(ws, 4.0);
-    EXPECT_EQ(ws.nask, 0);
+    EXPECT_EQ(ws.asklist.count(), 0);
     EXPECT_EQ(ws.nhard, 0);
     EXPECT_EQ(ws.asksum, 0.0);
     std::vector<std::string> body = withbanner({"\\ask     \\qa c", "\\ask     \\qa d", "\\ask     \\qa e",
@@ -156,17 +156,15 @@ TEST(Assembly, PointsPerUnitOfASystem) {
     EXPECT_DOUBLE_EQ(qtv::pointsperunit(ws, 0.1), (450.0 - 20.0 - 1.6 - 8.4) / 100.0);
 }
 
-TEST(Assembly, FullListsAreRefused) {
+TEST(Assembly, FullHardSpaceListIsRefusedExtraSkipsGrow) {
     qtv::WriterState ws;
     for (int i = 0; i < qtv::kMaxHardPerSystem; ++i) ws.addhard(1.0, 1.0);
     EXPECT_THROW(ws.addhard(1.0, 1.0), qtv::RunStop);
-    for (int i = 0; i < qtv::kMaxAsksPerSystem; ++i) ws.addask(1.0, 1.0);
-    try {
-        ws.addask(1.0, 1.0);
-        FAIL() << "no stop";
-    } catch (const qtv::RunStop& stop) {
-        EXPECT_EQ(stop.message, "More than 800 extra skips in one system");
-    }
+    // Extra skips are intermediate results: a crowded system keeps them all.
+    for (int i = 0; i < 1000; ++i) ws.addask(1.0, 1.0);
+    ws.nhard = 0;
+    qtv::settlesystem(ws, 1.0);
+    EXPECT_EQ(ws.askwidths.size(), 1000u);
 }
 
 TEST(Assembly, FileIsWrittenWholeUnderItsName) {
