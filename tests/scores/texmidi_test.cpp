@@ -97,7 +97,9 @@ TEST(TexAndMidi, ExampleScores) {
         const bool xtuplets = std::any_of(found.begin(), found.end(), [](const std::string& d) {
             return d.find("xtuplets are not decoded") != std::string::npos;
         });
-        if (!xtuplets) EXPECT_EQ(found, std::vector<std::string>{});
+        if (!xtuplets) {
+            EXPECT_EQ(found, std::vector<std::string>{});
+        }
     }
 }
 
