@@ -30,6 +30,9 @@ constexpr int kMaxOrnShifts = 200;
 constexpr int kMaxBreaths = 60;
 constexpr int kMaxUserShifts = 40;   // per voice
 constexpr int kMaxPointShifts = 100;
+// Literal TeX strings of type 1: entries per block, characters per entry.
+constexpr int kMaxLiterals = 83;
+constexpr int kMaxLiteralLen = 128;
 
 // The bits and fields of the six flag words of a note (flgrest, flgbeam,
 // flgacc, flgchd, flgstem, flgorn) and of the packed block-list entries.
@@ -281,6 +284,14 @@ struct ScoreModel {
     VoiceNotes<std::uint32_t> flgorn;
     Table2<int, kMaxVoices, kMaxBlockBars> ipbarend;
     Table<bool, kNoteSlots> figflag;  // voice 1 only
+
+    // Literal TeX strings of type 1, one entry per note that has any: the
+    // voice, the note index and the text (a backslash, then the content).
+    int nlit = 0;
+    Table<int, kMaxLiterals> litv;
+    Table<int, kMaxLiterals> litip;
+    Table<int, kMaxLiterals> litlen;
+    Table<Text<kMaxLiteralLen>, kMaxLiterals> littext;
 
     // Timing and meter.
     int lenbar = 64;

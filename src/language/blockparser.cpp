@@ -15,8 +15,10 @@
 #include "gracesymbols.h"
 #include "fpsymbols.h"
 #include "layoutsymbols.h"
+#include "macros.h"
 #include "model.h"
 #include "notesymbol.h"
+#include "texstrings.h"
 
 namespace qtv {
 
@@ -72,6 +74,7 @@ void startfirstpass(Run& run) {
     fp.startkey = h.keysig;
     // Nothing has been read: a source without blocks simply ends.
     fp.lastnonblank = '/';
+    startmacros1(run);
 }
 
 void clearvoice(FirstPassTables& fp, int ivx) {
@@ -112,6 +115,9 @@ void resetfpblock(Run& run) {
     fp.keychseen = false;
     fp.nvolta = 0;
     fp.npshift = 0;
+    fp.nlit = 0;
+    fp.litlastv = 0;
+    fp.litlastip = 0;
     fp.pshiftpending = false;
     fp.grpstartpending = false;
     if (fp.firstblock && fp.lenpickup != 0) fp.lenbar = fp.lenpickup;
@@ -350,8 +356,8 @@ bool blockparse(Run& run) {
         case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
         case '#': case '-': case 'n': case 'x': case '_':
             fpunavailable(run, "Figures");
-        case '\\': fpunavailable(run, "Literal TeX strings");
-        case 'M': fpunavailable(run, "Macros (\"M\")");
+        case '\\': fptexstring(run, fp.nnl(fp.ivx) + 1); break;
+        case 'M': fpmacro(run); break;
         case 'L': fplinebreak(run); break;
         case 'P': fppagenumber(run); break;
         case 'T': fptitle(run); break;

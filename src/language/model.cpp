@@ -143,6 +143,7 @@ void resetblocklists(ScoreModel& sm) {
     sm.gracesp.clear();
     sm.ngracenotes = 0;
     sm.npshift = 0;
+    sm.nlit = 0;
     sm.nvolta = 0;
     sm.endsym = ' ';  // no end symbol until an "R" meets the block's last "/"
     sm.endsymnext = ' ';

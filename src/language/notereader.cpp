@@ -11,9 +11,11 @@
 #include "chordsymbols.h"
 #include "gracesymbols.h"
 #include "layoutsymbols.h"
+#include "macros.h"
 #include "model.h"
 #include "notesymbol.h"
 #include "spsymbols.h"
+#include "texstrings.h"
 
 namespace qtv {
 
@@ -39,6 +41,7 @@ void startnotereader(Run& run) {
     for (int k = 1; k < run.hdr.blockstart; ++k) st.srcpos += st.srclinelen(k);
     st.endflag2 = false;
     sm.col = Line::length;
+    startmacros2(run);
 }
 
 void resetblock(Run& run) {
@@ -188,6 +191,8 @@ bool readblock(Run& run) {
             case 'z': spchordnote(run); break;
             case 'G': spgrace(run); break;
             case ']': spbeamend(run); break;
+            case '\\': sptexstring(run, nextnote(sm, sm.ivx)); break;
+            case 'M': spmacro(run); break;
             default: internalstop(std::string("symbol not expected in the second pass: ") + sm.ch);
         }
     }

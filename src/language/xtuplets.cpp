@@ -11,6 +11,7 @@
 #include "gracesymbols.h"
 #include "model.h"
 #include "spsymbols.h"
+#include "texstrings.h"
 
 namespace qtv {
 
@@ -150,7 +151,7 @@ void fpbetween(Run& run, Cursor& c) {
             case '(': case ')': case '{': case '}': case 's': case 't': fpunavailable(run, "Slurs and ties");
             case 'D': fpunavailable(run, "Dynamic marks (\"D\")");
             case '?': fpunavailable(run, "Arpeggio marks (\"?\")");
-            case '\\': fpunavailable(run, "Literal TeX strings");
+            case '\\': fptexstring(run, run.fp.nnl(run.fp.ivx) + 1); break;
             case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
             case '#': case '-': case 'n': case '_': fpunavailable(run, "Figures");
             default: c.fail(c.col, "In xtup, this character is not allowed!");
@@ -255,6 +256,7 @@ void spbetween(Run& run, Cursor& c) {
             case 'z': spchordnote(run); break;
             case '%': spcomment(run); break;
             case ']': spbeamend(run); break;
+            case '\\': sptexstring(run, nextnote(run.sm, run.sm.ivx)); break;
             default: internalstop(std::string("symbol not expected in an xtuplet: ") + c.ch);
         }
     }

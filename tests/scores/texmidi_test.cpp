@@ -49,11 +49,21 @@ std::string withmidi(const std::string& source) {
     return out;
 }
 
-// Compiles the source and compares its TeX with its MIDI file.
-std::vector<std::string> disagreements(const std::string& source) {
+// Compiles the source and compares its TeX with its MIDI file. A case
+// folder's include files (and its QTVMODDIR folder "mods") go beside it.
+std::vector<std::string> disagreements(const std::string& source, const fs::path& folder = {}) {
     qtvtest::TempDir dir;
     qtvtest::writefile(dir / "s.qtv", source);
-    auto r = qtvtest::runinprocess(dir.path(), {"s"});
+    std::string moddir;
+    if (!folder.empty()) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext == ".qtv" || ext == ".tex" || ext == ".qtl" || ext == ".con" || ext == ".dat") continue;
+            fs::copy(entry.path(), dir / entry.path().filename().string(), fs::copy_options::recursive);
+        }
+        if (fs::exists(folder / "mods")) moddir = (dir / "mods").string() + "/";
+    }
+    auto r = qtvtest::runinprocess(dir.path(), {"s"}, "", moddir);
     if (r.status != 0) return {"the run stopped: " + r.out};
     const texdecode::Decoded written = texdecode::decodetex(qtvtest::readfile(dir / "s.tex"));
     if (written.notes.empty()) return {"no written notes were read"};
@@ -81,7 +91,7 @@ TEST(TexAndMidi, EveryWholeScoreCase) {
         if (!entry.is_directory() || !fs::exists(source) || refusedcase(entry.path()) || xtupletcase(entry.path()))
             continue;
         SCOPED_TRACE(name);
-        EXPECT_EQ(disagreements(withmidi(qtvtest::readfile(source))), std::vector<std::string>{});
+        EXPECT_EQ(disagreements(withmidi(qtvtest::readfile(source)), entry.path()), std::vector<std::string>{});
         ++compared;
     }
     EXPECT_GE(compared, 20);  // the case folders were found
