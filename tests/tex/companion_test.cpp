@@ -1,10 +1,11 @@
 // The macro check: every control word of every score the program writes is
 // MusiXTeX's (from a file that score loads), plain TeX's, defined by the
-// score itself, or defined in the companion macro file tex/qtv.tex; every
-// name the companion file defines is one the program writes; and the list
-// of MusiXTeX calls kept in tex/musixtex-calls.txt covers what is written.
-// No TeX engine runs here: the check is on names, the file's own words
-// included, which catches a misspelt or missing definition.
+// score itself, written by its author in a literal TeX string, or defined in
+// the companion macro file tex/qtv.tex; every name the companion file
+// defines is one the program writes; and the list of MusiXTeX calls kept in
+// tex/musixtex-calls.txt covers what is written. No TeX engine runs here:
+// the check is on names, the file's own words included, which catches a
+// misspelt or missing definition.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -56,6 +57,7 @@ std::set<std::string> inputsof(const std::string& tex) {
 struct Written {
     std::string name;  // where the score comes from
     std::string tex;
+    std::string source;  // its literal TeX strings are the author's own
 };
 
 // Compiles one source in a scratch folder; a run that stops writes nothing.
@@ -74,7 +76,7 @@ void compile(const std::string& name, std::string source, std::vector<Written>& 
         moddir = (dir / "mod").string() + "/";
     }
     if (qtvtest::runinprocess(dir.path(), {"s"}, "", moddir).status != 0) return;
-    out.push_back({name, qtvtest::readfile(dir / "s.tex")});
+    out.push_back({name, qtvtest::readfile(dir / "s.tex"), source + include});
 }
 
 // Every score the tree holds: the examples, the whole-score cases and other
@@ -101,6 +103,15 @@ const std::string& companion() {
     return text;
 }
 
+// The source as its literal strings reach the TeX: the two or three
+// backslashes that open a string of type 2 or 3 stand for one.
+std::string literaltext(std::string source) {
+    for (std::size_t at = source.find("\\\\"); at != std::string::npos; at = source.find("\\\\", at)) {
+        source.erase(at, 1);
+    }
+    return source;
+}
+
 std::set<std::string> plainnames() {
     return keys(qtvtest::namelist(qtvtest::readfile(kRoot / "tex" / "plain-names.txt")));
 }
@@ -112,9 +123,10 @@ TEST(CompanionMacros, EveryWrittenNameIsDefinedSomewhere) {
     for (const Written& w : writtenscores()) {
         const std::set<std::string> musixtex = musixtexnames(inputsof(w.tex));
         const std::set<std::string> local = qtvtest::definednames(w.tex);
+        const std::set<std::string> authors = qtvtest::controlwords(literaltext(w.source));
         for (const std::string& word : qtvtest::controlwords(w.tex)) {
             const bool known = musixtex.count(word) || plain.count(word) || own.count(word) ||
-                               local.count(word);
+                               local.count(word) || authors.count(word);
             EXPECT_TRUE(known) << w.name << " writes " << word
                                << ", which neither MusiXTeX, plain TeX nor tex/qtv.tex defines";
         }
