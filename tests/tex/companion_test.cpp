@@ -146,6 +146,22 @@ TEST(CompanionMacros, TheFileUsesOnlyKnownNames) {
     }
 }
 
+// A name that MusiXTeX or plain TeX already has is redefined only where the
+// file says why: these, each with its reason in the comment above it.
+TEST(CompanionMacros, RedefinitionsAreTheKnownFew) {
+    std::set<std::string> taken = musixtexnames({"musixps", "musixbbm", "musixpoi"});
+    const std::set<std::string> plain = plainnames();
+    taken.insert(plain.begin(), plain.end());
+    std::set<std::string> redefined;
+    for (const std::string& name : qtvtest::definednames(companion())) {
+        if (taken.count(name)) redefined.insert(name);
+    }
+    // \nbinstruments is set by \newnoi for a new set of instruments,
+    // as the preamble of every score sets it.
+    EXPECT_EQ(redefined, (std::set<std::string>{"\\ast", "\\contpiece", "\\nbinstruments",
+                                                 "\\znotes"}));
+}
+
 // The text of every string literal of the program's sources.
 std::string sourcetext() {
     std::string text;
