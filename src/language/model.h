@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "../include/header.h"
 #include "../include/score.h"
@@ -55,13 +56,31 @@ int ncmid(Io& io, const ScoreModel& sm, int iv, double t);
 void resetstaff(ScoreModel& sm, const Header& hdr, int iv);
 // Resets of a voice index: counts and the six flag words of all entries.
 void resetvoice(ScoreModel& sm, int ivx);
-// Empties the block-wide lists.
+// Empties the block-wide lists (slurs still open stay in the slur list).
 void resetblocklists(ScoreModel& sm);
 // Appends an empty chord note, grace group or grace note to the block's
 // lists and returns its index.
 int addchordnote(ScoreModel& sm);
 int addgracegroup(ScoreModel& sm);
 int addgracenote(ScoreModel& sm);
+
+// Keeps the slur-list entries i for which keep(i) holds, in order.
+template <typename F>
+void keepslurentries(ScoreModel& sm, F keep) {
+    List<std::uint32_t> ent, pos, shape, tie;
+    for (int i = 1; i <= sm.nslurent; ++i) {
+        if (!keep(i)) continue;
+        ent.append(sm.slurent(i));
+        pos.append(sm.slurpos(i));
+        shape.append(sm.slurshape(i));
+        tie.append(sm.slurtie(i));
+    }
+    sm.slurent = std::move(ent);
+    sm.slurpos = std::move(pos);
+    sm.slurshape = std::move(shape);
+    sm.slurtie = std::move(tie);
+    sm.nslurent = static_cast<int>(sm.slurent.count());
+}
 // Values the second pass sets once before its first block.
 void startscore(ScoreModel& sm, const Header& hdr);
 
