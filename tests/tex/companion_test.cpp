@@ -162,6 +162,44 @@ TEST(CompanionMacros, RedefinitionsAreTheKnownFew) {
                                                  "\\znotes"}));
 }
 
+// What a TeX run would trip over first in a file no engine runs here: each
+// definition's braces balance, and every conditional has its \fi.
+TEST(CompanionMacros, BracesAndConditionalsBalance) {
+    int depth = 0, line = 1, conditionals = 0;
+    const std::string& t = companion();
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '\n') ++line;
+        if (c == '%') {
+            while (i + 1 < t.size() && t[i + 1] != '\n') ++i;
+        } else if (c == '\\') {
+            ++i;  // an escaped character, or the first letter of a name
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            --depth;
+            EXPECT_GE(depth, 0) << "tex/qtv.tex:" << line << ": a closing brace too many";
+        } else if (c == '\n' && depth != 0 && i + 1 < t.size() && t[i + 1] == '\n') {
+            ADD_FAILURE() << "tex/qtv.tex:" << line << ": a definition left open before a blank line";
+            depth = 0;
+        }
+    }
+    EXPECT_EQ(depth, 0);
+    for (const std::string& line_ : qtvtest::splitlines(t)) {
+        const std::string code = line_.substr(0, line_.find('%'));
+        for (std::size_t at = code.find("\\if"); at != std::string::npos; at = code.find("\\if", at + 1)) {
+            // \newif\ifname declares a switch; it opens nothing.
+            if (at >= 6 && code.compare(at - 6, 6, "\\newif") == 0) continue;
+            ++conditionals;
+        }
+        for (std::size_t at = code.find("\\fi"); at != std::string::npos; at = code.find("\\fi", at + 1)) {
+            const char after = at + 3 < code.size() ? code[at + 3] : ' ';
+            if (!std::isalpha(static_cast<unsigned char>(after))) --conditionals;
+        }
+    }
+    EXPECT_EQ(conditionals, 0) << "conditionals without their \\fi (or the other way round)";
+}
+
 // The text of every string literal of the program's sources.
 std::string sourcetext() {
     std::string text;
