@@ -225,19 +225,13 @@ bool sourceswrite(const std::string& text, const std::string& name) {
 }
 
 TEST(CompanionMacros, EveryDefinitionIsOneTheProgramWrites) {
-    // Defined ahead of the writers that call them, which are still to come:
-    // each entry leaves this list when its writer lands.
-    const std::set<std::string> ahead = {
-        "\\QTVpt",    "\\eflat",    "\\enat",     "\\esharp",   "\\flatfig", "\\fsmfl",
-        "\\fsmna",    "\\fsmsh",    "\\gaft",     "\\hpcend",   "\\hpdend",  "\\hpstrt",
-        "\\isu",      "\\lpn",      "\\natfig",   "\\pbreath",  "\\pcaesura", "\\psforts",
-        "\\qedit",    "\\qflat",    "\\qnat",     "\\qsharp",   "\\qtvdyn",  "\\raisearp",
-        "\\resetsize", "\\rpn",     "\\settiny",  "\\sharpfig", "\\shlft",   "\\tieforisd",
-        "\\tieforisu", "\\tieforts", "\\txtdyn",  "\\liftPAusc", "\\liftPAusep",
-        "\\liftpausepp", "\\lifthpausepp", "\\Cont", "\\Figu",
-        "\\xnum",    "\\isd",     "\\ts",      "\\mtr",
-        // Written by changing one letter of \liftpause in a centred rest.
-        "\\liftpausc"};
+    // Names the sources build rather than spell: "\\is" and a direction
+    // letter, and the centred rests made by changing one letter of
+    // \liftpause; and the grace-note macros, defined ahead of their writer,
+    // which leave this list when it lands.
+    const std::set<std::string> ahead = {"\\isu",      "\\isd",      "\\liftpausc",
+                                         "\\liftPAusc", "\\gaft",     "\\shlft",
+                                         "\\settiny",   "\\resetsize"};
     std::set<std::string> written;
     for (const Written& w : writtenscores()) {
         for (const std::string& word : qtvtest::controlwords(w.tex)) written.insert(word);
