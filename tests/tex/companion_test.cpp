@@ -227,11 +227,8 @@ bool sourceswrite(const std::string& text, const std::string& name) {
 TEST(CompanionMacros, EveryDefinitionIsOneTheProgramWrites) {
     // Names the sources build rather than spell: "\\is" and a direction
     // letter, and the centred rests made by changing one letter of
-    // \liftpause; and the grace-note macros, defined ahead of their writer,
-    // which leave this list when it lands.
-    const std::set<std::string> ahead = {"\\isu",      "\\isd",      "\\liftpausc",
-                                         "\\liftPAusc", "\\gaft",     "\\shlft",
-                                         "\\settiny",   "\\resetsize"};
+    // \liftpause.
+    const std::set<std::string> built = {"\\isu", "\\isd", "\\liftpausc", "\\liftPAusc"};
     std::set<std::string> written;
     for (const Written& w : writtenscores()) {
         for (const std::string& word : qtvtest::controlwords(w.tex)) written.insert(word);
@@ -240,7 +237,7 @@ TEST(CompanionMacros, EveryDefinitionIsOneTheProgramWrites) {
     for (const std::string& name : qtvtest::definednames(companion())) {
         if (name.find('@') != std::string::npos) continue;  // the file's own helpers
         if (name == "\\qtvheadwidth" || name == "\\ifQTVbarno" || name == "\\QTVbarnofalse") continue;
-        const bool used = written.count(name) || sourceswrite(text, name) || ahead.count(name) ||
+        const bool used = written.count(name) || sourceswrite(text, name) || built.count(name) ||
                           name == "\\contpiece" || name == "\\znotes";  // wrapped, see the file
         EXPECT_TRUE(used) << "tex/qtv.tex defines " << name << ", which the program never writes";
     }
