@@ -236,10 +236,10 @@ void decorbefore(Run& run, const Pos& p) {
     bool prevafter = p.ip > 1 && bittest(sm.flgchd(p.ivx, p.ip - 1), kAfterGraceWBit);
     if (bittest(fb, kGraceBit) || prevafter) writegracebefore(run, p.ivx, p.ip);
     if (bittest(fo, kGraceSlurBit)) writegraceslurstart(run, p.ivx, p.ip);
-    if (bittest(fr, kDynBit)) writedynamics(run, p.ivx, p.ip);
     // Inside an xtuplet the notes are drawn as eighths or quarters.
     int d = sm.notedur(p.ivx, p.ip);
     if (bittest(fr, kXtupStartBit) || run.bm.xtupflag(p.ivx)) d = bittest(sm.flgstem(p.ivx, p.ip), kBeamedBit) ? 16 : 32;
+    if (bittest(fr, kDynBit)) writedynamics(run, p.ivx, p.ip, d);
     if (bittest(fc, kChordBit)) writechordnotes(run, p.ivx, p.ip, d);
     if (run.bs.setup.midion) midinotecall(run, p.ivx, p.ip);
     if (bittest(fo, kBcMarkBit)) writebcmark(run, p.ivx, p.ip);

@@ -175,6 +175,10 @@ struct WriterState {
     // Level of an upward slur written on the top of the current note (0 when
     // none), which the ornament writer keeps clear of.
     int slurup = 0;
+    // Per voice, from a hairpin's start to its end (across bars and blocks):
+    // the start's height before user offsets, and its own vertical offset.
+    Table<int, kMaxStaves> hpstartlev;
+    Table<int, kMaxStaves> hpstartoff;
     // Collected by the writers of the bars, for the assembly.
     std::vector<std::string> type2lines;
     bool type2open = false;
