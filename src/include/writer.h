@@ -186,8 +186,11 @@ struct WriterState {
 
     // Progress display column on the console.
     int dispcol = 0;
-    // Per voice, the next user shift value to use at a bar end.
+    // Per voice, the last user shift value used (before a note or at a bar
+    // end) and the last shifted dot written; the block's next figure.
     Table<int, kMaxStaves> ushiftnext;
+    Table<int, kMaxStaves> dotshnext;
+    int fignext = 1;
     // The block's multibar rest ended with the previous bar.
     bool aftermbr = false;
 
