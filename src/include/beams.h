@@ -9,7 +9,6 @@
 namespace qtv {
 
 constexpr int kBeamVoices = kMaxVoices;
-constexpr int kMaxBeamsPerBar = 9;  // beams of one voice in one bar
 constexpr int kBeamNotes = kMaxNotes;  // notes of one voice in one bar
 constexpr int kMaxBeamClear = kMaxNotes;  // clearance entries of one voice in one bar
 
@@ -46,16 +45,16 @@ struct BeamXtuplets {
 struct BeamState {
     // Per-voice beams of the bar, ordered by first note.
     Table<int, kBeamVoices> nbeams;
-    Table2<int, kBeamVoices, kMaxBeamsPerBar> beamfirst;
-    Table2<int, kBeamVoices, kMaxBeamsPerBar> beamlast;
-    Table2<char, kBeamVoices, kMaxBeamsPerBar> beamdir;
+    GrowTable2<int, kBeamVoices> beamfirst;
+    GrowTable2<int, kBeamVoices> beamlast;
+    GrowTable2<char, kBeamVoices> beamdir;
 
     // The forced beams of the voice being grouped that lie in this bar, as
     // bar-relative start and end times: their slots are kept out of the
     // automatic beams.
     int nfbused = 0;
-    Table<int, kMaxForcedBeams> fbusedstart;
-    Table<int, kMaxForcedBeams> fbusedend;
+    List<int> fbusedstart;
+    List<int> fbusedend;
 
     // The beam being written in each voice.
     Table<int, kBeamVoices> curbeam;

@@ -15,7 +15,6 @@ constexpr int kMaxVoices = 14;
 constexpr int kMaxNotes = 200;       // note entries per voice per block
 constexpr int kNoteSlots = 201;      // one spare entry for flags stored after the last note
 constexpr int kMaxBlockBars = 15;
-constexpr int kMaxForcedBeams = 40;  // per voice
 constexpr int kMaxDotShifts = 20;    // per voice
 constexpr int kMaxClefChanges = 10;  // per staff, entry 1 = clef at the block start
 constexpr int kMaxVoltas = 6;
@@ -463,9 +462,9 @@ struct ScoreModel {
     List<int> graceacc;
 
     // Forced beams, shifted dots, user and point shifts.
-    Table2<double, kMaxVoices, kMaxForcedBeams> fbstart;
-    Table2<double, kMaxVoices, kMaxForcedBeams> fbend;
-    Table2<char, kMaxVoices, kMaxForcedBeams> fbkind;
+    GrowTable2<double, kMaxVoices> fbstart;
+    GrowTable2<double, kMaxVoices> fbend;
+    GrowTable2<char, kMaxVoices> fbkind;
     bool infbeam = false;  // a forced beam is open in the current voice
     ForcedBeamReader fbreader;
     Table2<double, kMaxVoices, kMaxDotShifts> dotshx;

@@ -84,4 +84,32 @@ class List {
     std::deque<T> data_;  // a deque, so that a list of bool holds real bools
 };
 
+// A table of rows 1..N1, each a list indexed from 1 that grows as far as it
+// is written: it holds per-voice block and bar lists whose length the
+// notation does not bound (forced beams, beams of a bar). An entry not yet
+// written reads as T{}, as in a cleared fixed table.
+template <typename T, long N1>
+class GrowTable2 {
+   public:
+    T& operator()(long i, long j) {
+        std::deque<T>& r = rows_[row(i)];
+        if (j < 1) tableindexstop(j, 1, static_cast<long>(r.size()));
+        if (j > static_cast<long>(r.size())) r.resize(static_cast<std::size_t>(j));
+        return r[static_cast<std::size_t>(j - 1)];
+    }
+    const T& operator()(long i, long j) const {
+        const std::deque<T>& r = rows_[row(i)];
+        if (j < 1) tableindexstop(j, 1, static_cast<long>(r.size()));
+        return j > static_cast<long>(r.size()) ? blank_ : r[static_cast<std::size_t>(j - 1)];
+    }
+
+   private:
+    static std::size_t row(long i) {
+        if (i < 1 || i > N1) tableindexstop(i, 1, N1);
+        return static_cast<std::size_t>(i - 1);
+    }
+    std::array<std::deque<T>, static_cast<std::size_t>(N1)> rows_{};
+    T blank_{};
+};
+
 }  // namespace qtv

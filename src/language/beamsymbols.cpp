@@ -33,11 +33,6 @@ double signedafter(Cursor& c) {
 void openforcedbeam(Run& run, double t) {
     ScoreModel& sm = run.sm;
     int ivx = sm.ivx;
-    if (sm.nfbeam(ivx) >= kMaxForcedBeams) {
-        conraw(run.io, "");
-        logmsg(run.io, "More than 40 forced beams in one voice of an input block. Use smaller blocks!");
-        abortrun();
-    }
     int k = ++sm.nfbeam(ivx);
     sm.fbstart(ivx, k) = t;
     sm.fbend(ivx, k) = t;

@@ -270,16 +270,21 @@ TEST(BeamPlan, ForcedMultiplicityLeavesTheXtupletCount) {
     for (int ip = 1; ip <= 4; ++ip) EXPECT_EQ(b.field(1, ip), 9) << ip;
 }
 
-TEST(BeamPlan, TooManyBeamsInABarIsRefused) {
+// A bar holds as many beams as its notes make: sixteen forced beams of two
+// 32nds each in one 4/4 bar are all recorded, in order.
+TEST(ForcedBeams, ManyBeamsInOneBar) {
     BeamBar b(64);
-    b.voice(1, {{8, 30}, {8, 30}});
-    b.forced(1, 0.0, 16.0, 'x');
-    b.run.bm.nbeams(1) = qtv::kMaxBeamsPerBar;
-    EXPECT_THROW(qtv::forcedbeams(b.run, b.clk, 1, 0.0), qtv::RunStop);
-    EXPECT_NE(b.out.str().find("More than 9 beams in one bar of one voice. Use fewer beams in the bar!"),
-              std::string::npos);
+    std::vector<qtvtest::BeamNote> notes(32, {2, 30});
+    b.voice(1, notes);
+    for (int k = 0; k < 16; ++k) b.forced(1, 4.0 * k, 4.0 * k + 4.0, 'x');
+    qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+    ASSERT_EQ(b.run.bm.nbeams(1), 16);
+    for (int ib = 1; ib <= 16; ++ib) {
+        EXPECT_EQ(b.run.bm.beamfirst(1, ib), 2 * ib - 1);
+        EXPECT_EQ(b.run.bm.beamlast(1, ib), 2 * ib);
+    }
+    EXPECT_EQ(b.run.sm.nfbeam(1), 0);
 }
-
 
 // A repeated forced beam that lands on a single quarter is dropped: a beam
 // of no beams cannot be drawn. One on a single eighth stays.

@@ -241,12 +241,21 @@ TEST(BeamSymbolsSecondPass, BeamLeftOpenAtAVoiceEndStaysInThatVoice) {
     EXPECT_EQ(r.sm.fbend(2, 1), 24.0);
 }
 
-TEST(BeamSymbolsSecondPass, MoreThanFortyForcedBeamsAreRefused) {
-    Reader r("[");
-    r.sm.nfbeam(1) = qtv::kMaxForcedBeams;
-    EXPECT_EQ(r.rig.attempt([&] { r.symbol(); }), 1);
-    EXPECT_NE(r.rig.out.str().find("More than 40 forced beams in one voice of an input block. Use smaller blocks!"),
-              std::string::npos);
+// The forced-beam list of a voice grows with the block: a forty-first beam
+// is recorded after forty.
+TEST(BeamSymbolsSecondPass, ManyForcedBeamsInOneVoice) {
+    std::string src;
+    for (int k = 1; k <= 41; ++k) src += k % 10 == 0 ? "[ ]\n" : "[ ] ";
+    Reader r(src);
+    for (int k = 0; k < 41; ++k) {
+        r.symbol();
+        r.note(8);
+        r.note(8);
+        r.symbol();
+    }
+    ASSERT_EQ(r.sm.nfbeam(1), 41);
+    EXPECT_EQ(r.sm.fbstart(1, 41), 640.0);
+    EXPECT_EQ(r.sm.fbend(1, 41), 656.0);
 }
 
 // A beam over a "][" restart stays one beam for the grouping.
