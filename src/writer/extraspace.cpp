@@ -23,14 +23,13 @@ void settlesystem(WriterState& ws, double P) {
     }
     for (int i = 1; i <= ws.nhard; ++i) {
         const HardEntry& e = ws.hardlist(i);
-        if (ws.hardamounts.size() >= static_cast<std::size_t>(kMaxHardInPiece))
-            throw RunStop{1, "More than " + std::to_string(kMaxHardInPiece) + " hard spaces in the piece"};
         ws.hardamounts.push_back(std::max(e.p - P * e.u, 0.0));
     }
     ws.asksum = 0.0;
     ws.askspace = 0.0;
     ws.asklist.clear();
     ws.nhard = 0;
+    ws.hardlist.clear();
 }
 
 }  // namespace qtv

@@ -33,4 +33,21 @@ TEST(Findings, ManyForcedBeamsCompile) {
     EXPECT_EQ(count(tex, "\\ibbbl") + count(tex, "\\ibbbu"), 48u);
 }
 
+// A clef change at the start of every bar of a one-system score of 30 bars
+// in 1/4 asks for a hard space after most bar lines, more than the 23 a
+// system once held; every placeholder is filled in as "\hardspace".
+TEST(Findings, ManyHardSpacesInOneSystem) {
+    std::string body;
+    for (int block = 1; block <= 3; ++block) {
+        for (int k = 1; k <= 10; ++k) body += std::string(k % 2 ? "Cb" : "Ct") + " c4" + (k < 10 ? " | " : " /\n");
+    }
+    qtvtest::TempDir dir;
+    qtvtest::writefile(dir / "job.qtv", "1 1 1 4 1 4 0 0 1 1 20 0.0\nPiano\nt\n./\n" + body);
+    qtvtest::Result r = qtvtest::runinprocess(dir.path(), {"job"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string tex = qtvtest::readfile(dir / "job.tex");
+    EXPECT_GT(count(tex, "\\hardspace{"), 23u);
+    EXPECT_EQ(count(tex, "\\xardspace"), 0u);
+}
+
 }  // namespace

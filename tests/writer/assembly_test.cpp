@@ -156,15 +156,19 @@ TEST(Assembly, PointsPerUnitOfASystem) {
     EXPECT_DOUBLE_EQ(qtv::pointsperunit(ws, 0.1), (450.0 - 20.0 - 1.6 - 8.4) / 100.0);
 }
 
-TEST(Assembly, FullHardSpaceListIsRefusedExtraSkipsGrow) {
+// Hard spaces and extra skips are intermediate results: a crowded system
+// keeps them all, and the next system starts with empty lists.
+TEST(Assembly, HardSpacesAndExtraSkipsGrow) {
     qtv::WriterState ws;
-    for (int i = 0; i < qtv::kMaxHardPerSystem; ++i) ws.addhard(1.0, 1.0);
-    EXPECT_THROW(ws.addhard(1.0, 1.0), qtv::RunStop);
-    // Extra skips are intermediate results: a crowded system keeps them all.
+    for (int i = 0; i < 200; ++i) ws.addhard(3.0, 1.0);
     for (int i = 0; i < 1000; ++i) ws.addask(1.0, 1.0);
-    ws.nhard = 0;
     qtv::settlesystem(ws, 1.0);
     EXPECT_EQ(ws.askwidths.size(), 1000u);
+    ASSERT_EQ(ws.hardamounts.size(), 200u);
+    EXPECT_DOUBLE_EQ(ws.hardamounts.back(), 2.0);  // 3 pt less 1 unit of 1 pt
+    EXPECT_EQ(ws.nhard, 0);
+    ws.addhard(1.0, 0.0);
+    EXPECT_EQ(ws.nhard, 1);
 }
 
 TEST(Assembly, FileIsWrittenWholeUnderItsName) {
