@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <deque>
 
 #include "runstop.h"
 
@@ -57,6 +58,51 @@ class Table2 {
         return static_cast<std::size_t>((i - Lo1) + (j - Lo2) * (N1 - Lo1 + 1));
     }
     std::array<T, static_cast<std::size_t>((N1 - Lo1 + 1) * (N2 - Lo2 + 1))> data_{};
+};
+
+// A block list indexed 1..count that grows as entries are appended: it only
+// holds what the block needs, so no score is refused for its room. Access is
+// checked like the fixed tables.
+template <typename T>
+class List {
+   public:
+    T& operator()(long i) { return data_[slot(i)]; }
+    const T& operator()(long i) const { return data_[slot(i)]; }
+    long count() const { return static_cast<long>(data_.size()); }
+    // Appends an entry and returns its index.
+    long append(const T& v = T{}) {
+        data_.push_back(v);
+        return count();
+    }
+    void clear() { data_.clear(); }
+    // Sets the count to n: new entries are value-initialised, entries past n
+    // are dropped.
+    void resize(long n) { data_.resize(static_cast<std::size_t>(n < 0 ? 0 : n)); }
+
+   private:
+    std::size_t slot(long i) const {
+        if (i < 1 || i > count()) tableindexstop(i, 1, count());
+        return static_cast<std::size_t>(i - 1);
+    }
+    std::deque<T> data_;  // a deque, so that a list of bool holds real bools
+};
+
+// One growing list for each index Lo..Hi (a track, a voice), addressed as
+// (i, j) with j from 1 to the count of list i; both indexes are checked.
+template <typename T, long Lo, long Hi>
+class ListRange {
+   public:
+    T& operator()(long i, long j) { return rows_(i)(j); }
+    const T& operator()(long i, long j) const { return rows_(i)(j); }
+    long count(long i) const { return rows_(i).count(); }
+    // Makes room for entries 1..n of list i; it never shrinks.
+    void grow(long i, long n) {
+        if (n > rows_(i).count()) rows_(i).resize(n);
+    }
+    void resize(long i, long n) { rows_(i).resize(n); }
+
+   private:
+    Range<List<T>, Lo, Hi> rows_;
 };
 
 }  // namespace qtv

@@ -16,9 +16,6 @@
 
 namespace qtv {
 
-constexpr int kMaxAsksPerSystem = 800;
-constexpr int kMaxHardPerSystem = 23;
-constexpr int kMaxHardInPiece = 176;
 constexpr int kMaxVoltaText = 20;
 
 // One page record of the layout: systems on the page, the glue between its
@@ -141,14 +138,12 @@ struct WriterState {
     // Extra space of the current system and its pending placeholder lists.
     double asksum = 0.0;
     double askspace = 0.0;
-    int nask = 0;
-    Table<AskEntry, kMaxAsksPerSystem> asklist;
-    int nhard = 0;
-    Table<HardEntry, kMaxHardPerSystem> hardlist;
+    List<AskEntry> asklist;
+    List<HardEntry> hardlist;
 
     // Piece-wide placeholder values, in the order of the placeholders.
     std::vector<double> askwidths;
-    std::vector<double> hardamounts;  // at most kMaxHardInPiece
+    std::vector<double> hardamounts;
 
     // Points per spacing unit that each system really gets.
     Table<double, kMaxSystems> sysppu;
@@ -200,17 +195,9 @@ struct WriterState {
     // The bar writer calls this each time it writes an "\ask" placeholder:
     // a is the skip's width in points, b the space in units it was measured
     // against; b is kept with the sign of a.
-    void addask(double a, double b) {
-        if (nask >= kMaxAsksPerSystem)
-            throw RunStop{1, "More than " + std::to_string(kMaxAsksPerSystem) + " extra skips in one system"};
-        asklist(++nask) = AskEntry{a, a > 0.0 ? b : -b};
-    }
+    void addask(double a, double b) { asklist.append(AskEntry{a, a > 0.0 ? b : -b}); }
     // A "\xardspace" placeholder of width p points against u units.
-    void addhard(double p, double u) {
-        if (nhard >= kMaxHardPerSystem)
-            throw RunStop{1, "More than " + std::to_string(kMaxHardPerSystem) + " hard spaces in one system"};
-        hardlist(++nhard) = HardEntry{p, u};
-    }
+    void addhard(double p, double u) { hardlist.append(HardEntry{p, u}); }
 
     // Figure-drop macro body, one line per record.
     std::vector<std::string> figdroplines;

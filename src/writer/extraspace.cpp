@@ -15,22 +15,20 @@ double pointsperunit(const WriterState& ws, double indent) {
 }
 
 void settlesystem(WriterState& ws, double P) {
-    for (int i = 1; i <= ws.nask; ++i) {
+    for (int i = 1; i <= ws.asklist.count(); ++i) {
         const AskEntry& e = ws.asklist(i);
         double w = e.a / P - std::fabs(e.b);
         if (e.b > 0.0) w = std::max(w, 0.0);
         ws.askwidths.push_back(w);
     }
-    for (int i = 1; i <= ws.nhard; ++i) {
+    for (int i = 1; i <= ws.hardlist.count(); ++i) {
         const HardEntry& e = ws.hardlist(i);
-        if (ws.hardamounts.size() >= static_cast<std::size_t>(kMaxHardInPiece))
-            throw RunStop{1, "More than " + std::to_string(kMaxHardInPiece) + " hard spaces in the piece"};
         ws.hardamounts.push_back(std::max(e.p - P * e.u, 0.0));
     }
     ws.asksum = 0.0;
     ws.askspace = 0.0;
-    ws.nask = 0;
-    ws.nhard = 0;
+    ws.asklist.clear();
+    ws.hardlist.clear();
 }
 
 }  // namespace qtv
