@@ -392,6 +392,8 @@ void forcedbeams(Run& run, const BarClock& clk, int ivx, double barstart) {
         // The beam's slots stay out of the automatic beams even when it is
         // not drawn.
         ++bm.nfbused;
+        bm.fbusedstart.grow(bm.nfbused);
+        bm.fbusedend.grow(bm.nfbused);
         bm.fbusedstart(bm.nfbused) = s;
         bm.fbusedend(bm.nfbused) = e;
         int first = notestartingat(clk, ivx, 1, s);

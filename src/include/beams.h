@@ -52,8 +52,8 @@ struct BeamState {
     // bar-relative start and end times: their slots are kept out of the
     // automatic beams.
     int nfbused = 0;
-    Table<int, kMaxForcedBeams> fbusedstart;
-    Table<int, kMaxForcedBeams> fbusedend;
+    List<int> fbusedstart;
+    List<int> fbusedend;
 
     // The beam being written in each voice.
     Table<int, kBeamVoices> curbeam;

@@ -78,6 +78,10 @@ class List {
     // Sets the count to n: new entries are value-initialised, entries past n
     // are dropped.
     void resize(long n) { data_.resize(static_cast<std::size_t>(n < 0 ? 0 : n)); }
+    // Makes room for entries 1..n; it never shrinks.
+    void grow(long n) {
+        if (n > count()) resize(n);
+    }
 
    private:
     std::size_t slot(long i) const {

@@ -45,11 +45,7 @@ void fpclef(Run& run) {
     c.next();
     if (!inset(c.ch, "tsmanrbf01234567")) c.fail(c.col, "Must have t,s,m,a,n,r,b,f or 1-7 after C!");
     if (fp.ivx > run.hdr.nstaff) c.fail(c.col - 1, "Clef changes must be entered in the first voice of the staff!");
-    if (fp.nnl(fp.ivx) > 0) {
-        if (fp.nclef(fp.iv) >= 10)
-            c.fail(c.col - 1, "No more than 10 clefs in one staff of an input block!");
-        ++fp.nclef(fp.iv);
-    }
+    if (fp.nnl(fp.ivx) > 0) ++fp.nclef(fp.iv);
     fp.clefpending = true;
 }
 
@@ -103,7 +99,6 @@ void fpvolta(Run& run) {
     bool text = false;
     for (c.next(); c.ch != ' '; c.next())
         if (c.ch != 'b' && c.ch != 'x') text = true;
-    if (text && fp.nvolta >= 6) c.fail(col0, "No more than 6 voltas in one input block!");
     if (text) ++fp.nvolta;
     if (fp.voltaseen) {
         Io& io = run.io;
@@ -147,9 +142,8 @@ void fpshift(Run& run) {
     } else if (!x.hasnumber) {
         c.fail(c.col - 1, "Must have either a number or a colon in \"X\" symbol!");
     }
-    if (x.hasnumber && !x.P && (x.S || x.colon)) fpaddusershift(run, c);
+    if (x.hasnumber && !x.P && (x.S || x.colon)) fpaddusershift(run);
     if (x.hasnumber && !x.P && !x.S && !x.colon) {
-        if (fp.npshift >= kMaxPointShifts) c.fail(c.col - 1, "No more than 100 point shifts in an input block!");
         ++fp.npshift;
         fp.pshiftpending = true;
         int bar = fpcurrentbar(run);

@@ -18,11 +18,11 @@ bool atbarline(const FirstPassTables& fp, int t);
 // The current voice's time is at a bar line.
 bool fpatbarline(const Run& run);
 Cursor fpcursor(Run& run);
-// One more user shift in the current voice, refused past the list's size.
-void fpaddusershift(Run& run, Cursor& c);
+// One more user shift in the current voice.
+void fpaddusershift(Run& run);
 // A plain "X" shift that meets "|" or "/" before its note becomes a user
 // shift at the end of the bar.
-void fpsettlepointshift(Run& run, Cursor& c);
+void fpsettlepointshift(Run& run);
 
 // Notes and rests, and a stand-alone "." or "," (ch on the letter or mark).
 void fpnote(Run& run);

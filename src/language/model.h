@@ -57,6 +57,11 @@ void resetstaff(ScoreModel& sm, const Header& hdr, int iv);
 void resetvoice(ScoreModel& sm, int ivx);
 // Empties the block-wide lists.
 void resetblocklists(ScoreModel& sm);
+
+// One more user shift of the voice; returns its index in ushift.
+int newusershift(ScoreModel& sm, int ivx);
+// Makes room for n forced beams of the voice.
+void growforcedbeams(ScoreModel& sm, int ivx, int n);
 // Values the second pass sets once before its first block.
 void startscore(ScoreModel& sm, const Header& hdr);
 

@@ -107,6 +107,7 @@ TEST(BeamPlan, DirectionFromMeanLevel) {
     };
     for (const auto& c : cases) {
         BeamBar b(64);
+        b.run.sm.clefchmid.grow(1, 1);
         b.run.sm.clefchmid(1, 1) = c.mid;
         b.run.sm.midlinedown = c.midlinedown;
         b.voice(1, c.notes);

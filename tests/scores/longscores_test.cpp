@@ -138,4 +138,51 @@ TEST(LongScores, AStoreFullOfLinesCompiles) {
     EXPECT_EQ(notestarts(csv, 2), 3995);
 }
 
+// Block lists past the sizes that once refused them, each in one block of
+// one staff: 48 forced beams of two eighths (each opens one up-stem beam,
+// "\ibu"), 30 shifted dots, 41 single user shifts, 101 point shifts, twelve
+// clef changes after the block's opening clef (13 clefs written), and seven
+// voltas (each a "\Setvolta"; every one after the first is a warning).
+TEST(LongScores, BlockListsTakeWhatTheBlockGives) {
+    auto music = [](const std::vector<std::string>& items) {
+        std::string m;
+        for (std::size_t i = 0; i < items.size(); ++i) m += (i == 0 ? "" : i % 10 == 0 ? "\n" : " ") + items[i];
+        return m + " /\n";
+    };
+    auto repeat = [](std::vector<std::string> v, const std::string& item, int n) {
+        for (int i = 0; i < n; ++i) v.push_back(item);
+        return v;
+    };
+    std::vector<std::string> clefs{"Cb c6 Ct"};
+    for (int i = 0; i < 11; ++i) clefs.push_back(i % 2 ? "c Cb" : "c Ct");
+    clefs.push_back("c2 c4 c1");
+    std::vector<std::string> voltas{"V1 c0"};
+    for (int k = 2; k <= 7; ++k) voltas.push_back("| V" + std::to_string(k) + " c0");
+    struct Row {
+        const char* what;
+        std::vector<std::string> items;
+        const char* macro;
+        int count;
+    } rows[] = {
+        {"forced beams", repeat({"[ c84 d ]"}, "[ c d ]", 47), "\\ibu", 48},
+        {"shifted dots", repeat(repeat({"c6d+1"}, "cd+1", 29), "c", 34), "", 0},
+        {"user shifts", repeat(repeat({"XS1 c6"}, "XS1 c", 40), "c", 23), "", 0},
+        {"point shifts", repeat(repeat({"X1 c6"}, "X1 c", 100), "c", 27), "", 0},
+        {"clef changes", clefs, "\\qtvclef", 13},
+        {"voltas", voltas, "\\Setvolta", 7},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        qtvtest::TempDir dir;
+        qtvtest::writefile(dir / "list.qtv", "1 1 4 4 4 4 0 0 0 4 20 0.0\nPiano\nt\n./\n" + music(row.items));
+        auto r = qtvtest::runinprocess(dir.path(), {"list"});
+        ASSERT_EQ(r.status, 0) << tail(r.out);
+        const std::string tex = qtvtest::readfile(dir / "list.tex");
+        if (row.count == 0) continue;
+        int n = 0;
+        for (std::size_t at = tex.find(row.macro); at != std::string::npos; at = tex.find(row.macro, at + 1)) ++n;
+        EXPECT_EQ(n, row.count);
+    }
+}
+
 }  // namespace
