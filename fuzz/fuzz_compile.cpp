@@ -8,7 +8,10 @@
 // it is the score, the text after it is written both as the global include
 // file "qtv.mod" of the QTVMODDIR directory and as "inc.qtv" beside the
 // score, so that the splicing of include files is fuzzed as well.
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstddef>
 #include <cstdint>
@@ -23,15 +26,43 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
+constexpr const char* kPrefix = "qtvfuzz-";
+
+// The scratch folder of one fuzzing process, reused for every input and
+// removed when the process exits.
 struct Scratch {
-    std::filesystem::path dir;
-    std::filesystem::path moddir;
+    fs::path dir;
+    fs::path moddir;
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
 };
 
-Scratch scratchdirs() {
-    auto dir = std::filesystem::temp_directory_path() / ("qtvfuzz-" + std::to_string(::getpid()));
-    Scratch s{dir, dir / "mod"};
-    std::filesystem::create_directories(s.moddir);
+// Folders left by processes that no longer run (a finding aborts, an
+// interrupt ends the process without cleaning up) are removed as well.
+void removestale(const fs::path& tmp) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(tmp, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(kPrefix, 0) != 0) continue;
+        char* end = nullptr;
+        long pid = std::strtol(name.c_str() + std::char_traits<char>::length(kPrefix), &end, 10);
+        if (pid <= 0 || *end != '\0' || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), ec);
+    }
+}
+
+const Scratch& scratchdirs() {
+    static const Scratch s = [] {
+        const fs::path tmp = fs::temp_directory_path();
+        removestale(tmp);
+        const fs::path dir = tmp / (kPrefix + std::to_string(::getpid()));
+        fs::create_directories(dir / "mod");
+        return Scratch{dir, dir / "mod"};
+    }();
     return s;
 }
 
@@ -73,7 +104,7 @@ std::string compileonce(const Scratch& s, const std::string& moddir, bool optimi
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const Scratch s = scratchdirs();
+    const Scratch& s = scratchdirs();
     std::string text(reinterpret_cast<const char*>(data), size);
     std::string include;
     const std::string marker = "\n%%include\n";

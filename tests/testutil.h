@@ -12,6 +12,8 @@ namespace qtvtest {
 class TempDir {
    public:
     TempDir();
+    // A folder under base instead.
+    explicit TempDir(const std::filesystem::path& base);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -25,6 +27,8 @@ class TempDir {
 void writefile(const std::filesystem::path& p, const std::string& text);
 std::string readfile(const std::filesystem::path& p);
 std::vector<std::string> splitlines(const std::string& text);
+// The names of the entries of a folder, sorted.
+std::vector<std::string> filesin(const std::filesystem::path& dir);
 
 struct Result {
     int status = -1;

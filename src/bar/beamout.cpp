@@ -122,7 +122,7 @@ void listnotes(Run& run, const BarClock& clk, int ivx, Table<int, kBeamNotes>& r
         l.y(l.n) = sm.notelev(ivx, ip);
         l.sumx += l.x(l.n);
         l.sumy += l.y(l.n);
-        if (bittest(sm.flgacc(ivx, ip), kFbResumeBit)) resumeat(++bm.nresume(ivx)) = l.n;
+        if (beamresumes(bm, sm, ivx, ip)) resumeat(++bm.nresume(ivx)) = l.n;
     }
 }
 
@@ -534,10 +534,20 @@ void beamgeom(Run& run, const BarClock& clk, int ivx) {
     }
 }
 
+bool beamgoeson(const BeamState& bm, const ScoreModel& sm, int ivx, int ip) {
+    if (!bittest(sm.flgacc(ivx, ip), kFbInterruptBit) || bm.curbeam(ivx) > bm.nbeams(ivx)) return false;
+    return ip >= curfirst(bm, ivx) && ip < curlast(bm, ivx);
+}
+
+bool beamresumes(const BeamState& bm, const ScoreModel& sm, int ivx, int ip) {
+    if (!bittest(sm.flgacc(ivx, ip), kFbResumeBit) || bm.curbeam(ivx) > bm.nbeams(ivx)) return false;
+    return ip > curfirst(bm, ivx) && ip <= curlast(bm, ivx);
+}
+
 void beamstart(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr) {
     BeamState& bm = run.bm;
     const ScoreModel& sm = run.sm;
-    bool resume = bittest(sm.flgacc(ivx, ip), kFbResumeBit);
+    bool resume = beamresumes(bm, sm, ivx, ip);
     if (bm.xtupstate(ivx) == 0 && !resume) beamgeom(run, clk, ivx);
     if (resume) {
         int j = ++bm.nresumeused(ivx);

@@ -22,6 +22,13 @@ void beamgeom(Run& run, const BarClock& clk, int ivx);
 // stems too long.
 void beamrefit(Run& run, int ivx, int dir);
 
+// An interruption "]-[" splits one drawn beam: the note before it goes on
+// and the note after it resumes, both inside the voice's current beam. The
+// marks of a forced beam that is not drawn (its notes do not match the bar,
+// as when it runs over a bar line) have nothing to act on.
+bool beamgoeson(const BeamState& bm, const ScoreModel& sm, int ivx, int ip);
+bool beamresumes(const BeamState& bm, const ScoreModel& sm, int ivx, int ip);
+
 // The four beam writers. Each leaves its text in notestr; lastoct is the
 // voice's octave state for pitch codes.
 // At the note that opens the voice's current beam or resumes it after "]-[".

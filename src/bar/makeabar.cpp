@@ -15,6 +15,7 @@
 #include "../spacing/spacingrules.h"
 #include "barmidi.h"
 #include "barnotes.h"
+#include "beamout.h"
 #include "beamwriters.h"
 #include "chords.h"
 #include "clefchange.h"
@@ -150,7 +151,7 @@ void writeextraskips(Run& run, int ivx, double t, double secstart) {
 bool opensbeam(const Run& run, int ivx, int ip) {
     int cb = run.bm.curbeam(ivx);
     bool next = cb <= nbeamsof(run, ivx) && ip == beamfirstof(run, ivx, cb);
-    return next || bittest(run.sm.flgacc(ivx, ip), kFbResumeBit);
+    return next || beamresumes(run.bm, run.sm, ivx, ip);
 }
 
 void beamstartstep(Run& run, const Pos& p) {
@@ -201,9 +202,9 @@ void notestep(Run& run, const Pos& p, double& t) {
     int last = hasbeam ? beamlastof(run, p.ivx, cb) : 0;
     if (hasbeam && p.ip == first && last > first) {
         writebeamfirst(run, p.ivx, p.ip);
-    } else if (hasbeam && (p.ip == last || bittest(sm.flgacc(p.ivx, p.ip), kFbInterruptBit))) {
+    } else if (hasbeam && (p.ip == last || beamgoeson(run.bm, sm, p.ivx, p.ip))) {
         writebeamend(run, p.ivx, p.ip);
-        if (!bittest(sm.flgacc(p.ivx, p.ip), kFbInterruptBit)) {
+        if (!beamgoeson(run.bm, sm, p.ivx, p.ip)) {
             ++run.bm.curbeam(p.ivx);
             bs.inbeam(p.ivx) = false;
             run.bm.xtupflag(p.ivx) = false;

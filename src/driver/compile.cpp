@@ -12,6 +12,7 @@
 #include "../layout/optimise.h"
 #include "../midi/midifile.h"
 #include "../source/messages.h"
+#include "../source/outfiles.h"
 #include "../source/srcerror.h"
 #include "../source/store.h"
 #include "../writer/secondpass.h"
@@ -166,6 +167,7 @@ int compileonce(Run& run, const std::vector<std::string>& args) {
     openlog(run);
     load(run);
     runpasses(run);
+    commitoutputs(run.io);
     return 0;
 }
 
@@ -180,21 +182,27 @@ int compile(const std::vector<std::string>& args, std::istream& in, std::ostream
     run->io.workdir = options.workdir;
     run->io.qtvmoddir = options.qtvmoddir;
     int status = 0;
+    bool stopped = true;
     try {
         status = compileonce(*run, args);
+        stopped = false;
     } catch (const RunStop& stop) {
-        if (!stop.message.empty()) conmsg(run->io, stop.message);
+        if (!stop.message.empty()) logmsg(run->io, stop.message);
         reportstop(run->io, run->src);
         status = stop.status;
     } catch (const std::bad_alloc&) {
-        conmsg(run->io, "Internal error: out of memory");
+        logmsg(run->io, "Internal error: out of memory");
         reportstop(run->io, run->src);
         status = 1;
     } catch (const std::exception& e) {
-        conmsg(run->io, std::string("Internal error: ") + e.what());
+        logmsg(run->io, std::string("Internal error: ") + e.what());
         reportstop(run->io, run->src);
         status = 1;
     }
+    // Whatever stopped the run, the log says why, and no temporary file of
+    // an output that was not completed is left behind.
+    if (stopped) logunlogged(run->io);
+    discardoutputs(run->io);
     if (run->io.log.is_open()) run->io.log.close();
     out.flush();
     err.flush();

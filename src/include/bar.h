@@ -108,11 +108,18 @@ struct BarState {
 
     // Automatic height of rests in two-voice staves (toggled by "AK").
     bool autorest = false;
+    // Accidental widths in note-head widths: the normal one ("Ab" sets it to
+    // the big one) and the big one ("As" makes it too wide ever to fit).
+    double accnorm = 0.7;
+    double accwidth = 0.9;
+    // "Ad": dots in two-voice staves are placed automatically.
+    bool autodots = false;
 
     // A heading ("h") and a text line ("l") read in the block, written at
     // the next bar of the top staff and then cleared.
     bool headingpending = false;
     int headingpos = 16;
+    int headingoffset = 0;  // the signed number after "h"
     Text<80> headingtext;
     bool textlinepending = false;
     Text<80> textline;

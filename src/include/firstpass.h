@@ -103,6 +103,8 @@ struct FirstPassTables {
     bool ornrepeat = false;
     bool stemsticky = false;
     bool infbeam = false;
+    // Figures count for the layout until "F" turns this off.
+    bool figureswitch = true;
 
     // State of the note symbol being read.
     int idurcode = 4;  // duration digit in force
@@ -116,6 +118,27 @@ struct FirstPassTables {
     char ch = ' ';
     char lastnonblank = '/';  // nothing read yet: a source without blocks simply ends
     bool endofsource = false;
+    // Source line of the block's first symbol, 0 until one is read.
+    int blockline = 0;
+    // A note sounds its length less the MIDI gap, and the MIDI file cannot
+    // hold a note shorter than the gap. Such notes are found here and, once
+    // the pass knows that MIDI is asked for, refused at their place. Notes
+    // before the first "g" item are written with the gap the pass ends
+    // with, so the shortest of them is kept; after it, the first note
+    // shorter than the gap in force. col 0: none.
+    struct NotePlace {
+        Line line;
+        int col = 0;
+        int bar = 0;
+        int nlineread = 0;
+        int ninclines = 0;
+        int incstartline = 0;
+        int ticks = 0;
+        int gap = 0;
+    };
+    bool gapseen = false;
+    NotePlace shortest;   // before the first "g"
+    NotePlace shortnote;  // after it
 
     FirstPassTables() {
         barminspace.fill(-1.0);

@@ -144,6 +144,9 @@ struct Layout {
     Table<int, kMaxBreaks> movsys;
     Table<double, kMaxBreaks> movindent;
 
+    // A movement break changed the number of staves (the MIDI tracks are
+    // those of the header's staves).
+    bool staffcountchanged = false;
     int titleflags = 0;
     bool headingflag = false;
     bool figureflag = false;

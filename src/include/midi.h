@@ -75,6 +75,7 @@ struct MidiState {
     int miditime = 0;      // conductor clock in ticks at the current bar start
     int lastcondtime = 0;  // ticks of the last conductor event
     int midigap = 10;      // ticks by which every note is shortened
+    int ngapitems = 0;     // "g" items read, in both passes
     int nchordmid = 0;
     Table<int, kMidiChordNotes> chordmidi;
     bool chordcollect = false;

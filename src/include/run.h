@@ -9,6 +9,7 @@
 #include "job.h"
 #include "layout.h"
 #include "midi.h"
+#include "options.h"
 #include "score.h"
 #include "source.h"
 #include "texout.h"
@@ -21,6 +22,7 @@ struct Run {
     Job job;
     SourceStore src;
     Header hdr;
+    ScoreOptions opt;
     FirstPassTables fp;
     Layout lay;
     ScoreModel sm;

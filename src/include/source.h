@@ -19,6 +19,14 @@ constexpr int kMaxSrcLines = 4000;
 constexpr int kMaxSrcChars = 65536;
 constexpr int kMaxMacros = 20;
 
+// An output written under a temporary name, waiting to be renamed to its
+// destination.
+struct StagedFile {
+    std::string name;  // as the messages name it
+    std::filesystem::path temp;
+    std::filesystem::path dest;
+};
+
 // Console streams, the log file and the directory that relative file names
 // are resolved in (the current directory of a normal run).
 struct Io {
@@ -40,6 +48,11 @@ struct Io {
     // The environment variable naming the include directory, looked up by the
     // entry point so that a compile depends on nothing global.
     std::string qtvmoddir;
+    // Outputs of the run not yet renamed into place.
+    std::vector<StagedFile> staged;
+    // The console-only lines written since the log was last written (the
+    // latest few), so that the message that stops a run reaches the log too.
+    std::vector<std::string> unlogged;
 
     std::filesystem::path path(const std::string& name) const {
         std::filesystem::path p(name);

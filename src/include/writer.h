@@ -123,6 +123,7 @@ struct WriterState {
     int isyst = 0;      // systems begun so far
     int ipage = 1;      // page of the current system
     int pagepos = 0;    // place of the current system on its page
+    bool firstonpage = false;  // the current system is the first of its page
     int nextsysbar = 1; // first bar of the next system, 0 when none follows
     double unitpt = 0.0;
     int sysnbars = 0;
@@ -186,9 +187,21 @@ struct WriterState {
     double interfactor = -1.0; // one-time "Ai" factor, -1 when none
     double interdivisor = 1.0; // "AI"
     bool movementpending = false;
+    int movementsys = 0;  // the system at which the pending movement starts
     int movementnum = 0;
     double movementindent = -1.0;
     bool movementcflag = false;
+    // Instrument names are shown at the next movement's start; every
+    // movement break writes the names (or empty ones) and clears this.
+    bool namesswitch = false;
+    // Header instrument each instrument of the current set is taken from.
+    Table<int, kMaxStaves> instfrom;
+    // Running page text of the page-number line ("Ti", "Pc").
+    Text<60> pagetext;
+    // "Ap" was met in this pass: the slur adjustments were reset once.
+    bool slurresetdone = false;
+    // Default curvature of PostScript slurs, moved by "Ap+c" and "Ap-c".
+    double slurcurvature = 0.0;
     // Set by the note reader's title command.
     TitleBlock title;
 

@@ -12,6 +12,7 @@
 #include "../source/store.h"
 #include "beamsymbols.h"
 #include "fpsymbols.h"
+#include "layoutsymbols.h"
 #include "model.h"
 #include "notesymbol.h"
 
@@ -54,6 +55,7 @@ void fpsettlepointshift(Run& run) {
 void startfirstpass(Run& run) {
     const Header& h = run.hdr;
     run.fp = FirstPassTables{};
+    run.opt = ScoreOptions{};
     FirstPassTables& fp = run.fp;
     fp.lenbarsav = h.lenbar;
     fp.lenpickup = h.lenpickup;
@@ -67,8 +69,6 @@ void startfirstpass(Run& run) {
     // Nothing has been read: a source without blocks simply ends.
     fp.lastnonblank = '/';
 }
-
-namespace {
 
 void clearvoice(FirstPassTables& fp, int ivx) {
     fp.nnl(ivx) = 0;
@@ -84,8 +84,6 @@ void clearvoice(FirstPassTables& fp, int ivx) {
         fp.wholebar(ivx, ip) = false;
     }
 }
-
-}  // namespace
 
 void resetfpblock(Run& run) {
     FirstPassTables& fp = run.fp;
@@ -103,6 +101,7 @@ void resetfpblock(Run& run) {
     fp.firstblock = fp.nblock == 0;
     fp.mtrchg = false;
     fp.mbrstaff1 = false;
+    fp.blockline = 0;
     fp.mbrbar = 0;
     fp.mbrnbars = 0;
     fp.voltaseen = false;
@@ -118,7 +117,9 @@ void fpmidicommand(Run& run) {
     FirstPassTables& fp = run.fp;
     if (fp.ivx != 1 || fp.nnl(1) != 0)
         srcstop(run.io, run.src, fp.line, fp.col, fpshownbar(run), "MIDI stuff only allowed at start of block!");
+    const int ngap = run.midi.ngapitems;
     checkmidicmd(run, fp.line, fp.col, fp.ch, run.hdr.nstaff, fpshownbar(run));
+    if (run.midi.ngapitems != ngap) fp.gapseen = true;
 }
 
 void fpmiditwovoices(Run& run, int iv) { midisecondvoice(run.midi, iv); }
@@ -207,12 +208,29 @@ bool fpvoiceend(Run& run) {
     c.illegal(c.col, "This character is not allowed here!");
 }
 
+// The line number a report shows for store line k read by the first pass.
+int shownline(const SourceStore& st, int k) {
+    if (st.ninclines == 0 || k > st.ninclines + st.incstartline) return k - st.ninclines;
+    return k - st.incstartline + 1;
+}
+
+// A block whose staves have not all ended would lose its bars without a
+// word; it is refused at the end of the source, naming where it starts.
+[[noreturn]] void unfinishedblock(Run& run) {
+    FirstPassTables& fp = run.fp;
+    int col = std::max(fp.line.used(), 1);
+    srcstop(run.io, run.src, fp.line, col, fpshownbar(run),
+            "The source ends inside the unfinished block that starts in line " +
+                std::to_string(shownline(run.src, fp.blockline)) + "!");
+}
+
 // The source ends inside a block: unless the last character read closed a
 // voice or was a comment, warn and read on as if the line ended with " /".
 bool fpsourceend(Run& run) {
     FirstPassTables& fp = run.fp;
     SourceStore& st = run.src;
     if (fp.lastnonblank == '/' || fp.lastnonblank == '%') {
+        if (fp.blockline != 0) unfinishedblock(run);
         fp.endofsource = true;
         return false;
     }
@@ -260,6 +278,7 @@ bool fpfetchsymbol(Run& run) {
             fp.ch = ' ';
         }
     } while (fp.ch == ' ');
+    if (fp.blockline == 0 && fp.ch != '%') fp.blockline = run.src.nlineread;
     return true;
 }
 
@@ -328,8 +347,13 @@ bool blockparse(Run& run) {
             fpunavailable(run, "Figures");
         case '\\': fpunavailable(run, "Literal TeX strings");
         case 'M': fpunavailable(run, "Macros (\"M\")");
-        case 'L': case 'P': case 'T': case 'h': case 'l': case 'w': case 'S': case 'A': case 'F':
-            fpunavailable(run, "Layout and option symbols");
+        case 'L': fplinebreak(run); break;
+        case 'P': fppagenumber(run); break;
+        case 'T': fptitle(run); break;
+        case 'h': case 'l': case 'w': fpdimension(run); break;
+        case 'S': fpsizes(run); break;
+        case 'A': fpoptions(run); break;
+        case 'F': fpfigureswitch(run); break;
         default: fpnotallowed(run);
     }
     notelastchar(fp);

@@ -25,6 +25,11 @@ void fpmeter(Run& run) {
     if (num == 0) c.fail(c.col - 1, "Digit 0 not allowed here!");
     if (num < 0) c.fail(c.col - 1, "The meter for timing needs a positive numerator!");
     if (num > kMaxMeterNum) c.fail(c.col - 1, "The meter for timing needs a numerator of at most 999!");
+    // The compact field leaves the column on the denominator, the slash form
+    // just after it.
+    if (durtable(den) == 0)
+        c.fail(inset(fp.line(fp.col), "0123456789") ? fp.col : fp.col - 1,
+               "You entered an invalid note-length value: " + std::to_string(den));
     readmeterpair(fp.line, fp.col, numpr, denpr);
     fp.ch = fp.line(fp.col);
     fp.lastnonblank = fp.ch != ' ' ? fp.ch : fp.lastnonblank;

@@ -22,6 +22,8 @@ struct FpMultibar final : MultibarChecks {
     }
     void count(Cursor& c, int n) override {
         FirstPassTables& fp = run.fp;
+        // The rest's bars are numbered on from the bar it stands in.
+        if (n > kMaxPieceBars - fpshownbar(run) + 1) c.fail(c.col - 1, "No more than 4000 bars in a piece!");
         if (fp.iv == 1) {
             fp.mbrbar = fp.nbarv(fp.ivx) + 1;
             fp.mbrnbars = n;
@@ -89,6 +91,21 @@ void fpbarcheck(Run& run, Cursor& c, int dur) {
     }
 }
 
+// Keeps the notes that may sound shorter than the MIDI gap.
+void noteshortnote(Run& run, int col, int dur) {
+    FirstPassTables& fp = run.fp;
+    const int ticks = dur * kMidiTicksPerUnit;
+    FirstPassTables::NotePlace* keep = nullptr;
+    if (!fp.gapseen) {
+        if (fp.shortest.col == 0 || ticks < fp.shortest.ticks) keep = &fp.shortest;
+    } else if (fp.shortnote.col == 0 && ticks < run.midi.midigap) {
+        keep = &fp.shortnote;
+    }
+    if (!keep) return;
+    const SourceStore& st = run.src;
+    *keep = {fp.line, col, fpshownbar(run), st.nlineread, st.ninclines, st.incstartline, ticks, run.midi.midigap};
+}
+
 // Steps of one note entry: count, options, duration and the bar check.
 void fpnoteentry(Run& run, Cursor& c) {
     FirstPassTables& fp = run.fp;
@@ -97,6 +114,7 @@ void fpnoteentry(Run& run, Cursor& c) {
     int ip = ++fp.nnl(ivx);
     NoteSymbol n;
     bool barerest = c.ch == 'r' && c.peek() == ' ';
+    const int startcol = c.col;
     FpMultibar checks(run);
     scannote(c, n, fp.ndigits, fp.stemsticky, &checks, ivx, ip);
     if (n.xtup) c.fail(c.col, "Xtuplets are not available in this version!");
@@ -116,6 +134,7 @@ void fpnoteentry(Run& run, Cursor& c) {
     fp.isrest(ivx, ip) = n.rest;
     fp.wholebar(ivx, ip) = n.wholebar;
     c.bar = fpshownbar(run);
+    if (!n.rest) noteshortnote(run, startcol, dur);
     fpbarcheck(run, c, dur);
     c.bar = fpshownbar(run);
 }

@@ -18,6 +18,8 @@ bool atbarline(const FirstPassTables& fp, int t);
 // The current voice's time is at a bar line.
 bool fpatbarline(const Run& run);
 Cursor fpcursor(Run& run);
+// Empties the note tables of one voice.
+void clearvoice(FirstPassTables& fp, int ivx);
 // One more user shift in the current voice.
 void fpaddusershift(Run& run);
 // A plain "X" shift that meets "|" or "/" before its note becomes a user

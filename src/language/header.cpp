@@ -13,7 +13,16 @@ namespace qtv {
 
 namespace {
 
-// The header reader's line buffer, column and its own line counter.
+// Where a header number stands, so that a value out of range is reported
+// at its place.
+struct NumberPlace {
+    Line line{};
+    int col = 1;
+    int lineno = 0;
+};
+
+// The header reader's line buffer, column and its own line counter, and the
+// places of the numbers that later checks refer to.
 struct HeaderReader {
     Io& io;
     SourceStore& st;
@@ -21,6 +30,8 @@ struct HeaderReader {
     Line line{};
     int col = 0;
     int linecount = 0;
+    NumberPlace last{};  // the number read last
+    NumberPlace nstaff{}, noinst{}, nsperi{}, mtrnum{}, mtrden{}, mtrnum0{}, npages{}, musicsize{};
 };
 
 [[noreturn]] void stopwith(HeaderReader& r, const std::string& msg) {
@@ -62,63 +73,80 @@ void readtexblock(HeaderReader& r) {
     }
 }
 
-int readint(HeaderReader& r) {
-    return static_cast<int>(nint(readhdrnum(r.io, r.st, r.line, r.col, r.linecount)));
+double readreal(HeaderReader& r) {
+    int start = 1;
+    double v = readhdrnum(r.io, r.st, r.line, r.col, r.linecount, &start);
+    r.last = NumberPlace{r.line, start, r.linecount};
+    return v;
 }
 
-double readreal(HeaderReader& r) { return readhdrnum(r.io, r.st, r.line, r.col, r.linecount); }
+int readint(HeaderReader& r) { return static_cast<int>(nint(readreal(r))); }
+
+// A header value that cannot be used, reported at the number that gave it.
+[[noreturn]] void valueerror(HeaderReader& r, const NumberPlace& at, const std::string& msg) {
+    r.st.nlineread = at.lineno;
+    srcstop(r.io, r.st, at.line, at.col, 0, msg);
+}
 
 void readstaves(HeaderReader& r) {
     Header& h = r.hdr;
     h.nstaff = readint(r);
-    if (h.nstaff >= 15) stopwith(r, "Number of voices cannot exceed" + fmti(14, 3));
-    if (h.nstaff < 1) stopwith(r, "Number of staves must be at least 1");
+    r.nstaff = r.last;
+    if (h.nstaff >= 15) valueerror(r, r.nstaff, "Number of voices cannot exceed" + fmti(14, 3));
+    if (h.nstaff < 1) valueerror(r, r.nstaff, "Number of staves must be at least 1");
 }
 
 // The instruments and their staff counts; the counts must cover the staves.
 void readinstruments(HeaderReader& r) {
     Header& h = r.hdr;
     int noinst = readint(r);
+    r.noinst = r.last;
+    r.nsperi = r.last;
     if (noinst < 1) {
         h.noinst = -noinst;
-        if (h.noinst == 0) stopwith(r, "Number of instruments must be at least 1");
-        if (h.noinst > kMaxStaves) stopwith(r, "Number of instruments cannot exceed" + fmti(14, 3));
-        for (int i = 1; i <= h.noinst; ++i) h.nsperi(i) = readint(r);
+        if (h.noinst == 0) valueerror(r, r.noinst, "Number of instruments must be at least 1");
+        if (h.noinst > kMaxStaves) valueerror(r, r.noinst, "Number of instruments cannot exceed" + fmti(14, 3));
+        for (int i = 1; i <= h.noinst; ++i) {
+            h.nsperi(i) = readint(r);
+            if (h.nsperi(i) < 1) valueerror(r, r.last, "Every instrument must have at least one staff");
+        }
+        r.nsperi = r.last;
     } else {
         h.noinst = noinst;
-        if (noinst > h.nstaff) stopwith(r, "Number of instruments cannot exceed number of staves");
+        if (noinst > h.nstaff) valueerror(r, r.noinst, "Number of instruments cannot exceed number of staves");
         h.nsperi(1) = h.nstaff - noinst + 1;
         for (int i = 2; i <= noinst; ++i) h.nsperi(i) = 1;
     }
     int sum = 0;
-    for (int i = 1; i <= h.noinst; ++i) {
-        if (h.nsperi(i) < 1) stopwith(r, "Every instrument must have at least one staff");
-        sum += h.nsperi(i);
-    }
-    if (sum != h.nstaff) stopwith(r, "Staves of the instruments do not add up to the number of staves");
+    for (int i = 1; i <= h.noinst; ++i) sum += h.nsperi(i);
+    if (sum != h.nstaff)
+        valueerror(r, r.nsperi, "Staves of the instruments do not add up to the number of staves");
 }
 
 void readnumbers(HeaderReader& r) {
     Header& h = r.hdr;
     h.mtrnum = readint(r);
+    r.mtrnum = r.last;
     h.mtrden = readint(r);
+    r.mtrden = r.last;
     h.mtrnumpr = readint(r);
     h.mtrdenpr = readint(r);
     h.mtrnum0 = readreal(r);
+    r.mtrnum0 = r.last;
     h.keysig = readint(r);
     h.npages = readint(r);
+    r.npages = r.last;
     h.nsyst = readint(r);
     h.musicsize = readint(r);
+    r.musicsize = r.last;
     h.indentfrac = readreal(r);
 }
 
 void checknumbers(HeaderReader& r) {
     const Header& h = r.hdr;
-    if (h.npages > h.nsyst) stopwith(r, "Error in input file: npages > nsyst");
-    if (h.musicsize != 16 && h.musicsize != 20 && h.musicsize != 24 && h.musicsize != 29) {
-        logmsg(r.io, "Musicsize must be 16, 20, 24, or 29");
-        abortrun();
-    }
+    if (h.npages > h.nsyst) valueerror(r, r.npages, "Error in input file: npages > nsyst");
+    if (h.musicsize != 16 && h.musicsize != 20 && h.musicsize != 24 && h.musicsize != 29)
+        valueerror(r, r.musicsize, "Musicsize must be 16, 20, 24, or 29");
 }
 
 void readnames(HeaderReader& r) {
@@ -156,24 +184,18 @@ void readpath(HeaderReader& r) {
 }
 
 // Bar and pickup lengths of the header meter; a bar needs some length.
-void derivelengths(Io& io, Header& h) {
-    if (h.mtrnum < 1) {
-        conmsg(io, "Meter numerator must be at least 1");
-        abortrun();
-    }
+void derivelengths(HeaderReader& r) {
+    Header& h = r.hdr;
+    if (h.mtrnum < 1) valueerror(r, r.mtrnum, "Meter numerator must be at least 1");
     // Bar lengths are counted in time units; a larger numerator would pass
     // what an integer holds.
-    if (h.mtrnum > kMaxMeterNum) {
-        conmsg(io, "Meter numerator must be at most 999");
-        abortrun();
-    }
-    int v = durvalue1(io, h.mtrden);
+    if (h.mtrnum > kMaxMeterNum) valueerror(r, r.mtrnum, "Meter numerator must be at most 999");
+    if (durtable(h.mtrden) == 0)
+        valueerror(r, r.mtrden, "You entered an invalid note-length value: " + std::to_string(h.mtrden));
+    int v = durtable(h.mtrden);
     h.lenbar = h.mtrnum * v;
     h.lenpickup = static_cast<int>(nint(h.mtrnum0 * v));
-    if (h.lenpickup < 0) {
-        conmsg(io, "The pickup (mtrnum0) cannot be negative");
-        abortrun();
-    }
+    if (h.lenpickup < 0) valueerror(r, r.mtrnum0, "The pickup (mtrnum0) cannot be negative");
 }
 
 }  // namespace
@@ -193,7 +215,7 @@ void readheader(Io& io, SourceStore& st, Header& hdr) {
     readnames(r);
     readclefs(r);
     readpath(r);
-    derivelengths(io, hdr);
+    derivelengths(r);
     hdr.nhdrlines = r.linecount;
     hdr.blockstart = st.srcnext;
     st.nlineread = r.linecount;

@@ -8,6 +8,7 @@
 #include "../source/messages.h"
 #include "../source/store.h"
 #include "beamsymbols.h"
+#include "layoutsymbols.h"
 #include "model.h"
 #include "notesymbol.h"
 #include "spsymbols.h"
@@ -173,6 +174,13 @@ bool readblock(Run& run) {
             case 'W': spwidth(run); break;
             case 'X': spshift(run); break;
             case 'I': spmidicommand(run); break;
+            case 'L': splinebreak(run); break;
+            case 'P': sppagenumber(run); break;
+            case 'T': sptitle(run); break;
+            case 'h': case 'l': case 'w': spdimension(run); break;
+            case 'S': spsizes(run); break;
+            case 'A': spoptions(run); break;
+            case 'F': break;
             case '[': spbeamstart(run); break;
             case ']': spbeamend(run); break;
             default: internalstop(std::string("symbol not expected in the second pass: ") + sm.ch);

@@ -5,6 +5,7 @@
 
 #include "../source/format.h"
 #include "../source/messages.h"
+#include "model.h"
 
 namespace qtv {
 
@@ -47,6 +48,8 @@ void digit(Scan& s) {
     int d = s.c.ch - '0';
     ++s.n.ndigits;
     if (s.n.ndigits == 1) {
+        if (s.c.pass1 && durtable(d) == 0)
+            s.c.fail(s.c.col, "You entered an invalid note-length value: " + std::to_string(d));
         s.n.durdigit = d;
     } else if (s.n.ndigits == 2) {
         if (s.n.rest) s.c.fail(s.c.col, "Only one digit allowed after rest symbol \"r\"!");

@@ -147,7 +147,11 @@ void checkblock(Run& run) {
         logmsg(run.io, "You must enter the same multibar rest in ALL parts");
         abortrun();
     }
-    if (run.lay.ibarcnt + run.fp.nbarblock > kMaxBars) {
+    // A multibar rest counts one bar of the tables but all its bars in the
+    // numbering.
+    int shown = run.lay.ibarcnt + run.fp.nbarblock - run.lay.baroffset;
+    if (run.fp.mbrnbars > 0) shown += run.fp.mbrnbars - 1;
+    if (run.lay.ibarcnt + run.fp.nbarblock > kMaxBars || shown > kMaxPieceBars) {
         logmsg(run.io, "More than 4000 bars in the piece; that is the limit");
         abortrun();
     }
@@ -214,8 +218,35 @@ void checkkeys(Io& io, const Layout& lay) {
     for (int k = 1; k <= lay.nkeychange; ++k) check(lay.keychkey(k));
 }
 
+// A note shorter than the MIDI gap it is written with would need a
+// negative time in the MIDI file.
+void checkshortnotes(Run& run) {
+    if (!run.midi.midion || run.job.optimflag) return;
+    FirstPassTables& fp = run.fp;
+    FirstPassTables::NotePlace at = fp.shortnote;
+    if (fp.shortest.col != 0 && fp.shortest.ticks < run.midi.midigap) {
+        at = fp.shortest;
+        at.gap = run.midi.midigap;
+    }
+    if (at.col == 0) return;
+    SourceStore& st = run.src;
+    st.nlineread = at.nlineread;
+    st.ninclines = at.ninclines;
+    st.incstartline = at.incstartline;
+    srcstop(run.io, st, at.line, at.col, at.bar,
+            "This note lasts " + std::to_string(at.ticks) + " ticks, less than the midi gap of " +
+                std::to_string(at.gap) + "!");
+}
+
 void endofinput(Run& run, bool& firstcall) {
     Layout& lay = run.lay;
+    if (run.midi.midion && !run.job.optimflag && lay.staffcountchanged) {
+        conraw(run.io, "");
+        lograw(run.io, "");
+        logmsg(run.io, "MIDI output needs the same number of staves throughout; a movement break changed it");
+        abortrun();
+    }
+    checkshortnotes(run);
     takeparserrecords(run.fp, lay);
     checkkeys(run.io, lay);
     completecounts(run.io, lay);

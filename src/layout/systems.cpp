@@ -58,6 +58,18 @@ void completecounts(Io& io, Layout& lay) {
         logmsg(io, "npages > nsyst in input.  Please fix the input.");
         abortrun();
     }
+    if (lay.ibarcnt - lay.lbbar(lay.nlbreak) < lay.nsyst - lay.lbsys(lay.nlbreak)) {
+        conraw(io, "");
+        lograw(io, "");
+        logmsg(io, "More systems than bars after the last forced line break: a system would have no bar");
+        abortrun();
+    }
+    if (lay.npages - lay.pbpage(lay.npbreak) > lay.nsyst - lay.pbsys(lay.npbreak)) {
+        conraw(io, "");
+        lograw(io, "");
+        logmsg(io, "More pages than systems after the last forced page break: a page would have no system");
+        abortrun();
+    }
     lay.lbsys(lay.nlbreak + 1) = lay.nsyst + 1;
     lay.lbbar(lay.nlbreak + 1) = lay.ibarcnt + 1;
     lay.pbpage(lay.npbreak + 1) = lay.npages + 1;

@@ -152,6 +152,7 @@ void MidiReader::transpositions() {
 void MidiReader::gap() {
     expect("0123456789", "Expected an integer here for the midi gap!");
     m.midigap = number();
+    ++m.ngapitems;
 }
 
 // Brings track t up to the current time, so that a macro's borders fall at

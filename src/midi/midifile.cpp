@@ -1,11 +1,8 @@
 #include "midifile.h"
 
-#include <filesystem>
-#include <fstream>
-#include <system_error>
-
 #include "../source/format.h"
 #include "../source/messages.h"
+#include "../source/outfiles.h"
 #include "recorder.h"
 
 namespace qtv {
@@ -136,24 +133,7 @@ std::string midibytes(Io& io, const MidiState& m, const Job& job, const MidiInst
 }
 
 void writemidi(Io& io, const MidiState& m, const Job& job, const MidiInstruments& inst) {
-    const std::string bytes = midibytes(io, m, job, inst);
-    const std::filesystem::path dest = io.path(job.base() + ".mid");
-    std::filesystem::path temp = dest;
-    temp += ".part";
-    bool ok;
-    {
-        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        f.close();
-        ok = static_cast<bool>(f);
-    }
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temp, dest, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(temp, ec);
-        logmsg(io, "Cannot write " + job.base() + ".mid");
-        abortrun();
-    }
+    stageoutput(io, job.base() + ".mid", midibytes(io, m, job, inst));
 }
 
 void writemidifile(Io& io, const MidiState& m, const Job& job, const MidiInstruments& inst) {

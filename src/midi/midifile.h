@@ -23,8 +23,8 @@ struct MidiInstruments {
 // The bytes of the whole file.
 std::string midibytes(Io& io, const MidiState& m, const Job& job, const MidiInstruments& inst);
 
-// Writes <job>.mid: under a temporary name first, renamed into place once
-// complete, so that a failed run never leaves a half-written file.
+// Writes <job>.mid under a temporary name; the driver renames it into place
+// together with the .tex.
 void writemidi(Io& io, const MidiState& m, const Job& job, const MidiInstruments& inst);
 
 // The end of a run with MIDI output: announces the file and writes it.

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "messages.h"
+#include "store.h"
 
 namespace qtv {
 
@@ -61,13 +62,13 @@ void insertline(Io& io, SourceStore& st, int i, std::size_t p, const std::string
 }
 
 // Reads the file and splices its lines in; returns the number of lines.
-int insertfile(Io& io, SourceStore& st, std::istream& file) {
+int insertfile(Io& io, SourceStore& st, std::istream& file, const std::string& path) {
     int i = st.srcnext;
     std::size_t p = static_cast<std::size_t>(st.srcpos);
     std::string raw;
     while (std::getline(file, raw)) {
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        if (raw.size() > 128) raw.resize(128);
+        checklinelength(io, raw, i - st.srcnext + 1, path);
         int len = trimlen(raw, 128);
         std::string text = len == 0 ? std::string(" ") : raw.substr(0, static_cast<std::size_t>(len));
         insertline(io, st, i, p, text);
@@ -101,7 +102,7 @@ void includefile(Io& io, SourceStore& st, bool global, const std::string& name) 
         abortrun();
     }
     logmsg(io, "Adding include data");
-    int added = insertfile(io, st, file);
+    int added = insertfile(io, st, file, path);
     logmsg(io, "Closing " + path);
     st.incspans.push_back({st.incstartline, added, path});
     st.ninclines += added;

@@ -11,17 +11,40 @@ void logmsg(Io& io, std::string_view text) {
     lograw(io, text);
 }
 
+namespace {
+
+// A console-only stop message is at most a few lines long.
+constexpr std::size_t kUnloggedKept = 32;
+
+void notelogged(Io& io) { io.unlogged.clear(); }
+
+void noteunlogged(Io& io, std::string_view text) {
+    if (io.unlogged.size() == kUnloggedKept) io.unlogged.erase(io.unlogged.begin());
+    io.unlogged.emplace_back(text);
+}
+
+}  // namespace
+
 void conmsg(Io& io, std::string_view text) {
     if (text.find_first_not_of(' ') != std::string_view::npos) io.lastmsg.assign(text);
     if (io.out) *io.out << ' ' << text << '\n';
+    noteunlogged(io, text);
 }
 
 void conraw(Io& io, std::string_view text) {
     if (io.out) *io.out << text << '\n';
+    noteunlogged(io, text);
 }
 
 void lograw(Io& io, std::string_view text) {
     if (io.log.is_open()) io.log << text << '\n';
+    notelogged(io);
+}
+
+void logunlogged(Io& io) {
+    std::vector<std::string> lines;
+    lines.swap(io.unlogged);
+    for (const std::string& l : lines) lograw(io, l);
 }
 
 void conpart(Io& io, std::string_view text) {
@@ -30,6 +53,7 @@ void conpart(Io& io, std::string_view text) {
 
 void logpart(Io& io, std::string_view text) {
     if (io.log.is_open()) io.log << text;
+    notelogged(io);
 }
 
 void errline(Io& io, std::string_view text) {

@@ -20,6 +20,9 @@ void lograw(Io& io, std::string_view text);
 // Text to the console without ending the line.
 void conpart(Io& io, std::string_view text);
 void logpart(Io& io, std::string_view text);
+// Copies to the log the console-only lines written since the log was last
+// written: at a stop they are the message that ended the run.
+void logunlogged(Io& io);
 // One line to standard error, exactly as given.
 void errline(Io& io, std::string_view text);
 

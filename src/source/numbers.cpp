@@ -13,9 +13,9 @@ namespace {
 
 bool inset(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
 
-[[noreturn]] void notanumber(Io& io, char c) {
-    conmsg(io, std::string("Found \"") + c + "\" instead of number");
-    abortrun();
+// The character where a number should start, reported at its place.
+[[noreturn]] void notanumber(Io& io, const SourceStore& st, const Line& line, int col, int bar, char c) {
+    srcstop(io, st, line, col, bar, std::string("Found \"") + c + "\" instead of number");
 }
 
 [[noreturn]] void badtoken(Io& io, const SourceStore& st, const Line& line, int col, int bar) {
@@ -48,7 +48,7 @@ bool convertnumber(std::string_view t, double& value) {
     return true;
 }
 
-double readhdrnum(Io& io, SourceStore& st, Line& line, int& col, int& linecount) {
+double readhdrnum(Io& io, SourceStore& st, Line& line, int& col, int& linecount, int* start) {
     int s = 0;
     while (s == 0) {
         if (col == 128) {
@@ -71,7 +71,11 @@ double readhdrnum(Io& io, SourceStore& st, Line& line, int& col, int& linecount)
         if (s == 0) col = 128;
     }
     const std::string_view set = "0123456789.-";
-    if (!inset(line(s), set)) notanumber(io, line(s));
+    if (!inset(line(s), set)) {
+        st.nlineread = linecount;
+        notanumber(io, st, line, s, 0, line(s));
+    }
+    if (start) *start = s;
     col = s;
     char ch = line(s);
     while (inset(ch, set) && col < 128) nextchar2(st, line, col, ch);
@@ -96,7 +100,7 @@ double readnumber(Io& io, SourceStore& st, Line& line, int& col, char& ch, int b
         nextchar2(st, line, col, ch);
     }
     int e = col - 1;
-    if (e < s) notanumber(io, ch);
+    if (e < s) notanumber(io, st, line, col, bar, ch);
     if (e > s && line(s) == '.' && line(e) == '.') {
         --e;
         col = e + 1;

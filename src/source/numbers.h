@@ -10,8 +10,9 @@ namespace qtv {
 bool convertnumber(std::string_view token, double& value);
 
 // One number of the header; comment lines ("%" in column 1) are skipped when
-// a new line must be read, and counted in linecount.
-double readhdrnum(Io& io, SourceStore& st, Line& line, int& col, int& linecount);
+// a new line must be read, and counted in linecount. start, when given,
+// receives the column of the number's first character.
+double readhdrnum(Io& io, SourceStore& st, Line& line, int& col, int& linecount, int* start = nullptr);
 
 // A decimal number (no sign) whose first character ch, in column col, has
 // already been fetched. Leaves col and ch on the first character after it.

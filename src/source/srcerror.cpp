@@ -2,21 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <string>
 
 #include "format.h"
 #include "include.h"
 #include "messages.h"
+#include "outfiles.h"
 
 namespace qtv {
 
-bool writeerrfile(Io& io, int lineno) {
-    std::ofstream f(io.path("qtvaerr.dat"), std::ios::trunc);
-    f << fmti(lineno, 6) << '\n';
-    f.close();
-    return static_cast<bool>(f);
-}
+bool writeerrfile(Io& io, int lineno) { return replacefile(io, "qtvaerr.dat", fmti(lineno, 6) + "\n"); }
 
 void errfilefailed(Io& io) { logmsg(io, "Cannot write the error file qtvaerr.dat"); }
 

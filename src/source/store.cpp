@@ -4,8 +4,17 @@
 
 #include "../include/runstop.h"
 #include "messages.h"
+#include "srcerror.h"
 
 namespace qtv {
+
+void checklinelength(Io& io, const std::string& raw, int lineno, const std::string& file) {
+    if (trimlen(raw, static_cast<int>(raw.size())) <= 128) return;
+    std::string where = file.empty() ? "" : " of include file " + file;
+    if (!writeerrfile(io, lineno)) errfilefailed(io);
+    logmsg(io, "Line " + std::to_string(lineno) + where + " is longer than 128 characters");
+    abortrun();
+}
 
 void loadsource(Io& io, SourceStore& st, std::istream& file) {
     st.srcnext = 1;
@@ -20,7 +29,7 @@ void loadsource(Io& io, SourceStore& st, std::istream& file) {
         }
         // A line written on a system that ends lines with CR LF reads the same.
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        if (raw.size() > 128) raw.resize(128);
+        checklinelength(io, raw, n + 1, "");
         int len = trimlen(raw, 128);
         if (len == 0) {
             raw = " ";

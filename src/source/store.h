@@ -3,10 +3,16 @@
 #pragma once
 
 #include <istream>
+#include <string>
 
 #include "../include/source.h"
 
 namespace qtv {
+
+// A stored line holds at most 128 characters; a longer one (trailing blanks
+// aside) is refused with its line number, which also goes to the error
+// file, so that nothing is cut off unseen. file names an include file.
+void checklinelength(Io& io, const std::string& raw, int lineno, const std::string& file);
 
 // Loads the source text into the store, at most 3999 lines of at most 128
 // characters each (trailing blanks dropped, an empty line kept as one blank).

@@ -7,6 +7,7 @@
 
 #include "../source/format.h"
 #include "../source/messages.h"
+#include "../source/outfiles.h"
 
 namespace qtv {
 
@@ -108,26 +109,12 @@ std::vector<std::string> assemblelines(const AssemblyInput& in) {
 }
 
 void assembletex(Io& io, const std::string& target, const AssemblyInput& in) {
-    std::vector<std::string> lines = assemblelines(in);
-    std::filesystem::path final = io.path(target);
-    std::filesystem::path temp = final;
-    temp += ".qtvtmp";
-    bool ok = false;
-    {
-        std::ofstream file(temp, std::ios::trunc);
-        if (file) {
-            for (const std::string& l : lines) file << l << '\n';
-            file.flush();
-            ok = static_cast<bool>(file);
-        }
+    std::string text;
+    for (const std::string& l : assemblelines(in)) {
+        text += l;
+        text += '\n';
     }
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temp, final, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(temp, ec);
-        logmsg(io, "Cannot write " + target);
-        abortrun();
-    }
+    stageoutput(io, target, text);
 }
 
 }  // namespace qtv

@@ -29,8 +29,8 @@ void fillask(double w, int pos, std::string& record);
 // The lines of the final file, each without trailing blanks.
 std::vector<std::string> assemblelines(const AssemblyInput& in);
 
-// Writes the final file at `target` under a temporary name beside it and
-// renames it into place once it is complete.
+// Writes the final file at `target` under a temporary name beside it; the
+// driver renames it into place with the run's other outputs.
 void assembletex(Io& io, const std::string& target, const AssemblyInput& in);
 
 }  // namespace qtv

@@ -53,6 +53,7 @@ void copyheader(WriterState& ws, const Header& hdr) {
     for (int i = 1; i <= hdr.noinst; ++i) {
         ws.nsperi(i) = hdr.nsperi(i);
         ws.instname(i) = hdr.instname(i);
+        ws.instfrom(i) = i;
         for (int k = 1; k <= hdr.nsperi(i) && staff < kMaxStaves; ++k)
             ws.staffsep(++staff) = k < hdr.nsperi(i) ? '|' : '&';
     }
@@ -69,6 +70,8 @@ void readheaderagain(Run& run) {
     rewindstore(run.src);
     run.hdr = Header{};
     readheader(run.io, run.src, run.hdr);
+    // The music size is the first pass's: "S" may have changed the header's.
+    if (run.ws.lay.headwidthpt > 0.0) run.hdr.musicsize = static_cast<int>(nint(run.ws.lay.headwidthpt / 0.3));
     copyheader(run.ws, run.hdr);
     startnotereader(run);
     if (!run.ws.lay.systems.empty()) run.sm.keysig = run.sm.keysigold = run.ws.keysig = run.ws.lay.startkey;
@@ -90,7 +93,7 @@ void writepreamble(Run& run) {
     opt.pageheight = ws.lay.pageheightpt;
     opt.afterrule = ws.lay.barallow;
     opt.staffspacing = ws.lay.pages.empty() ? 0.0 : ws.lay.pages.front().staffdist;
-    opt.widespacing = !ws.widespacing;
+    opt.widespacing = run.opt.widespacing;
     opt.psslurs = ws.psslurs;
     opt.tuplets = ws.tuplets;
     putpreamble(run, opt);
@@ -134,6 +137,8 @@ void loadlayoutrecords(Run& run) {
 void startsecondpass(Run& run, bool outputmode) {
     freshstate(run);
     WriterState& ws = run.ws;
+    ws.psslurs = !run.opt.fontslur;
+    ws.tuplets = run.opt.xnumtform;
     startmessages(run);
     ++ws.ncalls;
     ws.outputmode = outputmode;
@@ -304,6 +309,7 @@ void newsystem(Run& run, BarView& bar) {
     ++ws.isyst;
     if (ws.lay.figures) run.tex.writeline("\\fixdrop%");
     ++ws.pagepos;
+    ws.firstonpage = ws.pagepos == 1;
     int olddrop = ws.figdrop;
     loadsystem(ws);
     if (ws.lay.figures) ws.figdrop = 4;
@@ -311,7 +317,8 @@ void newsystem(Run& run, BarView& bar) {
         if (ws.lay.figures) ws.figdroplines.push_back(figdropline(olddrop, "\\or%"));
         systemtransition(run, bar);
     }
-    if (ws.movementcflag) {
+    // The "c" of a movement break waits for the system the break names.
+    if (ws.movementcflag && !ws.movementpending) {
         run.tex.writeline("\\startbarno1");
         ws.movementcflag = false;
     }
@@ -369,7 +376,8 @@ void writebar(Run& run, int ibar, const BarNotesWriter& notes) {
     if (ibar >= 2) renumberbar(run, ibar, ws.prevbarlen);
     int barlength = ispickupbar(ws) ? ws.lenpickup : ws.lenbar;
     if (ws.verticalfill && sysstart) {
-        if (ws.pagepos == 1) run.tex.writeline("\\starteq%");
+        // A page of one system is marked as the first.
+        if (ws.firstonpage) run.tex.writeline("\\starteq%");
         else if (ws.pagepos == 0) run.tex.writeline("\\endeq%");
     }
     notes(run, ibar, barlength);
@@ -477,7 +485,6 @@ void assemble(Run& run) {
 void endmessages(Run& run) {
     if (run.job.optimflag) return;
     std::string writing = "Writing " + texfilename(run);
-    conraw(run.io, "");
     conmsg(run.io, writing);
     conmsg(run.io, "Done with second QTV pass.");
     lograw(run.io, writing);
@@ -502,6 +509,9 @@ void endsecondpass(Run& run) {
     endofpage(run);
     run.tex.writeline("\\bye");
     if (ws.lay.figures) ws.figdroplines.push_back(figdropline(ws.figdrop, "\\fi}%"));
+    // The bar display's line ends before the file is written, so that a
+    // failure to write it is reported on a line of its own.
+    if (!run.job.optimflag) conraw(run.io, "");
     assemble(run);
     endmessages(run);
 }

@@ -177,14 +177,15 @@ void psslursheader(Run& run) {
 void systemtransition(Run& run, BarView& bar) {
     WriterState& ws = run.ws;
     bool meter = bar.meterchange;
-    bool movement = ws.movementpending;
+    // A movement break applies at the system it names.
+    bool movement = ws.movementpending && ws.movementsys <= ws.isyst;
     bool raised = raisebarno(run, bar, bar.barno + ws.barnooffset);
     if (movement) newmovement(run, bar);
     if (ws.pagepos == 1) pagebreak(run, bar, meter, movement);
     else linebreak(run, bar, meter, movement);
     if (raised) run.tex.writeline(raiseline(baseraise(ws)));
-    ws.movementpending = false;
-    if (ws.movementcflag) {
+    if (movement) ws.movementpending = false;
+    if (movement && ws.movementcflag) {
         run.tex.writeline("\\startbarno1");
         ws.movementcflag = false;
     }

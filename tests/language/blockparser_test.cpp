@@ -87,7 +87,9 @@ TEST(BlockParser, IllegalCharacterGivesItsCode) {
     EXPECT_EQ(con.back(), " ASCII code: 113");
     Rig bad(langtest::header() + "c5 /");
     EXPECT_EQ(langtest::firstpassblocks(bad), 1);
-    EXPECT_EQ(bad.console(), (std::vector<std::string>{"", " You entered an invalid note-length value: 5"}));
+    con = bad.console();
+    EXPECT_EQ(langtest::errorline(con), langtest::errorhead(5, 1, "You entered an invalid note-length value: 5"));
+    EXPECT_EQ(langtest::markedcolumn(con), 2);
 }
 
 TEST(BlockParser, OctaveShiftWithOctaveDigitOnlyWarns) {

@@ -60,7 +60,6 @@ TEST(Frame, Messages) {
         {1, "c0 ( /", 5, 4, "Slurs and ties are not available in this version!"},
         {1, "c0 Iv50 /", 5, 4, "MIDI stuff only allowed at start of block!"},
         {2, "c0 /\nIv50 c0 /", 6, 1, "MIDI stuff only allowed at start of block!"},
-        {1, "c0 Ab /", 5, 4, "Layout and option symbols are not available in this version!"},
         {1, "c0 6 /", 5, 4, "Figures are not available in this version!"},
     };
     for (const auto& k : cases) {
@@ -106,7 +105,7 @@ TEST(Frame, MessagesWithMoreLines) {
 
 TEST(Frame, FifteenLinesOfMusicAreRefused) {
     std::string music;
-    for (int iv = 1; iv <= 14; ++iv) music += iv == 1 ? "c0 //\nc0 /\n" : "c0 /\n";
+    for (int iv = 1; iv <= 13; ++iv) music += iv == 1 ? "c0 //\nc0 /\n" : "c0 /\n";
     Rig ok(langtest::header(13) + music);
     EXPECT_EQ(langtest::firstpassblocks(ok), -1) << ok.out.str();
     Rig rig(langtest::header(14) + "c0 //\n");

@@ -104,18 +104,6 @@ TEST(Header, ConsoleStops) {
         std::string message;  // the console line, with its leading blank
     } rows[] = {
         {"unterminated tex block", "---\n\\relax\n", " You did not terminate type 0 TeX input with \"---\""},
-        {"15 staves", "15 1 4 4 4 4 0 0 1 1 20 0\n", " Number of voices cannot exceed 14"},
-        {"pages before size", "1 1 4 4 4 4 0 0 3 2 18 0\n" + kTail, " Error in input file: npages > nsyst"},
-        {"size", "1 1 4 4 4 4 0 0 1 1 18 0\n" + kTail, " Musicsize must be 16, 20, 24, or 29"},
-        {"not a number", "1 1 4 x\n", " Found \"x\" instead of number"},
-        {"bad meter digit", "1 1 4 5 4 4 0 0 1 1 20 0\n" + kTail, " You entered an invalid note-length value: 5"},
-        {"zero meter", "1 1 0 4 4 4 0 0 1 1 20 0\n" + kTail, " Meter numerator must be at least 1"},
-        {"huge meter", "1 1 999999999 9 4 4 0 0 1 1 20 0\n" + kTail, " Meter numerator must be at most 999"},
-        {"negative pickup", "1 1 4 4 4 4 -1 0 1 1 20 0\n" + kTail, " The pickup (mtrnum0) cannot be negative"},
-        {"counts do not cover staves", "3 -2 1 1 4 4 4 4 0 0 1 1 20 0\n",
-         " Staves of the instruments do not add up to the number of staves"},
-        {"more instruments than staves", "1 2 4 4 4 4 0 0 1 1 20 0\n",
-         " Number of instruments cannot exceed number of staves"},
         {"header cut short", "1 1 4 4 4 4 0 0 1 1 20 0\nPiano\nt\n",
          " Input file ended before the header was complete"},
     };
@@ -131,10 +119,40 @@ TEST(Header, ConsoleStops) {
     std::string clefs(14, 't');
     Rig ok("14 1 4 4 4 4 0 0 1 1 20 0\nOrgan\n" + clefs + "\n./\n");
     EXPECT_EQ(ok.attempt([&] { qtv::readheader(ok.run->io, ok.run->src, ok.run->hdr); }), -1) << ok.out.str();
-    // The size message also reaches the log.
-    Rig size("1 1 4 4 4 4 0 0 1 1 18 0\n");
-    size.attempt([&] { qtv::readheader(size.run->io, size.run->src, size.run->hdr); });
-    EXPECT_EQ(size.log(), "Musicsize must be 16, 20, 24, or 29\n");
+}
+
+// A header number that cannot be read or used is a source error at the
+// number, in bar 0, with its line in the error file; the message is the one
+// the check always had.
+TEST(Header, ValueErrorsAtTheirNumbers) {
+    struct Row {
+        std::string src;
+        int line;
+        int column;
+        std::string message;
+    } rows[] = {
+        {"15 1 4 4 4 4 0 0 1 1 20 0\n", 1, 1, "Number of voices cannot exceed 14"},
+        {"% c\n0 1 4 4 4 4 0 0 1 1 20 0\n", 2, 1, "Number of staves must be at least 1"},
+        {"1 1 4 4 4 4 0 0 3 2 18 0\n" + kTail, 1, 17, "Error in input file: npages > nsyst"},
+        {"1 1 4 4 4 4 0 0 1 1 18 0\n" + kTail, 1, 21, "Musicsize must be 16, 20, 24, or 29"},
+        {"1 1 4 x\n", 1, 7, "Found \"x\" instead of number"},
+        {"1 1\n%\n  4 5 4 4 0 0 1 1 20 0\n" + kTail, 3, 5, "You entered an invalid note-length value: 5"},
+        {"1 1 0 4 4 4 0 0 1 1 20 0\n" + kTail, 1, 5, "Meter numerator must be at least 1"},
+        {"1 1 999999999 9 4 4 0 0 1 1 20 0\n" + kTail, 1, 5, "Meter numerator must be at most 999"},
+        {"1 1 4 4 4 4 -1 0 1 1 20 0\n" + kTail, 1, 13, "The pickup (mtrnum0) cannot be negative"},
+        {"3 -2 1 1 4 4 4 4 0 0 1 1 20 0\n", 1, 8, "Staves of the instruments do not add up to the number of staves"},
+        {"3 -2 1 0 4 4 4 4 0 0 1 1 20 0\n", 1, 8, "Every instrument must have at least one staff"},
+        {"1 2 4 4 4 4 0 0 1 1 20 0\n", 1, 3, "Number of instruments cannot exceed number of staves"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.src);
+        Rig rig(r.src);
+        EXPECT_EQ(rig.attempt([&] { qtv::readheader(rig.run->io, rig.run->src, rig.run->hdr); }), 1);
+        auto con = rig.console();
+        EXPECT_EQ(langtest::errorline(con), langtest::errorhead(r.line, 0, r.message));
+        EXPECT_EQ(langtest::markedcolumn(con), r.column);
+        EXPECT_EQ(rig.errfile(), "     " + std::to_string(r.line) + "\n");
+    }
 }
 
 // Clef and path faults are source errors at a line and column.

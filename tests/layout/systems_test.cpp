@@ -2,7 +2,7 @@
 // breaks with forced line breaks, systems per page and page spacing.
 #include "layout/systems.h"
 
-#include "layout/breaks.h"
+#include "language/breaks.h"
 
 #include <gtest/gtest.h>
 

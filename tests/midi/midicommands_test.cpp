@@ -6,6 +6,7 @@
 
 #include "midi/midifile.h"
 #include "midi/recorder.h"
+#include "source/outfiles.h"
 #include "miditest.h"
 #include "testutil.h"
 
@@ -156,6 +157,7 @@ TEST(MidiCommand, MacroRecordedAndReplayed) {
     qtv::MidiInstruments inst;
     inst.nsperi(1) = 1;
     qtv::writemidi(r.io, r.m, job, inst);
+    qtv::commitoutputs(r.io);
     EXPECT_EQ(miditest::midicsv(dir / "mac.mid"),
               (std::vector<std::string>{
                   "0, 0, Header, 1, 2, 240",

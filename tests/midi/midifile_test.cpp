@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "midi/recorder.h"
+#include "source/outfiles.h"
 #include "miditest.h"
 #include "testutil.h"
 
@@ -69,6 +70,7 @@ TEST(MidiFile, TwoStaffScoreByteForByte) {
     qtvtest::TempDir dir;
     r.io.workdir = dir.path();
     qtv::writemidifile(r.io, r.m, job("duet"), duetinstruments());
+    qtv::commitoutputs(r.io);
     EXPECT_EQ(qtvtest::readfile(dir / "duet.mid"), expected);
     EXPECT_FALSE(std::filesystem::exists(dir / "duet.mid.part"));
     EXPECT_EQ(r.console(), (std::vector<std::string>{"  ", " Writing duet.mid", " MIDI instrument  0 is   6",
@@ -82,6 +84,7 @@ TEST(MidiFile, ReadBackByAnIndependentReader) {
     qtvtest::TempDir dir;
     r.io.workdir = dir.path();
     qtv::writemidi(r.io, r.m, job("duet"), duetinstruments());
+    qtv::commitoutputs(r.io);
     EXPECT_EQ(miditest::midicsv(dir / "duet.mid"),
               (std::vector<std::string>{
                   "0, 0, Header, 1, 3, 240",
@@ -118,6 +121,7 @@ TEST(MidiFile, SecondVoiceTrackComesFirstWithTheSameProgram) {
     qtvtest::TempDir dir;
     r.io.workdir = dir.path();
     qtv::writemidi(r.io, r.m, job("ab"), inst);
+    qtv::commitoutputs(r.io);
     auto csv = miditest::midicsv(dir / "ab.mid");
     EXPECT_EQ(csv[0], "0, 0, Header, 1, 3, 240");
     EXPECT_NE(std::find(csv.begin(), csv.end(), "2, 0, Program_c, 0, 70"), csv.end());
@@ -153,7 +157,7 @@ TEST(MidiFile, StaffCountsThatDoNotAddUpLeaveNoFile) {
     EXPECT_THROW(qtv::writemidi(r.io, r.m, job("trio"), inst), qtv::RunStop);
     EXPECT_EQ(r.console(), std::vector<std::string>{" Screwup!"});
     EXPECT_EQ(qtvtest::readfile(dir / "trio.mid"), "old");
-    EXPECT_FALSE(std::filesystem::exists(dir / "trio.mid.part"));
+    EXPECT_EQ(qtvtest::filesin(dir.path()), std::vector<std::string>{"trio.mid"});
 }
 
 }  // namespace
@@ -174,6 +178,7 @@ TEST(MidiFile, DriverCallsTakeStavesAndNamesFromTheHeader) {
     qtv::assignchan(*run);
     EXPECT_EQ(run->midi.nmidtrk, 2);
     qtv::writemidifile(*run);
+    qtv::commitoutputs(run->io);
     auto csv = miditest::midicsv(dir / "solo.mid");
     // Both staves belong to the one instrument and carry its trimmed name.
     EXPECT_EQ(std::count(csv.begin(), csv.end(), "2, 0, Title_t, \"Piano\""), 1);

@@ -45,7 +45,8 @@ TEST(Numbers, HeaderNonNumberStops) {
     int col = 128, count = 0;
     qtv::readhdrnum(f.io, f.st, line, col, count);
     EXPECT_THROW(qtv::readhdrnum(f.io, f.st, line, col, count), qtv::RunStop);
-    EXPECT_EQ(f.out.str(), " Found \"x\" instead of number\n");
+    EXPECT_NE(f.out.str().find(" ERROR in line 1, bar 0 Found \"x\" instead of number\n   v\n"), std::string::npos)
+        << f.out.str();
 }
 
 TEST(Numbers, HeaderUnconvertibleTokenIsASourceError) {

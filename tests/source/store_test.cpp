@@ -70,8 +70,8 @@ TEST(Store, CharacterLimitIsRefusedCleanly) {
     EXPECT_EQ(loadstatus(fits, console), 0);
 }
 
-TEST(Store, LongRecordsAreCutTo128) {
-    SourceStore st = loaded(std::string(200, 'a') + "\n");
+TEST(Store, LinesOf128CharactersLoadWhole) {
+    SourceStore st = loaded(std::string(128, 'a') + std::string(20, ' ') + "\n");
     EXPECT_EQ(st.srclinelen(1), 128);
 }
 

@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "source/outfiles.h"
 #include "testutil.h"
 #include "writer/extraspace.h"
 #include "writertest.h"
@@ -183,9 +184,12 @@ TEST(Assembly, FileIsWrittenWholeUnderItsName) {
     std::vector<double> none;
     qtv::AssemblyInput in{&body, nullptr, nullptr, nullptr, false, false, false, &none, &none};
     qtv::assembletex(io, "job.tex", in);
+    // Nothing reaches the destination before the run commits its outputs.
+    EXPECT_FALSE(std::filesystem::exists(dir / "job.tex"));
+    qtv::commitoutputs(io);
     EXPECT_EQ(qtvtest::readfile(dir / "job.tex"), "%%%%%%%%%%%%%%%%%\n%\n% job.tex\n%\n%%%%%%%%%%%%%%%%\n"
                                                   "\\input musixtex\n\\input qtv\n\\bye\n");
-    EXPECT_FALSE(std::filesystem::exists(dir / "job.tex.qtvtmp"));
+    EXPECT_EQ(qtvtest::filesin(dir.path()), std::vector<std::string>{"job.tex"});
 
     // A destination that cannot be written stops the run and leaves nothing.
     EXPECT_THROW(qtv::assembletex(io, "missing/job.tex", in), qtv::RunStop);

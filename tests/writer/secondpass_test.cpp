@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "language/model.h"
+#include "source/outfiles.h"
 #include "source/store.h"
 #include "testutil.h"
 
@@ -78,6 +79,7 @@ TEST(SecondPass, ThreeSystemsOnTwoPages) {
     qtv::writeblock(run, nonotes);
 
     qtv::endsecondpass(run);
+    qtv::commitoutputs(run.io);
     Lines file = qtvtest::splitlines(qtvtest::readfile(p.dir / "three.tex"));
     const std::string meter = "\\generalmeter{\\meterfrac{3}{4}}%";
     Lines expected = {

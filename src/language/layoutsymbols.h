@@ -1,0 +1,30 @@
+// The symbols that steer the layout and the output as a whole: forced line,
+// page and movement breaks "L", page numbers "P", titles "T", headings, text
+// lines and page dimensions "h", "l", "w", the counts and music size "S", the
+// options "A" and the figure switch "F". Each reader starts with ch on the
+// symbol's letter and leaves the column on the symbol's last character.
+#pragma once
+
+#include "../include/run.h"
+
+namespace qtv {
+
+// First pass: checks, and records what the layout needs.
+void fplinebreak(Run& run);
+void fppagenumber(Run& run);
+void fptitle(Run& run);
+void fpdimension(Run& run);  // "h", "l" and "w"
+void fpsizes(Run& run);
+void fpoptions(Run& run);
+void fpfigureswitch(Run& run);
+
+// Second pass: the values the writers use, and the TeX lines these symbols
+// write themselves.
+void splinebreak(Run& run);
+void sppagenumber(Run& run);
+void sptitle(Run& run);
+void spdimension(Run& run);  // "h", "l" and "w"
+void spsizes(Run& run);
+void spoptions(Run& run);
+
+}  // namespace qtv
