@@ -9,7 +9,7 @@
 namespace qtv {
 
 constexpr int kBeamVoices = kMaxVoices;
-constexpr int kMaxBeamsPerBar = 9;  // beams of one voice in one bar
+constexpr int kMaxBeamsPerBar = kMaxNotes;  // beams of one voice in one bar: each has a note of its own
 constexpr int kBeamNotes = kMaxNotes;  // notes of one voice in one bar
 constexpr int kMaxBeamClear = kMaxNotes;  // clearance entries of one voice in one bar
 

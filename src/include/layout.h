@@ -118,9 +118,9 @@ struct Layout {
     int startkey = 0;
     int keyoffset = 0;
     int nkeychange = 0;
-    Table<int, kMaxKeyChanges> keychbar;
-    Table<bool, kMaxKeyChanges> keychinbar;
-    Table<int, kMaxKeyChanges> keychkey;
+    List<int> keychbar;
+    List<bool> keychinbar;
+    List<int> keychkey;
 
     // Systems and pages.
     int nsyst = 0;

@@ -59,9 +59,11 @@ namespace {
 void fpkeychange(Run& run, Cursor& c, int q) {
     FirstPassTables& fp = run.fp;
     if (fp.keychseen) c.fail(c.col, "Only one key change allowed per input block!");
-    if (fp.nkeych >= kMaxKeyChanges) c.fail(c.col - 1, "No more than 4000 key changes in a piece!");
     fp.keychseen = true;
     int k = ++fp.nkeych;
+    fp.kchbar.grow(k);
+    fp.kchinbar.grow(k);
+    fp.kchkey.grow(k);
     bool inbar = !fpatbarline(run);
     fp.kchbar(k) = fp.ibarcnt + fp.nbarv(fp.ivx) + (inbar ? 1 : 0);
     fp.kchinbar(k) = inbar;
