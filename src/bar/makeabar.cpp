@@ -51,7 +51,7 @@ void startbar(Run& run) {
     bs.graceshortpt.fill(0.0);
     bs.graceshortunits.fill(0.0);
     bs.rightover.fill(0.0);
-    bs.nextraskip = 0;
+    bs.extraskip.clear();
     bs.askpointer.fill(1);
     bs.overhangflag = false;
 }
@@ -138,7 +138,7 @@ void appendshifted(Run& run, const std::string& text, std::uint32_t chd) {
 
 void writeextraskips(Run& run, int ivx, double t, double secstart) {
     BarState& bs = run.bs;
-    while (bs.askpointer(ivx) <= bs.nextraskip && bs.extraskip(bs.askpointer(ivx)).time < t + kTol) {
+    while (bs.askpointer(ivx) <= bs.extraskip.count() && bs.extraskip(bs.askpointer(ivx)).time < t + kTol) {
         const ExtraSkip& e = bs.extraskip(bs.askpointer(ivx));
         ++bs.askpointer(ivx);
         if (e.time < secstart - kTol) continue;

@@ -15,7 +15,6 @@ namespace qtv {
 constexpr int kMaxTimed = 255;
 constexpr int kBarVoices = 14;
 constexpr int kBarNoteSlots = 201;
-constexpr int kMaxExtraSkips = 200;
 
 // What the second-pass driver tells the bar writer about the bar it is
 // about to write. It fills this before calling the timeline and makeabar.
@@ -102,8 +101,7 @@ struct BarState {
     Table<double, kBarVoices> graceshortunits;
 
     // Extra skips of the bar, by time, and each voice's next one to write.
-    int nextraskip = 0;
-    Table<ExtraSkip, kMaxExtraSkips> extraskip;
+    List<ExtraSkip> extraskip;
     Table<int, kBarVoices> askpointer;
 
     // Automatic height of rests in two-voice staves (toggled by "AK").
