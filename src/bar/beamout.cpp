@@ -21,6 +21,9 @@ char otherdir(char dir) { return dir == 'u' ? 'l' : 'u'; }
 
 int clampslope(int s) { return std::clamp(s, -9, 9); }
 
+// "AT": unbeamed xtuplets take the number form of the tuplet macros.
+bool xnumtform(const Run& run) { return run.ws.tuplets; }
+
 int curfirst(const BeamState& bm, int ivx) { return bm.beamfirst(ivx, bm.curbeam(ivx)); }
 int curlast(const BeamState& bm, int ivx) { return bm.beamlast(ivx, bm.curbeam(ivx)); }
 char curdir(const BeamState& bm, int ivx) { return bm.beamdir(ivx, bm.curbeam(ivx)); }
@@ -460,7 +463,7 @@ bool xtupletstart(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, 
     // A start moved on from a rest is still the same xtuplet.
     if (bm.xtupstate(ivx) != 1 || xt.started == 0) ++xt.started;
     bm.beamdrawn(ivx) = xtupbeamed(run.sm, bm, ivx);
-    xtupletmark(run, clk, ivx, ip, xt.started, notestr);
+    xtupletmark(run, clk, ivx, ip, xt.started, true, lastoct, notestr);
     if (!bm.beamdrawn(ivx)) {
         if (bm.xtupstate(ivx) == 1) {
             notestr += xtupstartrest(beammult(run.sm, ivx, ip));
@@ -639,7 +642,7 @@ void beammid(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::
     if (!rest) bm.lastmult = beammult(sm, ivx, ip);
     if (bittest(sm.flgrest(ivx, ip), kXtupStartBit)) {
         bm.xtupflag(ivx) = true;
-        xtupletmark(run, clk, ivx, ip, ++bm.xtup(ivx).started, notestr);
+        xtupletmark(run, clk, ivx, ip, ++bm.xtup(ivx).started, false, lastoct, notestr);
     }
     if (rest && !bm.xtupflag(ivx)) {
         notestr += restmacro(sm.notedur(ivx, ip), sm.notelev(ivx, ip), sm.flgbeam(ivx, ip));
@@ -730,7 +733,120 @@ void beamend(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::
     if (bm.jbeamopen && bm.jbeamvoice == ivx && !jend) bm.jbeamopen = false;
 }
 
-void xtupletmark(Run&, const BarClock&, int, int, int, std::string&) {}
+double restlevel(int level, bool rest, int side, int mid, int mult) {
+    if (!rest) return level;
+    int a;
+    if (mult <= 0)
+        a = 2 * side;
+    else if (mult == 2)
+        a = 2 * side - 1;
+    else if (mult == 4)
+        a = 4 * side + 1;
+    else
+        a = mult * side;
+    int code = ((level + 20) % 100 + 100) % 100 - 20;
+    return mid + code + a;
+}
+
+std::string xtupoffset(double v) {
+    // A number moved left of the group's first note is written with its sign.
+    if (v < 0.0) return "-" + xtupoffset(-v);
+    if (v < 0.995) return "0" + fmtf(v, 3, 2);
+    if (v < 9.995) return fmtf(v, 4, 2);
+    return fmtf(v, 5, 2);
+}
+
+void xtupletmark(Run& run, const BarClock& clk, int ivx, int ip, int k, bool atstart, int& lastoct,
+                 std::string& notestr) {
+    BeamState& bm = run.bm;
+    const ScoreModel& sm = run.sm;
+    const BeamXtuplets& xt = bm.xtup(ivx);
+    if (k < 1 || k > xt.n) return;
+    XtupNumber x;
+    x.side0 = curdir(bm, ivx) == 'u' ? -1 : 1;
+    int first = xt.first(k);
+    int n = xt.notes(k);
+    x.mid = midat(run, clk, ivx, first);
+    auto levelat = [&](int j) {
+        return restlevel(sm.notelev(ivx, j), isrest(sm, ivx, j), x.side0, midat(run, clk, ivx, j), beammult(sm, ivx, j));
+    };
+    x.middle = levelat(first + n / 2);
+    if (n % 2 == 0) x.middle = 0.5 * (x.middle + levelat(first + n / 2 - 1));
+    // Near the middle line the number goes to the beam's side, else to the
+    // side of the note heads; "nf" turns it over.
+    if (std::fabs(x.middle - x.mid) < 3.0) x.onbeam = -x.side0;
+    x.side = 2 * x.onbeam + x.side0;
+    if (bittest(sm.flgrest(ivx, ip), kXtupFlipBit)) {
+        x.side = -x.side;
+        x.onbeam = x.side * x.side0 < 0 ? x.side : 0;
+    }
+    x.mult = beammult(sm, ivx, ip);
+    bool nonumber = bittest(sm.flgbeam(ivx, ip), kXtupNoNumberBit);
+    if (nonumber && x.mult > 0) return;
+    int alt = readfield(sm.flgacc(ivx, ip), kXtupAltField);
+    x.number = alt != 0 ? alt : xt.number(k);
+    x.offset = xt.offset(k);
+    x.start = clk.xpos(ivx, first) - clk.xpos(ivx, curfirst(bm, ivx));
+    int level = putxnum(run, ivx, ip, x, lastoct, notestr);
+    if (atstart && !nonumber && !bm.beamdrawn(ivx)) xtupbracket(run, clk, ivx, ip, k, x, level, lastoct, notestr);
+}
+
+int putxnum(Run& run, int ivx, int ip, const XtupNumber& x, int& lastoct, std::string& notestr) {
+    const BeamState& bm = run.bm;
+    const ScoreModel& sm = run.sm;
+    const BarSetup& su = run.bs.setup;
+    double head = su.unitpt > 0.0 ? su.headwidthpt / su.unitpt : 0.0;  // a note head in xpos units
+    double xo = x.offset;
+    int level;
+    if (x.onbeam != 0 && x.mult >= 1) {
+        xo -= 0.5 * x.side0 * head;
+        // The beam's line is taken at the number's place, counted from the
+        // beam's first note; a later xtuplet of the beam starts further on.
+        double xline = xo + x.start;
+        level = static_cast<int>(bm.beamheight(ivx) + rise(run, bm.beamslope(ivx), xline) + (x.mult + 8) * x.side);
+        if (x.mult >= 2) level += x.side;
+    } else {
+        level = static_cast<int>(nint(x.middle - 1 + 3 * x.side0 + 11 * x.onbeam));
+    }
+    if (bittest(sm.flgbeam(ivx, ip), kXtupNoNumberBit)) return level;
+    std::uint32_t fr = sm.flgrest(ivx, ip);
+    if (bittest(fr, kXtupVShiftBit)) level += readfield(fr, kXtupVShiftField) - 16;
+    if (bittest(fr, kXtupHShiftBit)) xo += (readfield(fr, kXtupHShiftField) * 0.1 - 1.6) * head;
+    notestr += !bm.beamdrawn(ivx) && xnumtform(run) ? "\\xnumt{" : "\\xnum{";
+    notestr += xtupoffset(xo) + "}" + notename(lastoct, level, x.mid);
+    notestr += x.number < 10 ? std::to_string(x.number) : "{" + fmti(x.number, 2) + "}";
+    return level;
+}
+
+void xtupbracket(Run& run, const BarClock& clk, int ivx, int ip, int k, const XtupNumber& x, int level,
+                 int& lastoct, std::string& notestr) {
+    const BeamState& bm = run.bm;
+    const ScoreModel& sm = run.sm;
+    const BeamXtuplets& xt = bm.xtup(ivx);
+    int first = xt.first(k);
+    int last = first + xt.notes(k) - 1;
+    double width = clk.colwidth(ivx, ip);
+    double length = width > 0.0 ? (clk.xpos(ivx, last) - clk.xpos(ivx, first)) / width : 0.0;
+    bool over = x.side == 1;
+    notestr += over ? "\\ovbkt" : "\\unbkt";
+    // The bracket follows the fitted line of the group, steeper on the
+    // first system by its indentation.
+    double s = bm.beamfitslope(ivx);
+    if (run.ws.isyst == 1 && run.ws.sysindent < 1.0) s /= 1.0 - run.ws.sysindent;
+    int code = static_cast<int>(nint(1.8 * s * slopescale(run)));
+    int h = level - static_cast<int>(nint(s * xt.offset(k)));
+    if (code == 0) h -= 1;
+    if (over) h += 4;
+    if (xnumtform(run) && x.side == 1) h -= 1;
+    notestr += paddednote(lastoct, h, x.mid);
+    notestr += "{" + xtupoffset(length) + "}";
+    std::uint32_t st = sm.flgstem(ivx, ip);
+    if (bittest(st, kXtupSlopeBit)) code += readfield(st, kXtupSlopeField) - 16;
+    if (code < 0 || code > 9)
+        notestr += "{" + fmti(code, code < -9 ? 3 : 2) + "}";
+    else
+        notestr += std::to_string(code);
+}
 
 void startbeambar(BeamState& bm) {
     for (int ivx = 1; ivx <= kBeamVoices; ++ivx) {

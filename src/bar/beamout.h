@@ -40,11 +40,44 @@ void beammid(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::
 // The last note of a beam, or the note after which it is interrupted.
 void beamend(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr);
 
-// The number of xtuplet k of the voice's current beam at its first note
-// ip, and the bracket of a group drawn without beam, put at the front of
-// notestr. Numbers and brackets are not written yet: this is where their
-// writer joins the beam start.
-void xtupletmark(Run& run, const BarClock& clk, int ivx, int ip, int k, std::string& notestr);
+// Effective level of a note for placing an xtuplet's number: a note's own
+// level; a rest's position code turned into a level beside the middle line
+// mid, moved by its multiplicity mult towards side.
+double restlevel(int level, bool rest, int side, int mid, int mult);
+
+// An xtuplet number's offset from the group's first note, in xpos units.
+std::string xtupoffset(double v);
+
+// Where the number of an xtuplet goes: the note-head side side0 (-1 under
+// an up beam), the side chosen (+1 above), whether it sits by the beam
+// (onbeam), the middle note's level, the number, its offset and where the
+// xtuplet starts in its beam.
+struct XtupNumber {
+    int side0 = 1;
+    int side = 1;
+    int onbeam = 0;
+    int mid = 35;
+    double middle = 0.0;
+    int mult = 0;
+    int number = 0;
+    double offset = 0.0;
+    double start = 0.0;  // the xtuplet's first note from the beam's first note, xpos units
+};
+
+// The number of xtuplet k of the voice's current beam at its first note ip,
+// put into notestr; at the beam's start (atstart) a group drawn without
+// beam also gets its bracket.
+void xtupletmark(Run& run, const BarClock& clk, int ivx, int ip, int k, bool atstart, int& lastoct,
+                 std::string& notestr);
+
+// Appends the number macro ("\xnum" or "\xnumt") and returns the
+// number's level; with the number suppressed only the level.
+int putxnum(Run& run, int ivx, int ip, const XtupNumber& x, int& lastoct, std::string& notestr);
+
+// Appends the bracket ("\ovbkt" above, "\unbkt" below) of an unbeamed
+// xtuplet whose number stands at level.
+void xtupbracket(Run& run, const BarClock& clk, int ivx, int ip, int k, const XtupNumber& x, int level,
+                 int& lastoct, std::string& notestr);
 
 // Resets the per-voice beam writing state at the start of a bar.
 void startbeambar(BeamState& bm);

@@ -18,6 +18,9 @@ class BarClock {
     virtual double start(int ivx, int ip) const = 0;
     virtual double sound(int ivx, int ip) const = 0;
     virtual double xpos(int ivx, int ip) const = 0;
+    // Width in xpos units of one column of the spacing section that holds
+    // the note.
+    virtual double colwidth(int ivx, int ip) const = 0;
 };
 
 // Slots per beam group of a group code (1 a half note, 2 a dotted half,

@@ -1,18 +1,32 @@
-// Chords and accidentals: the chord notes written with their main note,
-// their accidentals arranged in columns, and the offset of a main note's
-// accidental.
+// Chords: the layout of a chord's note heads (a second sets one head off to
+// the other side of the stem), the arrangement of its accidentals in columns
+// so that they do not collide, and the zero-width chord-note heads written
+// before the main note.
 #pragma once
 
 #include "../include/run.h"
 
 namespace qtv {
 
-// Arranges the accidentals of the chord at note ip of voice ivx before the
-// note is written.
+// Modes of chordprep: the bar writer's pre-scan only measures, the writing
+// pass stores the automatic accidental shifts.
+constexpr int kChordMeasure = 0;
+constexpr int kChordWrite = -1;
+
+// Lays out the chord at main note ip of voice ivx with stem letter stem
+// ('u' or 'l'): sets off the heads of seconds and arranges the accidentals.
+// In measuring mode the result is the room the accidentals need to the left
+// of the heads, in twentieths of a note-head width: 0 without accidentals,
+// below 0 when none of them has to move, the largest manual shift when they
+// are placed by hand.
+int chordprep(Run& run, int ivx, int ip, char stem, int mode);
+
+// Step of the bar writer before a chord is written: chordprep in writing
+// mode with the note's stem or beam direction.
 void preparechordaccidentals(Run& run, int ivx, int ip);
-// The chord notes that sound with note ip of voice ivx, of duration dur.
+
+// Writes the chord notes of main note ip of voice ivx, whose duration class
+// is dur, and hands them to the MIDI recorder.
 void writechordnotes(Run& run, int ivx, int ip, int dur);
-// A main note's accidental moved off its default place.
-void writeaccidentaloffset(Run& run, int ivx, int ip);
 
 }  // namespace qtv

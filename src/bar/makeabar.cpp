@@ -13,6 +13,7 @@
 #include "../source/format.h"
 #include "../source/messages.h"
 #include "../spacing/spacingrules.h"
+#include "accidentals.h"
 #include "barmidi.h"
 #include "barnotes.h"
 #include "beamout.h"
@@ -52,6 +53,8 @@ void startbar(Run& run) {
     bs.graceshortunits.fill(0.0);
     bs.rightover.fill(0.0);
     bs.extraskip.clear();
+    bs.graceshift.clear();
+    for (int g = 1; g <= run.sm.ngracegrp; ++g) bs.graceshift.append(0.0);
     bs.askpointer.fill(1);
     bs.overhangflag = false;
 }
@@ -241,7 +244,7 @@ void decorbefore(Run& run, const Pos& p) {
     if (run.bs.setup.midion) midinotecall(run, p.ivx, p.ip);
     if (bittest(fo, kBcMarkBit)) writebcmark(run, p.ivx, p.ip);
     if ((fo & kOrnamentMask) != 0) writeornaments(run, p.ivx, p.ip);
-    if (readbits(fa, kAccField) != 0 && !bittest(fa, kAccOptIBit)) writeaccidentaloffset(run, p.ivx, p.ip);
+    if (readbits(fa, kAccField) != 0 && !bittest(fa, kAccOptIBit)) writemainaccidental(run, p.ivx, p.ip);
     if (run.sm.nvmx(p.iv) == 2) writedotshifts(run, p.ivx, p.ip);
 }
 
@@ -394,7 +397,7 @@ void writesection(Run& run, int ib) {
     double v = columnwidth(bs.setup, bs.secstep(ib), bs.secratio(ib));
     flushtexline(run.tex);
     addtexstr(run.tex, "\\pnotes{" + pnotesvalue(v) + "}");
-    prescansection(run, ib);
+    prescansection(run, ib, sc.clefs);
     midbarmarks(run, ib);
     midbarkey(run, ib);
     bs.overhangflag = false;

@@ -5,6 +5,10 @@
 
 namespace qtv {
 
+// Literal strings shorter than this join the note group's output line; a
+// longer one gets a line of its own.
+constexpr int kOwnLineLiteral = 71;
+
 // The TeX strings stored at note ip of voice ivx.
 void writeliteral(Run& run, int ivx, int ip);
 

@@ -30,6 +30,14 @@ double TimelineClock::start(int ivx, int ip) const { return run_.bs.ttime(entry(
 double TimelineClock::sound(int ivx, int ip) const { return run_.bs.tdur(entry(ivx, ip)); }
 double TimelineClock::xpos(int ivx, int ip) const { return run_.bs.xpos(ip, ivx); }
 
+double TimelineClock::colwidth(int ivx, int ip) const {
+    const BarState& bs = run_.bs;
+    int k = entry(ivx, ip);
+    for (int ib = 1; ib <= bs.nsect; ++ib)
+        if (k >= bs.secfirst(ib) && k <= bs.seclast(ib)) return columnwidth(bs.setup, bs.secstep(ib), bs.secratio(ib));
+    internalstop("note " + std::to_string(ip) + " of voice " + std::to_string(ivx) + " is in no spacing section");
+}
+
 double fnote(Run& run, int ivx, int ip) {
     const ScoreModel& sm = run.sm;
     double f = xtupletshare(

@@ -18,6 +18,7 @@ class TimelineClock : public BarClock {
     double start(int ivx, int ip) const override;
     double sound(int ivx, int ip) const override;
     double xpos(int ivx, int ip) const override;
+    double colwidth(int ivx, int ip) const override;
 
    private:
     int entry(int ivx, int ip) const;

@@ -103,6 +103,9 @@ struct BarState {
     // Extra skips of the bar, by time, and each voice's next one to write.
     List<ExtraSkip> extraskip;
     Table<int, kBarVoices> askpointer;
+    // Left shift in points of each grace group of the block, set by the
+    // extra-space scan for the grace writer.
+    List<double> graceshift;
 
     // Automatic height of rests in two-voice staves (toggled by "AK").
     bool autorest = false;

@@ -90,6 +90,12 @@ struct FirstPassTables {
     bool pshiftpending = false;
     bool grpstartpending = false;
 
+    // Entries the block's literal TeX strings of type 1 will take, and the
+    // voice and note of the latest one (strings of one note share it).
+    int nlit = 0;
+    int litlastv = 0;
+    int litlastip = 0;
+
     // Per staff: entries of the block's clef-change list; voltas with text.
     Table<int, kFpVoices> nclef;
     int nvolta = 0;

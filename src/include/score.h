@@ -14,7 +14,6 @@ constexpr int kMaxVoices = 14;
 constexpr int kMaxNotes = 200;       // note entries per voice per block
 constexpr int kNoteSlots = 201;      // one spare entry for flags stored after the last note
 constexpr int kMaxBlockBars = 15;
-constexpr int kMaxChordNotes = 192;
 constexpr int kMaxSlurEntries = 202;
 constexpr int kMaxTrills = 18;
 constexpr int kMaxArpShifts = 20;
@@ -25,8 +24,9 @@ constexpr int kMaxDynamics = 300;
 constexpr int kMaxDynTexts = 40;
 constexpr int kMaxOrnShifts = 200;
 constexpr int kMaxBreaths = 60;
-constexpr int kMaxGraceGroups = 100;
-constexpr int kMaxGraceNotes = 300;
+// Literal TeX strings of type 1: entries per block, characters per entry.
+constexpr int kMaxLiterals = 83;
+constexpr int kMaxLiteralLen = 128;
 
 // The bits and fields of the six flag words of a note (flgrest, flgbeam,
 // flgacc, flgchd, flgstem, flgorn) and of the packed block-list entries.
@@ -35,6 +35,11 @@ constexpr int kMaxGraceNotes = 300;
 
 // flgrest
 constexpr int kRestBit = 0;
+constexpr int kXtupVShiftBit = 1;       // the xtuplet number's vertical shift is given
+constexpr BitField kXtupVShiftField{2, 5};   // that shift (levels) + 16
+constexpr int kXtupHShiftBit = 7;       // the number's horizontal shift is given
+constexpr BitField kXtupHShiftField{9, 5};   // that shift in tenths + 16
+constexpr int kXtupFlipBit = 14;        // "nf": the number goes to the other side
 constexpr int kUShiftBit = 15;          // a single user shift applies to this note
 constexpr int kGrpShiftStartBit = 16;
 constexpr int kGrpShiftEndBit = 17;
@@ -83,12 +88,14 @@ constexpr int kXtupNoNumberBit = 31;    // the xtuplet's number is not printed
 // flgacc
 constexpr BitField kAccField{0, 2};       // 1 flat, 2 sharp, 3 natural
 constexpr int kAccDoubleBit = 2;
+constexpr int kAccBigBit = 3;            // working: the accidental takes the big form
 constexpr BitField kAccCodeField{0, 3};   // the accidental with its double bit
 constexpr BitField kAccVShiftField{4, 6};
 constexpr BitField kAccHShiftField{10, 7};
 constexpr int kAccOptIBit = 17;
 constexpr int kXtupDBit = 18;
 constexpr int kXtupFBit = 19;
+constexpr BitField kXtupAltField{22, 5};  // the number printed on the xtuplet instead of its count
 constexpr int kFbInterruptBit = 20;     // "]-[": the beam stops after this note
 constexpr int kFbResumeBit = 21;        // ... and resumes at this one (next)
 constexpr int kXtupDotBit = 27;
@@ -111,6 +118,8 @@ constexpr int kAfterGraceWBit = 31;
 
 // flgstem
 constexpr BitField kBeamField{0, 4};    // working: 8 + number of beams, below 8 unbeamed
+constexpr int kXtupSlopeBit = 4;        // the xtuplet bracket's slope adjustment is given
+constexpr BitField kXtupSlopeField{5, 5};   // that adjustment + 16
 constexpr int kBeamedBit = 3;           // the beam field is 8 or more
 constexpr int kStemShortBit = 27;
 constexpr BitField kStemShortField{28, 3};
@@ -161,6 +170,23 @@ constexpr std::uint32_t kOrnSingleClearMask =
 constexpr BitField kCrdIpField{0, 8};
 constexpr BitField kCrdVoiceField{8, 4};
 constexpr BitField kCrdLevelField{12, 7};
+constexpr int kCrdAccBit = 19;              // an accidental is given
+constexpr BitField kCrdAccField{20, 2};     // 1 flat, 2 sharp, 3 natural
+constexpr int kCrdAccDoubleBit = 22;
+constexpr BitField kCrdAccCodeField{20, 3}; // the accidental with its double bit
+constexpr int kCrdLeftBit = 23;             // "e": set off to the left
+constexpr int kCrdRightBit = 24;            // "r": set off to the right
+constexpr int kCrdArpBit = 25;              // "?": arpeggio mark
+constexpr int kCrdDotShiftBit = 26;
+constexpr int kCrdOptIBit = 27;             // "i": the accidental is not printed
+constexpr int kCrdOptABit = 29;             // "A": a given shift adds to the automatic one
+constexpr int kCrdOptCBit = 31;
+// crdshift
+constexpr BitField kCrdDotXField{0, 7};     // dot shift in tenths + 64
+constexpr BitField kCrdDotYField{7, 7};
+constexpr BitField kCrdAccVShiftField{14, 6};
+constexpr BitField kCrdAccHShiftField{20, 7};
+constexpr BitField kCrdRankField{27, 3};    // working: the accidental's rank in the chord
 
 // slurent and slurpos (slur and tie marks)
 constexpr BitField kSlurIpField{3, 8};
@@ -253,6 +279,14 @@ struct ScoreModel {
     Table2<int, kMaxVoices, kMaxBlockBars> ipbarend;
     Table<bool, kNoteSlots> figflag;  // voice 1 only
 
+    // Literal TeX strings of type 1, one entry per note that has any: the
+    // voice, the note index and the text (a backslash, then the content).
+    int nlit = 0;
+    Table<int, kMaxLiterals> litv;
+    Table<int, kMaxLiterals> litip;
+    Table<int, kMaxLiterals> litlen;
+    Table<Text<kMaxLiteralLen>, kMaxLiterals> littext;
+
     // Timing and meter.
     int lenbar = 64;
     int lenpickup = 0;
@@ -304,11 +338,11 @@ struct ScoreModel {
     ListRange<double, 1, kMaxVoices> clefchtime;
     ListRange<int, 1, kMaxVoices> clefchmid;
 
-    // Chord notes.
+    // Chord notes, in input order.
     int nchd = 0;
-    Table<std::uint32_t, kMaxChordNotes> crdnote;
-    Table<std::uint32_t, kMaxChordNotes> crdshift;
-    Table<std::uint32_t, kMaxChordNotes> crdorn;
+    List<std::uint32_t> crdnote;
+    List<std::uint32_t> crdshift;
+    List<std::uint32_t> crdorn;
     int chdlowlev = 0;
     int chdhighlev = 0;
 
@@ -352,18 +386,18 @@ struct ScoreModel {
 
     // Grace groups and grace notes.
     int ngracegrp = 0;
-    Table<int, kMaxGraceGroups> gracev;
-    Table<int, kMaxGraceGroups> graceip;
-    Table<int, kMaxGraceGroups> gracefirst;
-    Table<int, kMaxGraceGroups> gracen;
-    Table<int, kMaxGraceGroups> gracemult;
-    Table<bool, kMaxGraceGroups> graceup;
-    Table<bool, kMaxGraceGroups> graceslur;
-    Table<bool, kMaxGraceGroups> gracex;
-    Table<double, kMaxGraceGroups> gracesp;
+    List<int> gracev;
+    List<int> graceip;
+    List<int> gracefirst;
+    List<int> gracen;
+    List<int> gracemult;
+    List<bool> graceup;
+    List<bool> graceslur;
+    List<bool> gracex;
+    List<double> gracesp;
     int ngracenotes = 0;
-    Table<int, kMaxGraceNotes> gracelev;
-    Table<int, kMaxGraceNotes> graceacc;
+    List<int> gracelev;
+    List<int> graceacc;
 
     // Forced beams, shifted dots, user and point shifts: per voice (or for
     // the block), as many as the block gives.

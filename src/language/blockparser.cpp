@@ -11,10 +11,14 @@
 #include "../source/srcerror.h"
 #include "../source/store.h"
 #include "beamsymbols.h"
+#include "chordsymbols.h"
+#include "gracesymbols.h"
 #include "fpsymbols.h"
 #include "layoutsymbols.h"
+#include "macros.h"
 #include "model.h"
 #include "notesymbol.h"
+#include "texstrings.h"
 
 namespace qtv {
 
@@ -68,6 +72,7 @@ void startfirstpass(Run& run) {
     fp.startkey = h.keysig;
     // Nothing has been read: a source without blocks simply ends.
     fp.lastnonblank = '/';
+    startmacros1(run);
 }
 
 void clearvoice(FirstPassTables& fp, int ivx) {
@@ -108,6 +113,9 @@ void resetfpblock(Run& run) {
     fp.keychseen = false;
     fp.nvolta = 0;
     fp.npshift = 0;
+    fp.nlit = 0;
+    fp.litlastv = 0;
+    fp.litlastip = 0;
     fp.pshiftpending = false;
     fp.grpstartpending = false;
     if (fp.firstblock && fp.lenpickup != 0) fp.lenbar = fp.lenpickup;
@@ -123,6 +131,11 @@ void fpmidicommand(Run& run) {
 }
 
 void fpmiditwovoices(Run& run, int iv) { midisecondvoice(run.midi, iv); }
+
+void fpunavailable(Run& run, std::string_view what) {
+    srcstop(run.io, run.src, run.fp.line, run.fp.col, fpshownbar(run),
+            std::string(what) + " are not available in this version!");
+}
 
 namespace {
 
@@ -282,10 +295,6 @@ bool fpfetchsymbol(Run& run) {
     return true;
 }
 
-[[noreturn]] void fpunavailable(Run& run, std::string_view what) {
-    srcstop(run.io, run.src, run.fp.line, run.fp.col, fpshownbar(run),
-            std::string(what) + " are not available in this version!");
-}
 
 }  // namespace
 
@@ -333,8 +342,8 @@ bool blockparse(Run& run) {
         case 'W': fpwidth(run); break;
         case 'X': fpshift(run); break;
         case 'I': fpmidicommand(run); break;
-        case 'z': fpunavailable(run, "Chord notes (\"z\")");
-        case 'G': fpunavailable(run, "Grace notes (\"G\")");
+        case 'z': fpchordnote(run); break;
+        case 'G': fpgrace(run); break;
         case '[': fpbeamstart(run); break;
         case ']': fpbeamend(run); break;
         case '(': case ')': case '{': case '}': case 's': case 't':
@@ -345,8 +354,8 @@ bool blockparse(Run& run) {
         case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
         case '#': case '-': case 'n': case 'x': case '_':
             fpunavailable(run, "Figures");
-        case '\\': fpunavailable(run, "Literal TeX strings");
-        case 'M': fpunavailable(run, "Macros (\"M\")");
+        case '\\': fptexstring(run, fp.nnl(fp.ivx) + 1); break;
+        case 'M': fpmacro(run); break;
         case 'L': fplinebreak(run); break;
         case 'P': fppagenumber(run); break;
         case 'T': fptitle(run); break;

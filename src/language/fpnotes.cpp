@@ -4,6 +4,7 @@
 #include "fpsymbols.h"
 #include "model.h"
 #include "notesymbol.h"
+#include "xtuplets.h"
 
 namespace qtv {
 
@@ -117,13 +118,13 @@ void fpnoteentry(Run& run, Cursor& c) {
     const int startcol = c.col;
     FpMultibar checks(run);
     scannote(c, n, fp.ndigits, fp.stemsticky, &checks, ivx, ip);
-    if (n.xtup) c.fail(c.col, "Xtuplets are not available in this version!");
     if (barerest && ip > 1 && fp.wholebar(ivx, ip - 1)) n.wholebar = true;
     if (n.octshift) fp.octshift = true;
     if (n.durdigit >= 0) fp.idurcode = n.durdigit;
     if (n.pair != 0) fp.pairstate = n.pair;
     int dur = fpduration(run, n, ip);
-    if (fp.infbeam && dur >= 16 && !(ip > 1 && fp.nodur(ivx, ip - 1) == 0))
+    // An xtuplet is not refused by a forced beam for its length.
+    if (!n.xtup && fp.infbeam && dur >= 16 && !(ip > 1 && fp.nodur(ivx, ip - 1) == 0))
         c.fail(c.col, "Unbeamable thing in forced beam!");
     if (n.dotshift) ++fp.ndotsh(ivx);
     // An open group shift splits where the duration changes.
@@ -133,6 +134,12 @@ void fpnoteentry(Run& run, Cursor& c) {
     fp.nodur(ivx, ip) = dur;
     fp.isrest(ivx, ip) = n.rest;
     fp.wholebar(ivx, ip) = n.wholebar;
+    if (n.xtupD) bitset(fp.fpflag(ivx, ip), kFpXtupDFBit);
+    // The xtuplet's duration goes to its last note, when it is complete.
+    if (n.xtup) {
+        fp.nodur(ivx, ip) = 0;
+        fpxtuplet(run, c, n, ip, dur);
+    }
     c.bar = fpshownbar(run);
     if (!n.rest) noteshortnote(run, startcol, dur);
     fpbarcheck(run, c, dur);

@@ -2,6 +2,8 @@
 // line, the bar shown in reports, and where the voice stands in its bar.
 #pragma once
 
+#include <string_view>
+
 #include "../include/run.h"
 #include "cursor.h"
 
@@ -25,6 +27,9 @@ void fpaddusershift(Run& run);
 // A plain "X" shift that meets "|" or "/" before its note becomes a user
 // shift at the end of the bar.
 void fpsettlepointshift(Run& run);
+
+// A symbol whose feature this version does not have: the report, and the stop.
+[[noreturn]] void fpunavailable(Run& run, std::string_view what);
 
 // Notes and rests, and a stand-alone "." or "," (ch on the letter or mark).
 void fpnote(Run& run);

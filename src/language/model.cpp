@@ -127,6 +127,9 @@ void resetstaff(ScoreModel& sm, const Header& hdr, int iv) {
 
 void resetblocklists(ScoreModel& sm) {
     sm.nchd = 0;
+    sm.crdnote.clear();
+    sm.crdshift.clear();
+    sm.crdorn.clear();
     sm.nslurent = 0;
     sm.ndynm = 0;
     sm.ndyntxt = 0;
@@ -136,8 +139,13 @@ void resetblocklists(ScoreModel& sm) {
     sm.narpsh = 0;
     sm.nfigr = 0;
     sm.ngracegrp = 0;
+    for (auto* l : {&sm.gracev, &sm.graceip, &sm.gracefirst, &sm.gracen, &sm.gracemult, &sm.gracelev, &sm.graceacc})
+        l->clear();
+    for (auto* l : {&sm.graceup, &sm.graceslur, &sm.gracex}) l->clear();
+    sm.gracesp.clear();
     sm.ngracenotes = 0;
     sm.npshift = 0;
+    sm.nlit = 0;
     sm.nvolta = 0;
     sm.endsym = ' ';  // no end symbol until an "R" meets the block's last "/"
     sm.endsymnext = ' ';
@@ -215,6 +223,26 @@ void growforcedbeams(ScoreModel& sm, int ivx, int n) {
     sm.fbstart.grow(ivx, n);
     sm.fbend.grow(ivx, n);
     sm.fbkind.grow(ivx, n);
+}
+
+int addchordnote(ScoreModel& sm) {
+    sm.crdnote.append(0);
+    sm.crdshift.append(0);
+    sm.crdorn.append(0);
+    return ++sm.nchd;
+}
+
+int addgracegroup(ScoreModel& sm) {
+    for (auto* l : {&sm.gracev, &sm.graceip, &sm.gracefirst, &sm.gracen, &sm.gracemult}) l->append(0);
+    for (auto* l : {&sm.graceup, &sm.graceslur, &sm.gracex}) l->append(false);
+    sm.gracesp.append(0.0);
+    return ++sm.ngracegrp;
+}
+
+int addgracenote(ScoreModel& sm) {
+    sm.gracelev.append(0);
+    sm.graceacc.append(0);
+    return ++sm.ngracenotes;
 }
 
 }  // namespace qtv

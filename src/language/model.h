@@ -62,6 +62,11 @@ void resetblocklists(ScoreModel& sm);
 int newusershift(ScoreModel& sm, int ivx);
 // Makes room for n forced beams of the voice.
 void growforcedbeams(ScoreModel& sm, int ivx, int n);
+// Appends an empty chord note, grace group or grace note to the block's
+// lists and returns its index.
+int addchordnote(ScoreModel& sm);
+int addgracegroup(ScoreModel& sm);
+int addgracenote(ScoreModel& sm);
 // Values the second pass sets once before its first block.
 void startscore(ScoreModel& sm, const Header& hdr);
 

@@ -8,10 +8,14 @@
 #include "../source/messages.h"
 #include "../source/store.h"
 #include "beamsymbols.h"
+#include "chordsymbols.h"
+#include "gracesymbols.h"
 #include "layoutsymbols.h"
+#include "macros.h"
 #include "model.h"
 #include "notesymbol.h"
 #include "spsymbols.h"
+#include "texstrings.h"
 
 namespace qtv {
 
@@ -37,6 +41,7 @@ void startnotereader(Run& run) {
     for (int k = 1; k < run.hdr.blockstart; ++k) st.srcpos += st.srclinelen(k);
     st.endflag2 = false;
     sm.col = Line::length;
+    startmacros2(run);
 }
 
 void resetblock(Run& run) {
@@ -122,6 +127,8 @@ bool spvoiceend(Run& run) {
     return !complete;
 }
 
+}  // namespace
+
 // A comment line; one that holds a bar number or similar ("% 12", "% b")
 // is copied to the TeX output as a TeX comment.
 void spcomment(Run& run) {
@@ -130,8 +137,6 @@ void spcomment(Run& run) {
     if (sm.col == 1 && l(2) == ' ' && inset(l(3), "bB1234567890")) run.tex.writeline(l.trimmed());
     sm.col = Line::length;
 }
-
-}  // namespace
 
 bool readblock(Run& run) {
     ScoreModel& sm = run.sm;
@@ -182,7 +187,11 @@ bool readblock(Run& run) {
             case 'A': spoptions(run); break;
             case 'F': break;
             case '[': spbeamstart(run); break;
+            case 'z': spchordnote(run); break;
+            case 'G': spgrace(run); break;
             case ']': spbeamend(run); break;
+            case '\\': sptexstring(run, nextnote(sm, sm.ivx)); break;
+            case 'M': spmacro(run); break;
             default: internalstop(std::string("symbol not expected in the second pass: ") + sm.ch);
         }
     }

@@ -255,7 +255,10 @@ bool option(Scan& s) {
             multibar(s);
             return true;
         case 'D':
-        case 'F': c.fail(c.col, "Xtuplets are not available in this version!");
+        case 'F':
+            n.xtupD = true;
+            n.xtupF = n.xtupF || o == 'F';
+            break;
         case 'x':
             n.xtup = true;
             return false;

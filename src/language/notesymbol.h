@@ -52,7 +52,9 @@ struct NoteSymbol {
     int mbrn = 0;  // bars of a multibar rest
 
     int pair = 0;  // 1 after ".", 3 after ","
-    bool xtup = false;
+    bool xtup = false;   // "x": an xtuplet starts at this note
+    bool xtupD = false;  // "D" or "F": the note counts as two in its xtuplet
+    bool xtupF = false;
 };
 
 // The first pass's checks of a multibar rest that need the block's state.

@@ -5,6 +5,7 @@
 #include "beamsymbols.h"
 #include "model.h"
 #include "notesymbol.h"
+#include "xtuplets.h"
 #include "spsymbols.h"
 
 namespace qtv {
@@ -20,6 +21,8 @@ void recordaccidental(Run& run, const NoteSymbol& n, std::uint32_t& acc) {
     if (n.opti) bitset(acc, kAccOptIBit);
     if (n.accAo) bitset(acc, kAccAoBit);
     if (n.accA) bitset(acc, kAccAShiftBit);
+    if (n.xtupD) bitset(acc, kXtupDBit);
+    if (n.xtupF) bitset(acc, kXtupFBit);
 }
 
 void recordflags(Run& run, const NoteSymbol& n, int ivx, int ip) {
@@ -128,7 +131,6 @@ void spnoteentry(Run& run, Cursor& c) {
     inherit(run, ivx, ip);
     NoteSymbol n;
     scannote(c, n, sm.ndigits, sm.stemsticky, nullptr, ivx, ip);
-    if (n.xtup) internalstop("xtuplet in the second pass");
     if (barerest && ip > 1 && bittest(sm.flgbeam(ivx, ip - 1), kWholeBarRestBit)) n.wholebar = true;
     sm.dotq = n.dot ? 'd' : 'x';
     if (n.durdigit >= 0) sm.idurcode = n.durdigit;
@@ -143,11 +145,13 @@ void spnoteentry(Run& run, Cursor& c) {
     }
     sm.notedur(ivx, ip) = spduration(run, n, ivx, ip);
     groupshiftstep(run, ivx, ip);
+    const int dur = sm.notedur(ivx, ip);
+    if (n.xtup) spxtuplet(run, c, ip, dur);
     if (n.mbrn > 0) {
         sm.mbrbar = sm.nbarv + 1;
         sm.mbrnbars = n.mbrn;
     }
-    baraccount(sm, ivx, sm.notedur(ivx, ip));
+    baraccount(sm, ivx, dur);
     spbeamrepeatafter(run);
 }
 

@@ -18,6 +18,10 @@ int nextnote(const ScoreModel& sm, int ivx);
 // A plain "X" shift that met "|" or "/" before its note goes to the bar's end.
 void movependingshift(Run& run);
 
+// A comment line ("%" in column 1): skipped, and copied to the TeX output
+// as a comment when it holds a bar number or similar.
+void spcomment(Run& run);
+
 // Notes and rests, and a stand-alone "." or "," (ch on the letter or mark).
 void spnote(Run& run);
 void sppairmark(Run& run);

@@ -114,10 +114,10 @@ SourcePlace lineorigin(const SourceStore& st, int k) {
     // that file; a line after one moves up by its length.
     for (auto it = st.incspans.rbegin(); it != st.incspans.rend(); ++it) {
         if (k < it->start) continue;
-        if (k < it->start + it->count) return {it->path, k - it->start + 1};
+        if (k < it->start + it->count) return {it->path, k - it->start + 1, true};
         k -= it->count;
     }
-    return {st.srcname, k};
+    return {st.srcname, k, false};
 }
 
 }  // namespace qtv

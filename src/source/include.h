@@ -18,6 +18,7 @@ void includefile(Io& io, SourceStore& st, bool global, const std::string& name);
 struct SourcePlace {
     std::string file;
     int line = 0;
+    bool included = false;  // the line came from an include file
 };
 SourcePlace lineorigin(const SourceStore& st, int k);
 

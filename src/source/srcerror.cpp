@@ -50,11 +50,11 @@ void report(Io& io, const SourceStore& st, const Line& line, int column, int bar
     }
     conraw(io, "");
 
-    int lineno;
-    if (st.ninclines == 0 || st.nlineread > st.ninclines + st.incstartline) {
-        lineno = st.nlineread - st.ninclines;
-    } else {
-        lineno = st.nlineread - st.incstartline + 1;
+    // The line within the file it came from: an include file's own line,
+    // or the score's line with the included lines before it left out.
+    const SourcePlace place = lineorigin(st, st.nlineread);
+    const int lineno = place.line;
+    if (place.included) {
         bar = 0;
         logmsg(io, "ERROR in include file named above, description given below");
     }

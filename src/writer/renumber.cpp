@@ -90,6 +90,7 @@ void renumberbar(Run& run, int ibar, int prevlen) {
     for (int i = 1; i <= sm.ngracegrp; ++i) sm.graceip(i) -= d(sm.gracev(i));
     for (int i = 1; i <= sm.ntrl; ++i) sm.trillip(i) -= d(sm.trillv(i));
     for (int i = 1; i <= sm.narpsh; ++i) sm.arpship(i) -= d(sm.arpshv(i));
+    for (int i = 1; i <= sm.nlit; ++i) sm.litip(i) -= d(sm.litv(i));
 }
 
 }  // namespace qtv

@@ -51,6 +51,11 @@ struct BarFixture {
         r.bs.setup.lenbar = lenbar;
         r.bs.setup.lenregular = lenbar;
         r.tex.outputon = true;
+        // A roomy system: 10 points per spacing unit, note heads 6 points
+        // wide, so that only a bar crowded on purpose needs extra skips.
+        r.bs.setup.unitpt = 10.0;
+        r.bs.setup.headwidthpt = 6.0;
+        r.sm.staffsmall.fill(true);  // normal-size staves, as a score starts
     }
     void clef(int iv, int mid) {
         run->sm.nclefch(iv) = 1;

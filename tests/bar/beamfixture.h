@@ -27,6 +27,9 @@ class TableClock : public qtv::BarClock {
     double start(int ivx, int ip) const override { return st(ivx, ip); }
     double sound(int ivx, int ip) const override { return sd(ivx, ip); }
     double xpos(int ivx, int ip) const override { return xp(ivx, ip); }
+    // Every note's section has columns this wide.
+    double column = 1.0;
+    double colwidth(int, int) const override { return column; }
 };
 
 // A one-staff treble score in the given bar length, with console output

@@ -522,11 +522,13 @@ TEST(BeamGeom, XtupletTables) {
 // 16/3, 32/3; every pair slope is 0.1875, code nint(0.5 x 20 x 0.1875) =
 // nint(1.875) = 2; height nint((93 - 2 x 16/20)/3) = nint(30.47) = 30 (d);
 // stems 6, 5.53, 5.07 need no change. The mean 31 lies below the middle
-// line, so the beam goes up.
+// line, so the beam goes up. The middle note e lies 4 levels from the
+// middle line, so the number 3 goes to the note-head side, below: level
+// nint(31 - 1 - 3) = 27 (a), over the middle note at 16/3.
 TEST(BeamOut, TripletOfEighthsUnderOneBeam) {
     BeamBar b = xtuplet({{0, 30}, {0, 31}, {16, 32}, {48, 0, true}}, 16);
     ASSERT_EQ(b.beams(1), "1-3u");
-    const std::vector<std::string> expect = {"\\ibu1d2\\qb1d", "\\qb1e", "\\tbu1\\qb1f"};
+    const std::vector<std::string> expect = {"\\xnum{5.33}a3\\ibu1d2\\qb1d", "\\qb1e", "\\tbu1\\qb1f"};
     EXPECT_EQ(firstpieces(b, 3), expect);
     EXPECT_TRUE(b.run.bm.beamdrawn(1));
 }
@@ -538,6 +540,14 @@ TEST(BeamOut, TripletOfEighthsUnderOneBeam) {
 // "F" makes the first note count twice: n + nd = 3 gives multiplicity 0,
 // and the "F" note's field loses one for the doubling and gains one back,
 // while the note after it gains one (an eighth).
+// Before the first note stand the number and the bracket. The number goes
+// below (the middle note lies 4 levels from the line): nint(31 - 4) = 27
+// (a), at the middle note, 32/3 = 10.67 (F5.2). The bracket spans 64/3
+// columns of width 1 (21.33); the fitted slope 1/(32/3) = 0.09375 gives the
+// code nint(1.8 x 0.09375 x 20) = 3, its height 27 - nint(0.09375 x 10.67)
+// = 26 ("`g", after a). With "F" the two notes give number 3, the mean
+// level 30.5 gives nint(26.5) = 27, the offset is half the distance 16 to
+// note 2, slope 1/16 (code nint(2.25) = 2), height 27 - nint(0.5) = 26.
 TEST(BeamOut, UnbeamedXtupletOfQuarters) {
     struct Case {
         const char* name;
@@ -547,16 +557,16 @@ TEST(BeamOut, UnbeamedXtupletOfQuarters) {
     };
     const std::vector<Case> cases = {
         {"plain", {{0, 30}, {0, 31}, {32, 32}, {32, 0, true}}, [](qtv::ScoreModel&) {},
-         {"\\qu d", "\\qu e", "\\qu f"}},
+         {"\\xnum{10.67}a3\\unbkt{`g}{21.33}3\\qu{'d}", "\\qu e", "\\qu f"}},
         {"forced stem down on note 2", {{0, 30}, {0, 31}, {32, 32}, {32, 0, true}},
          [](qtv::ScoreModel& sm) { qtv::bitset(sm.flgbeam(1, 2), qtv::kStemForcedBit); },
-         {"\\qu d", "\\ql e", "\\qu f"}},
+         {"\\xnum{10.67}a3\\unbkt{`g}{21.33}3\\qu{'d}", "\\ql e", "\\qu f"}},
         {"dotted first note", {{0, 30}, {0, 31}, {32, 32}, {32, 0, true}},
          [](qtv::ScoreModel& sm) { qtv::bitset(sm.flgacc(1, 1), qtv::kXtupDotBit); },
-         {"\\qup d", "\\cu e", "\\qu f"}},
+         {"\\xnum{10.67}a3\\unbkt{`g}{21.33}3\\qup{'d}", "\\cu e", "\\qu f"}},
         {"first note F", {{0, 30}, {32, 31}, {32, 0, true}},
          [](qtv::ScoreModel& sm) { sm.flgacc(1, 1) |= (1u << qtv::kXtupDBit) | (1u << qtv::kXtupFBit); },
-         {"\\qup d", "\\cu e"}},
+         {"\\xnum{8.00}a3\\unbkt{`g}{16.00}2\\qup{'d}", "\\cu e"}},
     };
     for (const auto& c : cases) {
         BeamBar b = grouped(c.notes);
@@ -571,23 +581,26 @@ TEST(BeamOut, UnbeamedXtupletOfQuarters) {
 }
 
 // Option "a" on the first note keeps even a group of eighths off a beam:
-// "\cu" heads, multiplicity 1.
+// "\cu" heads, multiplicity 1. Number and bracket as for quarters, over
+// 16/3 and 32/3 (slope 0.1875: code nint(6.75) = 7, height 27 - 1 = 26).
 TEST(BeamOut, OptionAWritesAnXtupletWithoutBeam) {
     BeamBar b = grouped({{0, 30}, {0, 31}, {16, 32}, {48, 0, true}});
     qtv::bitset(b.run.sm.flgrest(1, 1), qtv::kXtupStartBit);
     qtv::bitset(b.run.sm.flgbeam(1, 1), qtv::kOptABit);
     b.forced(1, 0.0, 16.0, 'x');
     qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
-    const std::vector<std::string> expect = {"\\cu d", "\\cu e", "\\cu f"};
+    const std::vector<std::string> expect = {"\\xnum{5.33}a3\\unbkt{`g}{10.67}7\\cu{'d}", "\\cu e", "\\cu f"};
     EXPECT_EQ(firstpieces(b, 3), expect);
 }
 
 // An unbeamed group that opens with a rest: the beam start writes the rest
 // by the group's multiplicity (0: "\qp") and the first-note writer adds
-// nothing; the notes follow on their own.
+// nothing; the notes follow on their own. The number and bracket come
+// first, as for three quarters: the rest's place, note 2 (e), is the
+// middle; the slope is that of notes 2 and 3.
 TEST(BeamOut, UnbeamedXtupletStartingWithARest) {
     BeamBar b = xtuplet({{0, 0, true}, {0, 31}, {32, 32}, {32, 0, true}}, 32);
-    const std::vector<std::string> expect = {"\\qp", "\\qu e", "\\qu f"};
+    const std::vector<std::string> expect = {"\\xnum{10.67}a3\\unbkt{`g}{21.33}3\\qp", "\\qu{'e}", "\\qu f"};
     EXPECT_EQ(firstpieces(b, 3), expect);
     EXPECT_EQ(b.run.bm.xtupstate(1), 0);
 }
@@ -597,10 +610,11 @@ TEST(BeamOut, UnbeamedXtupletStartingWithARest) {
 // height nint((63 - 1.6)/2) = nint(30.7) = 31; stems 6.53 and 6.07. The
 // rest is written with the share 2^(4-1) = 8 ("\ds"), and the beam opens
 // at note 2 at the line's height there: nint(31 + 2 x (16/3)/20) = 32 (f).
+// The number, below at nint(31 - 4) = 27 (a), comes before the rest.
 TEST(BeamOut, BeamedXtupletStartingWithARest) {
     BeamBar b = xtuplet({{0, 0, true}, {0, 31}, {16, 32}, {48, 0, true}}, 16);
     ASSERT_EQ(b.beams(1), "1-3u");
-    const std::vector<std::string> expect = {"\\ds", "\\ibu1f2\\qb1e", "\\tbu1\\qb1f"};
+    const std::vector<std::string> expect = {"\\xnum{5.33}a3\\ds", "\\ibu1f2\\qb1e", "\\tbu1\\qb1f"};
     EXPECT_EQ(firstpieces(b, 3), expect);
     EXPECT_EQ(b.run.bm.beamfirst(1, 1), 2);
     EXPECT_EQ(b.run.bm.xtupstate(1), 0);
@@ -610,10 +624,13 @@ TEST(BeamOut, BeamedXtupletStartingWithARest) {
 // start moves to the second rest without a number of its own, then to
 // note 3. Placement over x 8 and 12, levels 31, 32: slope 0.25, code
 // nint(2.5) = 3; height nint((63 - 3 x 20/20)/2) = 30; the beam opens at
-// nint(30 + 3 x 8/20) = nint(31.2) = 31 (e) with two beams.
+// nint(30 + 3 x 8/20) = nint(31.2) = 31 (e) with two beams. The number 4
+// stands between notes 2 and 3: the rest's level for two beams under an up
+// beam is 35 - 3 = 32, the mean with e 31.5, so nint(31.5 - 4) = 28 (b), at
+// 4 + 2 = 6.
 TEST(BeamOut, XtupletStartMovesOverRests) {
     BeamBar b = xtuplet({{0, 0, true}, {0, 0, true}, {0, 31}, {16, 32}, {48, 0, true}}, 16);
-    const std::vector<std::string> expect = {"\\qs", "\\qs", "\\ibbu1e3\\qb1e", "\\tbu1\\qb1f"};
+    const std::vector<std::string> expect = {"\\xnum{6.00}b4\\qs", "\\qs", "\\ibbu1e3\\qb1e", "\\tbu1\\qb1f"};
     EXPECT_EQ(firstpieces(b, 4), expect);
     EXPECT_TRUE(qtv::bittest(b.run.sm.flgrest(1, 2), qtv::kXtupStartBit));
     EXPECT_TRUE(qtv::bittest(b.run.sm.flgbeam(1, 2), qtv::kXtupNoNumberBit));
@@ -622,10 +639,14 @@ TEST(BeamOut, XtupletStartMovesOverRests) {
 
 // "r8x2 e": the rest leaves a single note, which is written on its own by
 // the last-note writer with the share 2^(4-1) = 8, stem up below the
-// middle line; no beam is opened.
+// middle line; no beam is opened. The rest stands at 35 - 1 = 34, the mean
+// with e 32.5 lies near the line, so the number 2 goes to the beam side:
+// offset 4 moved half a head (3 units at 6 points per head and 1 point
+// per unit) right, 7; level trunc(31 + 9) = 40 (g'), over the beam of the
+// one note at 31.
 TEST(BeamOut, XtupletShrunkToOneNote) {
     BeamBar b = xtuplet({{0, 0, true}, {16, 31}, {48, 0, true}}, 16);
-    const std::vector<std::string> expect = {"\\ds", "\\cu e"};
+    const std::vector<std::string> expect = {"\\xnum{7.00}{'g}2\\ds", "\\cu{`e}"};
     EXPECT_EQ(firstpieces(b, 2), expect);
     EXPECT_EQ(b.run.bm.xtupstate(1), 0);
 }
@@ -633,10 +654,12 @@ TEST(BeamOut, XtupletShrunkToOneNote) {
 // A rest inside a beamed triplet stands under the beam with its share
 // (8: "\ds"), between the notes' beam macros. Notes 1 and 3 at x 0 and
 // 32/3, levels 30 and 32: slope 2/(32/3) = 0.1875, code 2; height
-// nint((62 - 2 x (32/3)/20)/2) = nint(30.47) = 30.
+// nint((62 - 2 x (32/3)/20)/2) = nint(30.47) = 30. The middle rest stands
+// at 34, near the line: the number goes above the beam, at 16/3 + 3 = 8.33,
+// level trunc(30 + 2 x 8.33/20 + 9) = 39 (f').
 TEST(BeamOut, RestInsideABeamedXtuplet) {
     BeamBar b = xtuplet({{0, 30}, {0, 0, true}, {16, 32}, {48, 0, true}}, 16);
-    const std::vector<std::string> expect = {"\\ibu1d2\\qb1d", "\\ds", "\\tbu1\\qb1f"};
+    const std::vector<std::string> expect = {"\\xnum{8.33}{'f}3\\ibu1{`d}2\\qb1d", "\\ds", "\\tbu1\\qb1f"};
     EXPECT_EQ(firstpieces(b, 3), expect);
 }
 
@@ -697,4 +720,136 @@ TEST(BeamOut, ForcedBeamOpeningWithARest) {
         const std::vector<std::string> expect = {"\\ds", c.open, "\\qb1e", "\\tbu1\\qb1f"};
         EXPECT_EQ(firstpieces(b, 4), expect) << c.name;
     }
+}
+
+// The number's options and forms at the first note of a triplet, eighths
+// d e f under an up beam (height 30 "d", slope code 2) or quarters d e f
+// written note by note (number level 27, bracket height 26, slope code 3,
+// span 21.33 columns), as worked out in the cases above. Heads are 6 points
+// wide, one point per xpos unit, so half a head is 3 units.
+TEST(BeamOut, XtupletNumberOptionsAndForms) {
+    struct Case {
+        const char* name;
+        bool quarters;
+        void (*marks)(qtv::Run&);
+        const char* first;  // the text at the first note
+    };
+    const std::vector<Case> cases = {
+        // "nf": the number goes to the beam side, 9 levels above the line at
+        // its place, moved half a head right: 16/3 + 3 = 8.33, trunc(30 + 2
+        // x 8.33/20 + 9) = 39.
+        {"flipped, beamed", false,
+         [](qtv::Run& r) { qtv::bitset(r.sm.flgrest(1, 1), qtv::kXtupFlipBit); },
+         "\\xnum{8.33}{'f}3\\ibu1{`d}2\\qb1d"},
+        // "n+2+.5": two levels up (27 + 2 = 29, c), half a head right (5 tenths
+        // + 16 = 21 in the field: (2.1 - 1.6) x 6 = 3 units).
+        {"shifted", false,
+         [](qtv::Run& r) {
+             std::uint32_t& w = r.sm.flgrest(1, 1);
+             w |= (1u << qtv::kXtupVShiftBit) | (18u << 2) | (1u << qtv::kXtupHShiftBit) | (21u << 9);
+         },
+         "\\xnum{8.33}c3\\ibu1d2\\qb1d"},
+        // "n12": the alternate number, two digits in braces.
+        {"alternate number", false, [](qtv::Run& r) { r.sm.flgacc(1, 1) |= 12u << 22; },
+         "\\xnum{5.33}a{12}\\ibu1d2\\qb1d"},
+        // "n" alone: no number on a beamed group.
+        {"no number, beamed", false,
+         [](qtv::Run& r) { qtv::bitset(r.sm.flgbeam(1, 1), qtv::kXtupNoNumberBit); }, "\\ibu1d2\\qb1d"},
+        // ... nor number and bracket on an unbeamed one.
+        {"no number, unbeamed", true,
+         [](qtv::Run& r) { qtv::bitset(r.sm.flgbeam(1, 1), qtv::kXtupNoNumberBit); }, "\\qu d"},
+        // "AT": the tuplet form of the number for an unbeamed group.
+        {"tuplet form", true, [](qtv::Run& r) { r.ws.tuplets = true; },
+         "\\xnumt{10.67}a3\\unbkt{`g}{21.33}3\\qu{'d}"},
+        // "AT" with "nf": the number above, nint(31 - 1 - 3 + 11) = 38 (e');
+        // the bracket over it at 38 - 1 + 4 = 41, written one lower (g').
+        {"tuplet form, flipped", true,
+         [](qtv::Run& r) {
+             r.ws.tuplets = true;
+             qtv::bitset(r.sm.flgrest(1, 1), qtv::kXtupFlipBit);
+         },
+         "\\xnumt{10.67}{'e}3\\ovbkt g{21.33}3\\qu{`d}"},
+        // A beamed group keeps "\xnum" under "AT".
+        {"tuplet form, beamed", false, [](qtv::Run& r) { r.ws.tuplets = true; }, "\\xnum{5.33}a3\\ibu1d2\\qb1d"},
+        // "s+2" and "s-5" adjust the bracket's slope code: 5, and -2 in braces.
+        {"slope up", true, [](qtv::Run& r) { r.sm.flgstem(1, 1) |= (1u << qtv::kXtupSlopeBit) | (18u << 5); },
+         "\\xnum{10.67}a3\\unbkt{`g}{21.33}5\\qu{'d}"},
+        {"slope down", true, [](qtv::Run& r) { r.sm.flgstem(1, 1) |= (1u << qtv::kXtupSlopeBit) | (11u << 5); },
+         "\\xnum{10.67}a3\\unbkt{`g}{21.33}{-2}\\qu{'d}"},
+        // On the first system, indented by a quarter, the slope is 0.09375 /
+        // 0.75 = 0.125: code nint(4.5) = 5, height 27 - nint(1.33) = 26.
+        {"first system", true,
+         [](qtv::Run& r) {
+             r.ws.isyst = 1;
+             r.ws.sysindent = 0.25;
+         },
+         "\\xnum{10.67}a3\\unbkt{`g}{21.33}5\\qu{'d}"},
+        // Columns twice as wide halve the bracket's length.
+        {"wide columns", true, nullptr, "\\xnum{10.67}a3\\unbkt{`g}{10.67}3\\qu{'d}"},
+    };
+    for (const auto& c : cases) {
+        BeamBar b = c.quarters ? grouped({{0, 30}, {0, 31}, {32, 32}, {32, 0, true}})
+                               : grouped({{0, 30}, {0, 31}, {16, 32}, {48, 0, true}});
+        b.run.bs.setup.unitpt = 1.0;
+        b.run.bs.setup.headwidthpt = 6.0;
+        qtv::bitset(b.run.sm.flgrest(1, 1), qtv::kXtupStartBit);
+        if (c.marks) c.marks(b.run);
+        else b.clk.column = 2.0;
+        b.forced(1, 0.0, c.quarters ? 32.0 : 16.0, 'x');
+        qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+        EXPECT_EQ(firstpieces(b, 1).front(), c.first) << c.name;
+    }
+}
+
+// A rest's level for placing a number: its position code beside the middle
+// line, moved by its number of beams towards the side given.
+TEST(BeamOut, RestLevelForXtupletNumbers) {
+    struct Row {
+        int level;
+        bool rest;
+        int side, mult;
+        double expect;
+    };
+    const Row rows[] = {
+        {31, false, -1, 1, 31},   // a note keeps its level
+        {0, true, -1, 0, 33},     // quarters and longer: 2 x side
+        {0, true, 1, 1, 36},      // mult x side
+        {0, true, -1, 2, 32},     // 2 x side - 1
+        {0, true, 1, 4, 40},      // 4 x side + 1
+        {102, true, 1, 3, 40},    // "r+2": code 2, 35 + 2 + 3
+        {98, true, -1, 1, 32},    // "r-2": code -2, 35 - 2 - 1
+    };
+    for (const Row& r : rows)
+        EXPECT_DOUBLE_EQ(qtv::restlevel(r.level, r.rest, r.side, 35, r.mult), r.expect) << r.level << " " << r.mult;
+}
+
+// Offsets and lengths: "0" and F3.2 below 0.995, F4.2 below 9.995, else
+// F5.2; one left of the group's first note keeps its sign.
+TEST(BeamOut, XtupletOffsetText) {
+    EXPECT_EQ(qtv::xtupoffset(0.75), "0.75");
+    EXPECT_EQ(qtv::xtupoffset(0.0), "0.00");
+    EXPECT_EQ(qtv::xtupoffset(0.996), "1.00");
+    EXPECT_EQ(qtv::xtupoffset(5.333), "5.33");
+    EXPECT_EQ(qtv::xtupoffset(10.667), "10.67");
+    EXPECT_EQ(qtv::xtupoffset(-0.25), "-0.25");
+}
+
+// Two sixteenth triplets under one forced beam, f4 g a b c' d' rising a
+// level every 8/3 units: every pair slope is 0.375, code nint(3.75) = 4,
+// height nint((207 - 4 x 40/20)/6) = 33. Both middle notes lie within 3
+// levels of the middle line, so both numbers go above the beam, half a
+// head right of the middle note (8/3 + 3 = 5.67), at trunc(line + 10) + 1
+// for two beams. The line is taken where the number stands in the beam:
+// 33 + 4 x 5.67/20 gives 45 for the first; the second triplet starts 8
+// units on, 33 + 4 x 13.67/20 gives 46.
+TEST(BeamOut, SecondXtupletOfABeamTakesTheLineAtItsPlace) {
+    BeamBar b = grouped({{0, 32}, {0, 33}, {8, 34}, {0, 35}, {0, 36}, {8, 37}, {48, 0, true}});
+    qtv::bitset(b.run.sm.flgrest(1, 1), qtv::kXtupStartBit);
+    qtv::bitset(b.run.sm.flgrest(1, 4), qtv::kXtupStartBit);
+    b.forced(1, 0.0, 16.0, 'x');
+    qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
+    ASSERT_EQ(b.beams(1), "1-6u");
+    auto pieces = firstpieces(b, 4);
+    EXPECT_EQ(pieces[0].rfind("\\xnum{5.67}{''e}3\\ibbu1{``g}4", 0), 0u) << pieces[0];
+    EXPECT_EQ(pieces[3].rfind("\\xnum{5.67}{'f}3", 0), 0u) << pieces[3];  // after a' (octave 1)
 }

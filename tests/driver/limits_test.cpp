@@ -81,6 +81,8 @@ const std::map<std::string, long> kLimits = {
     {"macros", qtv::kMaxMacros},
     {"MIDI tracks (staves and their second voices)", qtv::kMidiLastTrack},
     {"MIDI chord notes of one chord", qtv::kMidiChordNotes},
+    {"notes with literal TeX strings in a block", qtv::kMaxLiterals},
+    {"characters of a literal TeX string", qtv::kMaxLiteralLen},
     {"MidiMacros", qtv::kMidiMacros},
     {"MidiMacro plays", (qtv::kMidiSections - 1) / 2},
     {"systems when optimising (`-o`)", qtv::kMaxOptimSystems},
@@ -88,6 +90,12 @@ const std::map<std::string, long> kLimits = {
 
 // The lists that grow, each with whether the program's lists behind it do.
 const std::map<std::string, bool> kGrowing = {
+    {"chord notes and grace notes of a block",
+     allgrow<decltype(ScoreModel::crdnote), decltype(ScoreModel::crdshift), decltype(ScoreModel::crdorn),
+             decltype(ScoreModel::gracev), decltype(ScoreModel::graceip), decltype(ScoreModel::gracefirst),
+             decltype(ScoreModel::gracen), decltype(ScoreModel::gracemult), decltype(ScoreModel::graceup),
+             decltype(ScoreModel::graceslur), decltype(ScoreModel::gracex), decltype(ScoreModel::gracesp),
+             decltype(ScoreModel::gracelev), decltype(ScoreModel::graceacc), decltype(BarState::graceshift)>()},
     {"hard spaces of a system and of the piece", allgrow<decltype(WriterState::hardlist), decltype(WriterState::hardamounts)>()},
     {"extra skips of a bar and of a system", allgrow<decltype(BarState::extraskip), decltype(WriterState::asklist), decltype(WriterState::askwidths)>()},
     {"bytes of a MIDI track", allgrow<decltype(MidiState::imidi)>()},

@@ -59,8 +59,6 @@ TEST(BlockParser, NoteAndRestMessages) {
         {"rmx /", 5, 3, "Expected an integer after \"rm\"!"},
         {"rm2x /", 5, 4, "Illegal character after \"rm\"!"},
         {"rm2 //\nrm2 /", 6, 2, "Multibar rest only OK at one time per block!"},
-        {"c4x3 d e /", 5, 3, "Xtuplets are not available in this version!"},
-        {"c4D /", 5, 3, "Xtuplets are not available in this version!"},
         {". c4 /", 5, 1, "A dotted or half pair needs a note before the \".\" or \",\"!"},
         {"[ c8 d4 ] e f g8 /", 5, 8, "Unbeamable thing in forced beam!"},
         {"c0 c0 c0 c0 c0 c0 c0 c0 c0 c0 c0 c0 c0 c0 c0 c0 /", 5, 48, "Cannot have more than 15 bars in an input block!"},

@@ -43,6 +43,24 @@ const ScoreCase kCases[] = {
     {"ends", "a header opened by a comment and a literal TeX block, which goes right after the banner; a "
              "block's end symbol applied to the next bar line; a key change at a line break; the last "
              "block's double bar ending the piece"},
+    {"texstrings", "literal TeX strings: type 3 written at once, ahead of the block's music and the titles; type 2 "
+                   "after the \\readmod line in source order; type 1 before its note's macro, two strings of one "
+                   "note joined although a type-2 string stands between them; 72 characters still fit a line, a "
+                   "string of 71 gets a line of its own; a string in a block's second bar found at its note's index within the bar"},
+    {"macros", "macros: \"MR\" read as music and recorded, played twice, \"MS\" over two lines skipped and then "
+               "played, an \"M\" inside a literal string that does not end the macro, the literal played back too"},
+    {"globalinc", "the global include file of QTVMODDIR: its lines echoed between \"Adding include data\" and "
+                  "\"Closing \" after the first pass's start line, read before the first block (its type-2 string "
+                  "after \\readmod)"},
+    {"incerr", "an error inside the global include file: reported with the line within that file and bar 0, "
+               "after the line that names the include file; the line in the error file", 1},
+    {"incafter", "an error on the score line right after the included lines: the score's own line number", 1},
+    {"normalinc", "include commands: a file found beside the score, and inside it one found only in QTVMODDIR "
+                  "after \"Could not find ... checking further.\"; each opened after an empty line, its lines echoed, "
+                  "and read as the score's own; the bar display's open line ended by the include's empty line"},
+    {"normalerr", "an error on an include file's second line, after the line of a file that its first line "
+                  "included: the outer file's own line 2 and bar 0, the line that names the include file, the line "
+                  "in the error file", 1},
     {"err", "a source error: the report on the console and in the log with the line, the bar and the "
             "markers around the column, the line number in the error file, status 1 and no TeX file", 1},
 };

@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <tuple>
+#include <utility>
 
 namespace texdecode {
 
@@ -132,7 +133,9 @@ class Decoder {
     int mbrbars_ = 0;
     std::map<std::pair<int, int>, VoiceState> voices_;
     std::map<int, Beam> beams_;
-    std::vector<int> pendacc_;  // accidentals waiting for their note head
+    // Accidentals waiting for their note head: level, code, and the chord
+    // notes of the voice written before it.
+    std::vector<std::tuple<int, int, std::size_t>> pendacc_;
 
     bool grace() const { return tiny_ || !gracegroups_.empty(); }
     VoiceState& cur() { return voices_[{staff_, voice_}]; }
@@ -299,21 +302,42 @@ void Decoder::head(int level, double dur, bool chord) {
     n.level = level;
     n.dur = dur;
     n.chord = chord;
-    if (!pendacc_.empty()) {
-        n.acc = pendacc_.front();
-        pendacc_.erase(pendacc_.begin());
-    }
-    int offset = keyeffect(level, key_);
-    if (n.acc > 0) {
-        offset = accsemitones(n.acc);
-        v.acc[level] = offset;
-    } else if (auto it = v.acc.find(level); it != v.acc.end()) {
-        offset = it->second;
-    }
-    n.pitch = naturalpitch(level) + offset;
     if (chord) {
         v.chord.push_back(n);
         return;
+    }
+    // The chord is complete: its accidentals go to its heads by level, the
+    // way a reader sees them: to the first head at that level written after
+    // the accidental, else to the last one before it (a head set off beside
+    // the stem can trade places with the main note, its accidental then
+    // following it). One at a level without a head (moved up or down) goes
+    // to the first head still without one.
+    std::vector<WrittenNote*> heads;
+    for (WrittenNote& c : v.chord) heads.push_back(&c);
+    heads.push_back(&n);
+    for (const auto& [alev, code, before] : pendacc_) {
+        WrittenNote* to = nullptr;
+        for (std::size_t i = before; i < heads.size() && !to; ++i)
+            if (heads[i]->acc == 0 && heads[i]->level == alev) to = heads[i];
+        for (std::size_t i = std::min(before, heads.size()); i > 0 && !to; --i)
+            if (heads[i - 1]->acc == 0 && heads[i - 1]->level == alev) to = heads[i - 1];
+        for (WrittenNote* h : heads)
+            if (!to && h->acc == 0) to = h;
+        if (to)
+            to->acc = code;
+        else
+            problem("more accidentals than note heads");
+    }
+    pendacc_.clear();
+    for (WrittenNote* h : heads) {
+        int offset = keyeffect(h->level, key_);
+        if (h->acc > 0) {
+            offset = accsemitones(h->acc);
+            v.acc[h->level] = offset;
+        } else if (auto it = v.acc.find(h->level); it != v.acc.end()) {
+            offset = it->second;
+        }
+        h->pitch = naturalpitch(h->level) + offset;
     }
     n.start = barstart_ + v.time;
     n.slurstart = v.slurstart;
@@ -485,7 +509,7 @@ bool Decoder::accidental(const std::string& name) {
         problem("no pitch after \\" + name);
         return true;
     }
-    if (!grace()) pendacc_.push_back(it->second);
+    if (!grace()) pendacc_.push_back({level, it->second, cur().chord.size()});
     return true;
 }
 

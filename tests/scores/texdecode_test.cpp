@@ -108,6 +108,30 @@ TEST(TexDecode, NotesAccidentalsKeysAndBars) {
     }
 }
 
+TEST(TexDecode, ChordAccidentalsGoToTheHeadAtTheirLevel) {
+    // D major. A second with the stem down written with the main note and
+    // the chord note traded: the head f set off left comes first, the
+    // natural for it after it; the main note g has none (67). Then a chord
+    // whose sharps precede their heads, one of them shifted left. Then a
+    // unison: the flat written between the two heads at b belongs to the
+    // main note after it; the chord note keeps the key's b.
+    const texdecode::Decoded d = texdecode::decodetex(
+        "\\generalsignature{2}%\n\\startmuflex\\startpiece\\addspace\\afterruleskip%\n% Bar count 1\n"
+        "\\pnotes{2.83}\\lq f\\loffset{.85}{\\na f}\\ql g\\loffset{1.00}{\\bigsh c}\\zh c\\bigsh e\\zh e\\hu g"
+        "\\rq b\\fl b\\ql b\\en%\n\\Endpiece\n");
+    EXPECT_EQ(d.problems, std::vector<std::string>{});
+    ASSERT_EQ(d.notes.size(), 7u);
+    const int level[] = {32, 33, 29, 31, 33, 28, 28};
+    const int acc[] = {3, 0, 2, 2, 0, 0, 1};
+    const int pitch[] = {65, 67, 61, 65, 67, 59, 58};
+    for (std::size_t i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(d.notes[i].level, level[i]);
+        EXPECT_EQ(d.notes[i].acc, acc[i]);
+        EXPECT_EQ(d.notes[i].pitch, pitch[i]);
+    }
+}
+
 TEST(TexDecode, ReportsWhatItCannotRead) {
     const texdecode::Decoded d = texdecode::decodetex(
         "\\startpiece\n% Bar count 1\n\\notes\\qb1c\\sh d\\en\\notes\\xnum{0.50}c3\\qu c\\en\n");

@@ -47,15 +47,33 @@ std::string withmidi(const std::string& source) {
     return out;
 }
 
-// Compiles the source and compares its TeX with its MIDI file.
-std::vector<std::string> disagreements(const std::string& source) {
+// Compiles the source and compares its TeX with its MIDI file. A case
+// folder's include files (and its QTVMODDIR folder "mods") go beside it.
+std::vector<std::string> disagreements(const std::string& source, const fs::path& folder = {}) {
     qtvtest::TempDir dir;
     qtvtest::writefile(dir / "s.qtv", source);
-    auto r = qtvtest::runinprocess(dir.path(), {"s"});
+    std::string moddir;
+    if (!folder.empty()) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext == ".qtv" || ext == ".tex" || ext == ".qtl" || ext == ".con" || ext == ".dat") continue;
+            fs::copy(entry.path(), dir / entry.path().filename().string(), fs::copy_options::recursive);
+        }
+        if (fs::exists(folder / "mods")) moddir = (dir / "mods").string() + "/";
+    }
+    auto r = qtvtest::runinprocess(dir.path(), {"s"}, "", moddir);
     if (r.status != 0) return {"the run stopped: " + r.out};
     const texdecode::Decoded written = texdecode::decodetex(qtvtest::readfile(dir / "s.tex"));
     if (written.notes.empty()) return {"no written notes were read"};
     return texdecode::compare(written, texdecode::midinotes(miditest::midicsv(dir / "s.mid")));
+}
+
+// The TeX of an xtuplet shows its printed number, not the total it lasts,
+// so its notes cannot be timed from the TeX; the xtuplet cases check their
+// MIDI notes against the lengths the xtuplet rules give instead.
+bool xtupletcase(const fs::path& folder) {
+    const fs::path tex = folder / (folder.filename().string() + ".tex");
+    return fs::exists(tex) && qtvtest::readfile(tex).find("\\xnum") != std::string::npos;
 }
 
 bool refusedcase(const fs::path& folder) {
@@ -68,9 +86,10 @@ TEST(TexAndMidi, EveryWholeScoreCase) {
     for (const auto& entry : fs::directory_iterator(fs::path(QTV_SOURCE_DIR) / "tests" / "scores")) {
         const std::string name = entry.path().filename().string();
         const fs::path source = entry.path() / (name + ".qtv");
-        if (!entry.is_directory() || !fs::exists(source) || refusedcase(entry.path())) continue;
+        if (!entry.is_directory() || !fs::exists(source) || refusedcase(entry.path()) || xtupletcase(entry.path()))
+            continue;
         SCOPED_TRACE(name);
-        EXPECT_EQ(disagreements(withmidi(qtvtest::readfile(source))), std::vector<std::string>{});
+        EXPECT_EQ(disagreements(withmidi(qtvtest::readfile(source)), entry.path()), std::vector<std::string>{});
         ++compared;
     }
     EXPECT_GE(compared, 20);  // the case folders were found
@@ -94,6 +113,12 @@ TEST(TexAndMidi, ScoresWithMidiCommands) {
         // A pickup, beams of eighths and sixteenths, rests, a bass staff.
         "2 1 3 4 3 4 1 -1 1 1 20 0.0\nPiano\nbt\n./\nI c4 | c8 d e f g4 | r4 a1 b a g c4 /\n"
         "g4 | e2 g4 | a8 b c d e4 /\n",
+        // Two sharps: naturals and sharps on single notes, in a beam and on
+        // chord notes, an accidental held through the bar, seconds in chords.
+        "1 1 4 4 4 4 0 2 1 1 20 0.0\n\nt\n./\nI f4 fn cn c | f8s g a bf c d e f | c04 zes zg |\n"
+        "d4 zf zan c zd e zf fn zg /\n",
+        // Three flats: double accidentals, a chord with a sharp and a flat.
+        "1 1 3 4 3 4 0 -3 1 1 20 0.0\n\nt\n./\nI b4 bn bff | e8s d c4 bss | a2 zcs e4 zgf /\n",
     };
     for (const char* s : sources) {
         SCOPED_TRACE(s);

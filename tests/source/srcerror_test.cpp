@@ -17,7 +17,7 @@ struct Report {
     std::string errfile;
 };
 
-Report report(const Line& line, int column, int bar, int nlineread, int ninclines = 0, int incstart = 0) {
+Report report(const Line& line, int column, int bar, int nlineread, std::vector<qtv::IncludeSpan> spans = {}) {
     qtvtest::TempDir dir;
     qtv::Io io;
     std::ostringstream out;
@@ -26,8 +26,11 @@ Report report(const Line& line, int column, int bar, int nlineread, int nincline
     io.log.open(dir / "job.qtl");
     qtv::SourceStore st;
     st.nlineread = nlineread;
-    st.ninclines = ninclines;
-    st.incstartline = incstart;
+    for (const auto& span : spans) {
+        st.ninclines += span.count;
+        st.incstartline = span.start;
+    }
+    st.incspans = std::move(spans);
     qtv::srcerror(io, st, line, column, bar, "Something is wrong here");
     io.log.close();
     return {qtvtest::splitlines(out.str()), qtvtest::splitlines(qtvtest::readfile(dir / "job.qtl")),
@@ -74,12 +77,38 @@ TEST(SrcError, DigitCountsOfLineAndBar) {
 TEST(SrcError, InsideAndAfterAnIncludeFile) {
     Line line("c4 d e f /");
     // Three lines were inserted at store line 10; line 11 is the second of them.
-    Report inside = report(line, 1, 5, 11, 3, 10);
+    Report inside = report(line, 1, 5, 11, {{10, 3, "part.inc"}});
     EXPECT_EQ(inside.console[1], " ERROR in include file named above, description given below");
     EXPECT_EQ(inside.console[3], " ERROR in line 2, bar 0 Something is wrong here");
     EXPECT_EQ(inside.errfile, "     2\n");
-    Report after = report(line, 1, 5, 20, 3, 10);
+    Report after = report(line, 1, 5, 20, {{10, 3, "part.inc"}});
     EXPECT_EQ(after.console[2], " ERROR in line 17, bar 5 Something is wrong here");
+}
+
+// Several include files: only those before the line are left out of the
+// score's line number, and the line right after an include file's lines is
+// the score's again.
+TEST(SrcError, LineNumbersAroundIncludeFiles) {
+    const Line line("c4 d e f /");
+    const std::vector<qtv::IncludeSpan> two = {{10, 3, "a.inc"}, {20, 2, "b.inc"}};
+    struct Row {
+        int nlineread;
+        std::string head;
+        bool inside;
+    } rows[] = {
+        {13, " ERROR in line 10, bar 5 Something is wrong here", false},
+        {19, " ERROR in line 16, bar 5 Something is wrong here", false},
+        {21, " ERROR in line 2, bar 0 Something is wrong here", true},
+        {22, " ERROR in line 17, bar 5 Something is wrong here", false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.nlineread);
+        Report rep = report(line, 1, 5, r.nlineread, two);
+        const std::size_t at = r.inside ? 3 : 2;
+        ASSERT_GT(rep.console.size(), at);
+        EXPECT_EQ(rep.console[at], r.head);
+        EXPECT_EQ(rep.console[1] == " ERROR in include file named above, description given below", r.inside);
+    }
 }
 
 }  // namespace

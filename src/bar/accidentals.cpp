@@ -1,0 +1,63 @@
+#include "accidentals.h"
+
+#include <cstdlib>
+
+#include "../language/model.h"
+#include "../source/format.h"
+#include "../source/messages.h"
+#include "barnotes.h"
+#include "texline.h"
+
+namespace qtv {
+
+std::string accname(int code) {
+    switch (code) {
+        case 1: return "fl";
+        case 2: return "sh";
+        case 3: return "na";
+        case 5: return "dfl";
+        case 6: return "dsh";
+        default: return {};
+    }
+}
+
+void accmacro(Io& io, int& lastoct, int shift, int voffset, std::string& out, std::uint32_t accword, int level,
+              int mid, bool cflag) {
+    if (shift == -kAccShiftZero) shift = 0;
+    if (shift == 0) {
+        out += "\\";
+    } else {
+        double v = std::abs(shift) * 0.05;
+        out += shift < 0 ? "\\loffset{" : "\\roffset{";
+        out += v >= 1.0 ? fmtf(v, 4, 2) : fmtf(v, 3, 2);
+        out += "}{\\";
+    }
+    if (bittest(accword, kAccBigBit)) out += "big";
+    if (cflag) out += "c";
+    const int code = readfield(accword, kAccCodeField);
+    const std::string name = accname(code);
+    if (name.empty())
+        conmsg(io, "bad accidental: " + std::to_string(code));
+    else
+        out += name;
+    if (voffset != 0) level += voffset - 32;
+    out += paddednote(lastoct, level, mid);
+    if (shift != 0) out += "}";
+}
+
+void writemainaccidental(Run& run, int ivx, int ip) {
+    const ScoreModel& sm = run.sm;
+    const std::uint32_t fa = sm.flgacc(ivx, ip);
+    const int field = readfield(fa, kAccHShiftField);
+    int shift = field == 0 ? 0 : field - kAccShiftZero;
+    // A main note set off to the left without a chord takes its accidental
+    // a little further left with it.
+    if (bittest(sm.flgchd(ivx, ip), kMainLeftBit) && !bittest(sm.flgchd(ivx, ip), kChordBit)) shift -= 5;
+    const int iv = staffof(run.io, run.sm, ivx);
+    std::string text;
+    accmacro(run.io, run.bs.lastoct, shift, readfield(fa, kAccVShiftField), text, fa, sm.notelev(ivx, ip),
+             notemid(run, iv, ivx, ip), bittest(sm.flgrest(ivx, ip), kOptCBit));
+    addtexstr(run.tex, text);
+}
+
+}  // namespace qtv

@@ -1,0 +1,15 @@
+// The chord note symbol "z": a note head added to the note just read, with
+// its own accidental, accidental shifts, dot shift and head placement.
+#pragma once
+
+#include "../include/run.h"
+
+namespace qtv {
+
+// First pass: checks the symbol (ch on the "z").
+void fpchordnote(Run& run);
+// Second pass: appends the chord note to the block's list and marks its
+// main note (ch on the "z").
+void spchordnote(Run& run);
+
+}  // namespace qtv

@@ -1,0 +1,16 @@
+// The grace group symbol "G": its options (count, beam multiplicity, stem
+// direction, slur, slash, spacing, and the after-forms "A" and "W") and its
+// grace notes.
+#pragma once
+
+#include "../include/run.h"
+
+namespace qtv {
+
+// First pass: checks the symbol (ch on the "G").
+void fpgrace(Run& run);
+// Second pass: appends the group and its grace notes to the block's lists
+// (ch on the "G").
+void spgrace(Run& run);
+
+}  // namespace qtv

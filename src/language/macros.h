@@ -1,0 +1,28 @@
+// Macros: a stretch of source text recorded under a number from 1 to 20 and
+// played back later as if it stood at the place of the playback. "MR" n
+// records and reads the text as music, "MS" n stores it unread, "MP" n plays
+// it, and an "M" followed by a blank ends the recorded text. Each pass keeps
+// its own recordings.
+#pragma once
+
+#include <string_view>
+
+#include "../include/run.h"
+
+namespace qtv {
+
+// Position (1-based) of the first occurrence of s in t that does not stand
+// inside a literal TeX string; 0 when there is none.
+int findoutside(std::string_view t, std::string_view s);
+
+// Start of each pass: the pass's macro tables are emptied and its recorder
+// installed in the character fetch.
+void startmacros1(Run& run);
+void startmacros2(Run& run);
+
+// The "M" symbol, ch on the "M": checked and acted on in the first pass,
+// acted on in the second.
+void fpmacro(Run& run);
+void spmacro(Run& run);
+
+}  // namespace qtv

@@ -1,0 +1,2 @@
+% settings of the house
+\\def\modmacro{}\ 

@@ -1,0 +1,2 @@
+% mod
+\\def\modmacro{}\ 

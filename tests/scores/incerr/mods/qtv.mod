@@ -1,0 +1,2 @@
+% mod
+c4 d e f | c d ] f /
