@@ -7,11 +7,10 @@ would pass what the line store holds (3999 lines, 65536 characters).
 
   genscore.py [--midi] [--chars N]
 
---midi starts the piece with a MIDI command (tempo, instruments, velocities)
-and keeps the score within what the MIDI buffers hold (24576 bytes a track,
-reached at about 1150 lines of this music).
+--midi starts the piece with a MIDI command (tempo, instruments, velocities).
 --chars sets the character budget (default 65000, just under the store;
-50000 with --midi)."""
+50000 with --midi, the size at which the benchmark figures were first
+taken)."""
 import argparse
 import random
 import sys

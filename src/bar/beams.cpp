@@ -127,17 +127,8 @@ int insertbeam(BeamState& bm, int ivx, int ib, int first, int last) {
     return j;
 }
 
-// Raises the voice's beam count, refusing a bar with more beams than the
-// beam tables hold.
-int newbeam(Run& run, int ivx) {
-    int& nb = run.bm.nbeams(ivx);
-    if (nb >= kMaxBeamsPerBar) {
-        conraw(run.io, "");
-        logmsg(run.io, "More than 9 beams in one bar of one voice. Use fewer beams in the bar!");
-        abortrun();
-    }
-    return ++nb;
-}
+// Raises the voice's beam count.
+int newbeam(Run& run, int ivx) { return ++run.bm.nbeams(ivx); }
 
 // The note of the voice that starts at bar time s, from note from on; 0 if none.
 int notestartingat(const BarClock& clk, int ivx, int from, double s) {
@@ -392,6 +383,8 @@ void forcedbeams(Run& run, const BarClock& clk, int ivx, double barstart) {
         // The beam's slots stay out of the automatic beams even when it is
         // not drawn.
         ++bm.nfbused;
+        bm.fbusedstart.grow(bm.nfbused);
+        bm.fbusedend.grow(bm.nfbused);
         bm.fbusedstart(bm.nfbused) = s;
         bm.fbusedend(bm.nfbused) = e;
         int first = notestartingat(clk, ivx, 1, s);

@@ -86,12 +86,8 @@ bool inforcedbeam(const ScoreModel& sm, int ivx, double t) {
 // keeping the voice's list sorted by start; returns its index.
 int insertautobeam(Run& run, int ivx, double t) {
     ScoreModel& sm = run.sm;
-    if (sm.nfbeam(ivx) >= kMaxForcedBeams) {
-        conmsg(run.io, "More than " + std::to_string(kMaxForcedBeams) +
-                           " beams and xtuplets in one voice of an input block. Use smaller blocks!");
-        abortrun();
-    }
     int at = sm.nfbeam(ivx) + 1;
+    growforcedbeams(sm, ivx, at);
     while (at > 1 && sm.fbstart(ivx, at - 1) > t) {
         sm.fbstart(ivx, at) = sm.fbstart(ivx, at - 1);
         sm.fbend(ivx, at) = sm.fbend(ivx, at - 1);

@@ -9,7 +9,7 @@
 namespace qtv {
 
 constexpr int kBeamVoices = kMaxVoices;
-constexpr int kMaxBeamsPerBar = 9;  // beams of one voice in one bar
+constexpr int kMaxBeamsPerBar = kMaxNotes;  // beams of one voice in one bar: each has a note of its own
 constexpr int kBeamNotes = kMaxNotes;  // notes of one voice in one bar
 constexpr int kMaxBeamClear = kMaxNotes;  // clearance entries of one voice in one bar
 
@@ -52,8 +52,8 @@ struct BeamState {
     // bar-relative start and end times: their slots are kept out of the
     // automatic beams.
     int nfbused = 0;
-    Table<int, kMaxForcedBeams> fbusedstart;
-    Table<int, kMaxForcedBeams> fbusedend;
+    List<int> fbusedstart;
+    List<int> fbusedend;
 
     // The beam being written in each voice.
     Table<int, kBeamVoices> curbeam;

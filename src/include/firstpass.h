@@ -17,7 +17,6 @@ constexpr int kFpMaxNotes = 200;
 constexpr int kFpNotes = 201;  // 200 notes and one spare entry
 constexpr int kFpBars = 15;
 constexpr int kMaxPieceBars = 4000;
-constexpr int kMaxKeyChanges = 4000;
 
 // fpflag keeps the xtuplet bits where the second pass's flgacc has them, so
 // that one xtuplet share rule reads both.
@@ -76,9 +75,9 @@ struct FirstPassTables {
 
     // Key changes of the piece and the start key with its offset.
     int nkeych = 0;
-    Table<int, kMaxKeyChanges> kchbar;
-    Table<bool, kMaxKeyChanges> kchinbar;
-    Table<int, kMaxKeyChanges> kchkey;
+    List<int> kchbar;
+    List<bool> kchinbar;
+    List<int> kchkey;
     int startkey = 0;
     int keyoffset = 0;
 

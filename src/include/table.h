@@ -75,6 +75,13 @@ class List {
         return count();
     }
     void clear() { data_.clear(); }
+    // Sets the count to n: new entries are value-initialised, entries past n
+    // are dropped.
+    void resize(long n) { data_.resize(static_cast<std::size_t>(n < 0 ? 0 : n)); }
+    // Makes room for entries 1..n; it never shrinks.
+    void grow(long n) {
+        if (n > count()) resize(n);
+    }
 
    private:
     std::size_t slot(long i) const {
@@ -82,6 +89,24 @@ class List {
         return static_cast<std::size_t>(i - 1);
     }
     std::deque<T> data_;  // a deque, so that a list of bool holds real bools
+};
+
+// One growing list for each index Lo..Hi (a track, a voice), addressed as
+// (i, j) with j from 1 to the count of list i; both indexes are checked.
+template <typename T, long Lo, long Hi>
+class ListRange {
+   public:
+    T& operator()(long i, long j) { return rows_(i)(j); }
+    const T& operator()(long i, long j) const { return rows_(i)(j); }
+    long count(long i) const { return rows_(i).count(); }
+    // Makes room for entries 1..n of list i; it never shrinks.
+    void grow(long i, long n) {
+        if (n > rows_(i).count()) rows_(i).resize(n);
+    }
+    void resize(long i, long n) { rows_(i).resize(n); }
+
+   private:
+    Range<List<T>, Lo, Hi> rows_;
 };
 
 }  // namespace qtv

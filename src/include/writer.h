@@ -16,8 +16,6 @@
 
 namespace qtv {
 
-constexpr int kMaxHardPerSystem = 23;
-constexpr int kMaxHardInPiece = 176;
 constexpr int kMaxVoltaText = 20;
 // TeX has twelve slur numbers; slurbits holds one bit (slot) for each.
 constexpr int kSlurSlots = 12;
@@ -144,12 +142,11 @@ struct WriterState {
     double asksum = 0.0;
     double askspace = 0.0;
     List<AskEntry> asklist;
-    int nhard = 0;
-    Table<HardEntry, kMaxHardPerSystem> hardlist;
+    List<HardEntry> hardlist;
 
     // Piece-wide placeholder values, in the order of the placeholders.
     std::vector<double> askwidths;
-    std::vector<double> hardamounts;  // at most kMaxHardInPiece
+    std::vector<double> hardamounts;
 
     // Points per spacing unit that each system really gets.
     Table<double, kMaxSystems> sysppu;
@@ -220,11 +217,7 @@ struct WriterState {
     // against; b is kept with the sign of a.
     void addask(double a, double b) { asklist.append(AskEntry{a, a > 0.0 ? b : -b}); }
     // A "\xardspace" placeholder of width p points against u units.
-    void addhard(double p, double u) {
-        if (nhard >= kMaxHardPerSystem)
-            throw RunStop{1, "More than " + std::to_string(kMaxHardPerSystem) + " hard spaces in one system"};
-        hardlist(++nhard) = HardEntry{p, u};
-    }
+    void addhard(double p, double u) { hardlist.append(HardEntry{p, u}); }
 
     // Figure-drop macro body, one line per record.
     std::vector<std::string> figdroplines;

@@ -33,12 +33,8 @@ double signedafter(Cursor& c) {
 void openforcedbeam(Run& run, double t) {
     ScoreModel& sm = run.sm;
     int ivx = sm.ivx;
-    if (sm.nfbeam(ivx) >= kMaxForcedBeams) {
-        conraw(run.io, "");
-        logmsg(run.io, "More than 40 forced beams in one voice of an input block. Use smaller blocks!");
-        abortrun();
-    }
     int k = ++sm.nfbeam(ivx);
+    growforcedbeams(sm, ivx, k);
     sm.fbstart(ivx, k) = t;
     sm.fbend(ivx, k) = t;
     sm.fbkind(ivx, k) = 'x';

@@ -46,17 +46,15 @@ Cursor fpcursor(Run& run) {
     return c;
 }
 
-void fpaddusershift(Run& run, Cursor& c) {
+void fpaddusershift(Run& run) {
     FirstPassTables& fp = run.fp;
-    if (fp.nushift(fp.ivx) >= kMaxUserShifts)
-        c.fail(c.col, "No more than 40 user shifts in one voice of an input block!");
     ++fp.nushift(fp.ivx);
 }
 
-void fpsettlepointshift(Run& run, Cursor& c) {
+void fpsettlepointshift(Run& run) {
     if (!run.fp.pshiftpending) return;
     run.fp.pshiftpending = false;
-    fpaddusershift(run, c);
+    fpaddusershift(run);
 }
 
 void startfirstpass(Run& run) {
@@ -146,7 +144,7 @@ namespace {
 
 void fpbarmarker(Run& run) {
     Cursor c = fpcursor(run);
-    fpsettlepointshift(run, c);
+    fpsettlepointshift(run);
     if (!fpatbarline(run)) c.fail(c.col, "Bar line marker out of place!");
     if (run.fp.grpshift) c.fail(c.col, "Bar ended with user-defined shift still on!");
 }
@@ -202,7 +200,7 @@ void fpopenvoice2(Run& run, Cursor& c) {
 bool fpvoiceend(Run& run) {
     FirstPassTables& fp = run.fp;
     Cursor c = fpcursor(run);
-    fpsettlepointshift(run, c);
+    fpsettlepointshift(run);
     fpblockwarnings(run, c);
     fpvoicelength(run, c);
     const char after = c.peek();

@@ -118,6 +118,8 @@ void resetstaff(ScoreModel& sm, const Header& hdr, int iv) {
     resetvoice(sm, iv);
     int mid = sm.nclefch(iv) == 0 ? clefmidlevel(hdr.cleflet(iv)) : sm.clefchmid(iv, sm.nclefch(iv));
     sm.nclefch(iv) = 1;
+    sm.clefchtime.grow(iv, 1);
+    sm.clefchmid.grow(iv, 1);
     sm.clefchtime(iv, 1) = 0.0;
     sm.clefchmid(iv, 1) = mid;
     if (iv == 1) sm.figflag.fill(false);
@@ -222,6 +224,18 @@ void baraccount(ScoreModel& sm, int ivx, int dur) {
     ++sm.nbarv;
     sm.ipbarend(ivx, sm.nbarv) = sm.nn(ivx);
     if (sm.firstblock && sm.lenpickup != 0 && sm.nbarv == 1) sm.lenbar = sm.lenbarsav;
+}
+
+int newusershift(ScoreModel& sm, int ivx) {
+    const int k = ++sm.nushift(ivx);
+    sm.ushift.grow(ivx, k);
+    return k;
+}
+
+void growforcedbeams(ScoreModel& sm, int ivx, int n) {
+    sm.fbstart.grow(ivx, n);
+    sm.fbend.grow(ivx, n);
+    sm.fbkind.grow(ivx, n);
 }
 
 int addchordnote(ScoreModel& sm) {

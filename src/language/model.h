@@ -58,6 +58,11 @@ void resetstaff(ScoreModel& sm, const Header& hdr, int iv);
 void resetvoice(ScoreModel& sm, int ivx);
 // Empties the block-wide lists (slurs still open stay in the slur list).
 void resetblocklists(ScoreModel& sm);
+
+// One more user shift of the voice; returns its index in ushift.
+int newusershift(ScoreModel& sm, int ivx);
+// Makes room for n forced beams of the voice.
+void growforcedbeams(ScoreModel& sm, int ivx, int n);
 // Appends an empty chord note, grace group or grace note to the block's
 // lists and returns its index.
 int addchordnote(ScoreModel& sm);

@@ -248,7 +248,7 @@ void fillview(Run& run, BarView& v, int ibar) {
         v.ivmx(iv, 1) = sm.ivmx(iv, 1);
         v.ivmx(iv, 2) = sm.nvmx(iv) > 1 ? sm.ivmx(iv, 2) : sm.ivmx(iv, 1);
     }
-    for (int k = 1; k <= std::min(sm.nvolta, kMaxVoltas); ++k) v.voltatext.push_back(sm.voltatext(k).trimmed());
+    for (int k = 1; k <= sm.nvolta; ++k) v.voltatext.push_back(sm.voltatext(k).trimmed());
     topslurview(run, v, ibar);
     previousbar(run.bs, v);
 }

@@ -107,6 +107,7 @@ TEST(BeamPlan, DirectionFromMeanLevel) {
     };
     for (const auto& c : cases) {
         BeamBar b(64);
+        b.run.sm.clefchmid.grow(1, 1);
         b.run.sm.clefchmid(1, 1) = c.mid;
         b.run.sm.midlinedown = c.midlinedown;
         b.voice(1, c.notes);
@@ -270,14 +271,16 @@ TEST(BeamPlan, ForcedMultiplicityLeavesTheXtupletCount) {
     for (int ip = 1; ip <= 4; ++ip) EXPECT_EQ(b.field(1, ip), 9) << ip;
 }
 
-TEST(BeamPlan, TooManyBeamsInABarIsRefused) {
-    BeamBar b(64);
-    b.voice(1, {{8, 30}, {8, 30}});
-    b.forced(1, 0.0, 16.0, 'x');
-    b.run.bm.nbeams(1) = qtv::kMaxBeamsPerBar;
-    EXPECT_THROW(qtv::forcedbeams(b.run, b.clk, 1, 0.0), qtv::RunStop);
-    EXPECT_NE(b.out.str().find("More than 9 beams in one bar of one voice. Use fewer beams in the bar!"),
-              std::string::npos);
+// A bar holds as many beams as its notes make: twelve forced beams of two
+// eighths in a bar of 24 eighths, the last one on notes 23 and 24.
+TEST(BeamPlan, ABarTakesEveryBeamOfItsNotes) {
+    BeamBar b(192);
+    b.voice(1, std::vector<BeamNote>(24, BeamNote{8, 30}));
+    for (int k = 0; k < 12; ++k) b.forced(1, 16.0 * k, 16.0 * k + 16.0, 'x');
+    qtv::forcedbeams(b.run, b.clk, 1, 0.0);
+    ASSERT_EQ(b.run.bm.nbeams(1), 12);
+    EXPECT_EQ(b.run.bm.beamfirst(1, 12), 23);
+    EXPECT_EQ(b.run.bm.beamlast(1, 12), 24);
 }
 
 

@@ -241,14 +241,6 @@ TEST(BeamSymbolsSecondPass, BeamLeftOpenAtAVoiceEndStaysInThatVoice) {
     EXPECT_EQ(r.sm.fbend(2, 1), 24.0);
 }
 
-TEST(BeamSymbolsSecondPass, MoreThanFortyForcedBeamsAreRefused) {
-    Reader r("[");
-    r.sm.nfbeam(1) = qtv::kMaxForcedBeams;
-    EXPECT_EQ(r.rig.attempt([&] { r.symbol(); }), 1);
-    EXPECT_NE(r.rig.out.str().find("More than 40 forced beams in one voice of an input block. Use smaller blocks!"),
-              std::string::npos);
-}
-
 // A beam over a "][" restart stays one beam for the grouping.
 TEST(BeamSymbolsSecondPass, RestartIsOneBeamForGrouping) {
     Reader r("[ ][ ]");
@@ -262,8 +254,11 @@ TEST(BeamSymbolsSecondPass, RestartIsOneBeamForGrouping) {
     qtvtest::BeamBar b(64);
     b.voice(1, {{8, 30}, {8, 30}, {8, 30}, {8, 30}, {32, 30}});
     b.run.sm.nfbeam(1) = r.sm.nfbeam(1);
+    b.run.sm.fbstart.grow(1, 1);
     b.run.sm.fbstart(1, 1) = r.sm.fbstart(1, 1);
+    b.run.sm.fbend.grow(1, 1);
     b.run.sm.fbend(1, 1) = r.sm.fbend(1, 1);
+    b.run.sm.fbkind.grow(1, 1);
     b.run.sm.fbkind(1, 1) = r.sm.fbkind(1, 1);
     qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
     EXPECT_EQ(b.beams(1), "1-4u");
