@@ -100,10 +100,7 @@ class ListRange {
     const T& operator()(long i, long j) const { return rows_(i)(j); }
     long count(long i) const { return rows_(i).count(); }
     // Makes room for entries 1..n of list i; it never shrinks.
-    void grow(long i, long n) {
-        if (n > rows_(i).count()) rows_(i).resize(n);
-    }
-    void resize(long i, long n) { rows_(i).resize(n); }
+    void grow(long i, long n) { rows_(i).grow(n); }
 
    private:
     Range<List<T>, Lo, Hi> rows_;
