@@ -268,7 +268,7 @@ constexpr int durtable(int digit) {
 }
 
 template <typename T>
-using VoiceNotes = Table2<T, kMaxVoices, kNoteSlots>;
+using VoiceNotes = FilledTable2<T, kMaxVoices, kNoteSlots>;
 
 struct ScoreModel {
     // The note reader's line buffer, column and current character.

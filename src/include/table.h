@@ -60,6 +60,52 @@ class Table2 {
     std::array<T, static_cast<std::size_t>((N1 - Lo1 + 1) * (N2 - Lo2 + 1))> data_{};
 };
 
+// A two-dimensional table (1..N1, 1..N2) of rows that fill from the front,
+// such as the notes of a voice: it remembers for each row the highest entry
+// reached through write access, so that clearing and shifting a row touch
+// only that part. Every entry above the mark holds its default value.
+template <typename T, long N1, long N2>
+class FilledTable2 {
+   public:
+    T& operator()(long i, long j) {
+        T& entry = table_(i, j);  // checks both indexes
+        long& m = marks_[static_cast<std::size_t>(i - 1)];
+        if (j > m) m = j;
+        return entry;
+    }
+    const T& operator()(long i, long j) const { return table_(i, j); }
+    void fill(const T& v) {
+        table_.fill(v);
+        marks_.fill(N2);
+    }
+    // The highest entry of row i that may differ from the default.
+    long filled(long i) const { return mark(i); }
+    // Sets row i back to default values.
+    void clearrow(long i) {
+        long& m = mark(i);
+        for (long j = 1; j <= m; ++j) table_(i, j) = T{};
+        m = 0;
+    }
+    // Moves entries d+1.. of row i to 1.., defaults coming in at the end.
+    void shiftrow(long i, long d) {
+        long& m = mark(i);
+        for (long j = 1; j <= m; ++j) table_(i, j) = j + d <= m ? table_(i, j + d) : T{};
+        m = d >= m ? 0 : m - d;
+    }
+
+   private:
+    long& mark(long i) {
+        if (i < 1 || i > N1) tableindexstop(i, 1, N1);
+        return marks_[static_cast<std::size_t>(i - 1)];
+    }
+    const long& mark(long i) const {
+        if (i < 1 || i > N1) tableindexstop(i, 1, N1);
+        return marks_[static_cast<std::size_t>(i - 1)];
+    }
+    Table2<T, N1, N2> table_;
+    std::array<long, static_cast<std::size_t>(N1)> marks_{};
+};
+
 // A block list indexed 1..count that grows as entries are appended: it only
 // holds what the block needs, so no score is refused for its room. Access is
 // checked like the fixed tables.

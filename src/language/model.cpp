@@ -99,16 +99,14 @@ void resetvoice(ScoreModel& sm, int ivx) {
     sm.nfbeam(ivx) = 0;
     sm.nushift(ivx) = 0;
     sm.ndotsh(ivx) = 0;
-    for (int ip = 1; ip <= kNoteSlots; ++ip) {
-        sm.notelev(ivx, ip) = 0;
-        sm.notedur(ivx, ip) = 0;
-        sm.flgrest(ivx, ip) = 0;
-        sm.flgbeam(ivx, ip) = 0;
-        sm.flgacc(ivx, ip) = 0;
-        sm.flgchd(ivx, ip) = 0;
-        sm.flgstem(ivx, ip) = 0;
-        sm.flgorn(ivx, ip) = 0;
-    }
+    sm.notelev.clearrow(ivx);
+    sm.notedur.clearrow(ivx);
+    sm.flgrest.clearrow(ivx);
+    sm.flgbeam.clearrow(ivx);
+    sm.flgacc.clearrow(ivx);
+    sm.flgchd.clearrow(ivx);
+    sm.flgstem.clearrow(ivx);
+    sm.flgorn.clearrow(ivx);
     for (int k = 1; k <= kMaxBlockBars; ++k) sm.ipbarend(ivx, k) = 0;
 }
 
