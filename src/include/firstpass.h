@@ -29,10 +29,10 @@ struct FirstPassTables {
     Table<int, kFpVoices> itsofar;   // time since the block start
     Table<int, kFpVoices> nbarv;     // bars completed in the voice
     Table2<int, kFpVoices, kFpBars> nib;              // index of the last note of each bar
-    Table2<int, kFpVoices, kFpNotes> nodur;           // duration in time units
-    Table2<bool, kFpVoices, kFpNotes> isrest;         // the entry is a rest
-    Table2<std::uint32_t, kFpVoices, kFpNotes> fpflag;  // xtuplet form bits
-    Table2<bool, kFpVoices, kFpNotes> wholebar;      // whole-bar rest ("rp", or a bare "r" after one)
+    FilledTable2<int, kFpVoices, kFpNotes> nodur;           // duration in time units
+    FilledTable2<bool, kFpVoices, kFpNotes> isrest;         // the entry is a rest
+    FilledTable2<std::uint32_t, kFpVoices, kFpNotes> fpflag;  // xtuplet form bits
+    FilledTable2<bool, kFpVoices, kFpNotes> wholebar;      // whole-bar rest ("rp", or a bare "r" after one)
 
     // Voices of the block.
     int ivx = 1;

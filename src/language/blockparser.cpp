@@ -83,12 +83,12 @@ void clearvoice(FirstPassTables& fp, int ivx) {
     fp.ndotsh(ivx) = 0;
     fp.nushift(ivx) = 0;
     for (int k = 1; k <= kFpBars; ++k) fp.nib(ivx, k) = 0;
-    for (int ip = 1; ip <= kFpNotes; ++ip) {
-        fp.nodur(ivx, ip) = 0;
-        fp.isrest(ivx, ip) = false;
-        fp.fpflag(ivx, ip) = 0;
-        fp.wholebar(ivx, ip) = false;
-    }
+    // Only the entries a voice has filled are cleared: a voice the block
+    // does not use costs nothing.
+    fp.nodur.clearrow(ivx);
+    fp.isrest.clearrow(ivx);
+    fp.fpflag.clearrow(ivx);
+    fp.wholebar.clearrow(ivx);
 }
 
 void resetfpblock(Run& run) {
