@@ -49,4 +49,18 @@ void midibarendcall(Run& run) {
     if (run.bs.setup.pickupbar) midiendpickup(run.io, run.midi, run.ws.mtrnum, run.ws.mtrden);
 }
 
+void miditienotecall(Run& run, int ivx) {
+    if (voicetrack(run, ivx) >= 0) miditiecall(run.midi);
+}
+
+void miditiestartcall(Run& run, int ivx, int L, bool endedtoo) {
+    int t = voicetrack(run, ivx);
+    if (t >= 0) miditiestart(run.midi, t, L, endedtoo);
+}
+
+void miditieendcall(Run& run, int ivx, int L) {
+    int t = voicetrack(run, ivx);
+    if (t >= 0) miditieend(run.midi, t, L);
+}
+
 }  // namespace qtv

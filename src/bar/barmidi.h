@@ -14,4 +14,11 @@ void midibarendcall(Run& run);
 // later in the bar or the block has not come yet.
 int midinotekey(Run& run, int ivx, int ip);
 
+// Ties, from the slur writer, on the track of voice ivx (nothing when the
+// voice has none): the start of its work on a note, a tie starting at level
+// L (endedtoo when the note also ends a tie), a tie ending at level L.
+void miditienotecall(Run& run, int ivx);
+void miditiestartcall(Run& run, int ivx, int L, bool endedtoo);
+void miditieendcall(Run& run, int ivx, int L);
+
 }  // namespace qtv

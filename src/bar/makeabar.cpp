@@ -231,6 +231,7 @@ void decorbefore(Run& run, const Pos& p) {
     std::uint32_t fr = sm.flgrest(p.ivx, p.ip), fb = sm.flgbeam(p.ivx, p.ip), fc = sm.flgchd(p.ivx, p.ip);
     std::uint32_t fo = sm.flgorn(p.ivx, p.ip), fa = sm.flgacc(p.ivx, p.ip);
     if (bittest(fc, kChordBit)) preparechordaccidentals(run, p.ivx, p.ip);
+    run.ws.slurup = 0;
     if (bittest(fb, kSlurBit)) writeslurs(run, p.ivx, p.ip);
     bool prevafter = p.ip > 1 && bittest(sm.flgchd(p.ivx, p.ip - 1), kAfterGraceWBit);
     if (bittest(fb, kGraceBit) || prevafter) writegracebefore(run, p.ivx, p.ip);

@@ -1,15 +1,27 @@
-// Slurs and ties: the slur-font and postscript marks that start, end or continue at a note.
+// Slurs and ties: the slur-font and postscript marks that start or end at a
+// note, with their TeX slur numbers, directions, heights and offsets.
 #pragma once
+
+#include <string>
 
 #include "../include/run.h"
 
 namespace qtv {
 
-// Slur and tie marks that start or end at note ip of voice ivx.
+// Slur and tie marks that start or end at note ip of voice ivx: pairs each
+// end with its start, takes and releases the TeX slur numbers, appends the
+// macros to the bar's output line, removes the finished pairs from the slur
+// list, and passes ties on to the MIDI recorder.
 void writeslurs(Run& run, int ivx, int ip);
 
-// Closes (phase false) or reopens (phase true) the open postscript slurs at
-// a line break, and inverts the phase.
-void pslinebreak(Run& run, bool& phase);
+// "u" or "d": the side of a slur on a single note at level against the
+// middle line mid.
+char slurupdown(int level, int mid, bool midlinedown);
+
+// Narrowest field width for x written with one decimal (".8", "-.8", "1.6").
+int fwidth1(double x);
+
+// The TeX slur number of slot k: a digit, or "{10}" and "{11}".
+std::string slurnumber(int k);
 
 }  // namespace qtv

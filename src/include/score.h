@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "flagword.h"
 #include "table.h"
@@ -14,7 +15,6 @@ constexpr int kMaxVoices = 14;
 constexpr int kMaxNotes = 200;       // note entries per voice per block
 constexpr int kNoteSlots = 201;      // one spare entry for flags stored after the last note
 constexpr int kMaxBlockBars = 15;
-constexpr int kMaxSlurEntries = 202;
 constexpr int kMaxTrills = 18;
 constexpr int kMaxArpShifts = 20;
 constexpr int kMaxFigures = 74;
@@ -57,8 +57,8 @@ constexpr int kFbAfterJBit = 30;        // the note after a "[j" beam's mid-bar 
 constexpr int kOptCBit = 31;
 
 // flgbeam
-constexpr int kSlurBit = 0;
-constexpr int kTieBit = 1;
+constexpr int kSlurBit = 0;              // a slur or tie mark belongs to this note
+constexpr int kTieBit = 1;               // one of them is a "t" mark
 constexpr int kFbHBit = 2;              // "[h" (next): a horizontal beam
 constexpr int kDoubleDotBit = 3;
 constexpr int kGraceBit = 4;
@@ -188,13 +188,40 @@ constexpr BitField kCrdAccVShiftField{14, 6};
 constexpr BitField kCrdAccHShiftField{20, 7};
 constexpr BitField kCrdRankField{27, 3};    // working: the accidental's rank in the chord
 
-// slurent and slurpos (slur and tie marks)
+// slurent (slur and tie marks)
 constexpr BitField kSlurIpField{3, 8};
 constexpr int kSlurStartBit = 11;       // the mark starts a slur, else it ends one
 constexpr BitField kSlurVoiceField{12, 1};  // voice number within the staff minus 1
 constexpr BitField kSlurStaffField{13, 5};
 constexpr BitField kSlurIdField{19, 7};
-constexpr BitField kSlurLevelField{19, 7};  // slurpos: level of the note carrying the mark
+constexpr int kSlurForcedBit = 26;      // direction forced in the source
+constexpr int kSlurUpBit = 27;          // direction up
+constexpr BitField kSlurSlotField{28, 4};   // working: slot held while the slur is open
+constexpr int kSlurTieId = 1;           // ID of a "t" mark without an ID character
+constexpr int kSlurPlainId = 32;        // ID of the other marks without one
+// slurpos
+constexpr int kSlurChordBit = 0;        // the mark is on a chord note
+constexpr int kSlurChordLeftBit = 1;    // that chord note is set off to the left ("e")
+constexpr int kSlurChordRightBit = 2;   // or to the right ("r")
+constexpr int kSlurTieOptBit = 3;       // a tie: "{", "}", "t" with an ID, or option "t"
+constexpr int kSlurDottedBit = 4;       // option "b"
+constexpr BitField kSlurVertField{6, 6};    // vertical offset in levels + 32
+constexpr BitField kSlurHorizField{12, 7};  // horizontal offset in tenths + 64
+constexpr BitField kSlurLevelField{19, 7};  // level of the note carrying the mark
+constexpr int kSlurAdjustBit = 26;      // 26 to 29: "p+s", "p-s", "p+t", "p-t"
+// slurshape
+constexpr int kShapeSetBit = 0;         // a mid-height or a preset shape is given
+constexpr int kShapeCurveBit = 1;       // curve digits are given
+constexpr BitField kShapeValueField{2, 6};  // height or shape code + 32
+constexpr BitField kShapeDigit1Field{8, 3};
+constexpr BitField kShapeDigit2Field{11, 3};
+constexpr BitField kShapeStartLevField{14, 8};  // working: final start level (postscript)
+constexpr BitField kShapeMidField{22, 8};       // working: middle-line level there
+// slurtie: the "s" options, for the parts before and after a line break
+constexpr BitField kSlurTieVert1Field{0, 6};    // levels + 32
+constexpr BitField kSlurTieHoriz1Field{6, 7};   // tenths + 64
+constexpr BitField kSlurTieVert2Field{16, 6};
+constexpr BitField kSlurTieHoriz2Field{22, 7};
 
 // dynw and dyntxtw (dynamics and their texts), brcsw (breath and caesura)
 constexpr BitField kDynVoiceField{0, 4};
@@ -346,12 +373,16 @@ struct ScoreModel {
     int chdlowlev = 0;
     int chdhighlev = 0;
 
-    // Slur and tie marks.
+    // Slur and tie marks, entries 1..nslurent. A start mark whose end has
+    // not come yet stays in the list into the next blocks; finished pairs
+    // are removed by the slur writer.
     int nslurent = 0;
-    Table<std::uint32_t, kMaxSlurEntries> slurent;
-    Table<std::uint32_t, kMaxSlurEntries> slurpos;
-    Table<std::uint32_t, kMaxSlurEntries> slurshape;
-    Table<std::uint32_t, kMaxSlurEntries> slurtie;
+    List<std::uint32_t> slurent;
+    List<std::uint32_t> slurpos;
+    List<std::uint32_t> slurshape;
+    List<std::uint32_t> slurtie;
+    // Start marks written before their note ("(", "{"), waiting for its level.
+    std::vector<int> slurpending;
 
     // Dynamics and their texts.
     int ndynm = 0;

@@ -17,6 +17,8 @@
 namespace qtv {
 
 constexpr int kMaxVoltaText = 20;
+// TeX has twelve slur numbers; slurbits holds one bit (slot) for each.
+constexpr int kSlurSlots = 12;
 
 // One page record of the layout: systems on the page, the glue between its
 // systems, and its staff distance.
@@ -161,10 +163,15 @@ struct WriterState {
     bool meterpending = false;
     int prevbarlen = 0;
     // The top-slur level and ID of the slur writers, the level cleared at
-    // each system start, and whether any TeX slur number is in use.
+    // each system start.
     int topslurlev = 0;
     int topslurid = 0;
-    bool slursopen = false;
+    // The TeX slur numbers in use: slot k (bit k) is TeX number 11 - k. A
+    // slur holds its slot from its start to its end, across bars and blocks.
+    std::uint32_t slurbits = 0;
+    // Level of an upward slur written on the top of the current note (0 when
+    // none), which the ornament writer keeps clear of.
+    int slurup = 0;
     // Collected by the writers of the bars, for the assembly.
     std::vector<std::string> type2lines;
     bool type2open = false;

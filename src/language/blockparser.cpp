@@ -18,6 +18,7 @@
 #include "macros.h"
 #include "model.h"
 #include "notesymbol.h"
+#include "slursymbols.h"
 #include "texstrings.h"
 
 namespace qtv {
@@ -346,8 +347,7 @@ bool blockparse(Run& run) {
         case 'G': fpgrace(run); break;
         case '[': fpbeamstart(run); break;
         case ']': fpbeamend(run); break;
-        case '(': case ')': case '{': case '}': case 's': case 't':
-            fpunavailable(run, "Slurs and ties");
+        case '(': case ')': case '{': case '}': case 's': case 't': fpslur(run); break;
         case 'o': fpunavailable(run, "Ornaments (\"o\")");
         case '?': fpunavailable(run, "Arpeggio marks (\"?\")");
         case 'D': fpunavailable(run, "Dynamic marks (\"D\")");

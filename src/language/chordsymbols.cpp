@@ -8,6 +8,7 @@
 #include "fpsymbols.h"
 #include "model.h"
 #include "spsymbols.h"
+#include "slursymbols.h"
 
 namespace qtv {
 
@@ -203,6 +204,7 @@ void spchordnote(Run& run) {
     sm.levprev = level;
     sm.chdlowlev = std::min(sm.chdlowlev, level);
     sm.chdhighlev = std::max(sm.chdhighlev, level);
+    spslurchordnote(run, level);
 }
 
 }  // namespace qtv

@@ -125,12 +125,25 @@ void resetstaff(ScoreModel& sm, const Header& hdr, int iv) {
     if (iv == 1) sm.figflag.fill(false);
 }
 
+namespace {
+
+// Slurs open at the end of a block go on into the next: their start marks
+// stay, with note index 0, which no note has, so that only their end marks
+// find them again.
+void carryopenslurs(ScoreModel& sm) {
+    keepslurentries(sm, [&sm](int i) { return bittest(sm.slurent(i), kSlurStartBit); });
+    for (int i = 1; i <= sm.nslurent; ++i) sm.slurent(i) &= ~fieldmask(kSlurIpField);
+    sm.slurpending.clear();
+}
+
+}  // namespace
+
 void resetblocklists(ScoreModel& sm) {
     sm.nchd = 0;
     sm.crdnote.clear();
     sm.crdshift.clear();
     sm.crdorn.clear();
-    sm.nslurent = 0;
+    carryopenslurs(sm);
     sm.ndynm = 0;
     sm.ndyntxt = 0;
     sm.nornsh = 0;

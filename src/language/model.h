@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "../include/header.h"
 #include "../include/score.h"
@@ -55,7 +56,7 @@ int ncmid(Io& io, const ScoreModel& sm, int iv, double t);
 void resetstaff(ScoreModel& sm, const Header& hdr, int iv);
 // Resets of a voice index: counts and the six flag words of all entries.
 void resetvoice(ScoreModel& sm, int ivx);
-// Empties the block-wide lists.
+// Empties the block-wide lists (slurs still open stay in the slur list).
 void resetblocklists(ScoreModel& sm);
 
 // One more user shift of the voice; returns its index in ushift.
@@ -67,6 +68,24 @@ void growforcedbeams(ScoreModel& sm, int ivx, int n);
 int addchordnote(ScoreModel& sm);
 int addgracegroup(ScoreModel& sm);
 int addgracenote(ScoreModel& sm);
+
+// Keeps the slur-list entries i for which keep(i) holds, in order.
+template <typename F>
+void keepslurentries(ScoreModel& sm, F keep) {
+    List<std::uint32_t> ent, pos, shape, tie;
+    for (int i = 1; i <= sm.nslurent; ++i) {
+        if (!keep(i)) continue;
+        ent.append(sm.slurent(i));
+        pos.append(sm.slurpos(i));
+        shape.append(sm.slurshape(i));
+        tie.append(sm.slurtie(i));
+    }
+    sm.slurent = std::move(ent);
+    sm.slurpos = std::move(pos);
+    sm.slurshape = std::move(shape);
+    sm.slurtie = std::move(tie);
+    sm.nslurent = static_cast<int>(sm.slurent.count());
+}
 // Values the second pass sets once before its first block.
 void startscore(ScoreModel& sm, const Header& hdr);
 

@@ -14,6 +14,7 @@
 #include "macros.h"
 #include "model.h"
 #include "notesymbol.h"
+#include "slursymbols.h"
 #include "spsymbols.h"
 #include "texstrings.h"
 
@@ -190,6 +191,7 @@ bool readblock(Run& run) {
             case 'z': spchordnote(run); break;
             case 'G': spgrace(run); break;
             case ']': spbeamend(run); break;
+            case '(': case ')': case '{': case '}': case 's': case 't': spslur(run); break;
             case '\\': sptexstring(run, nextnote(sm, sm.ivx)); break;
             case 'M': spmacro(run); break;
             default: internalstop(std::string("symbol not expected in the second pass: ") + sm.ch);

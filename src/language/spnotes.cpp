@@ -5,6 +5,7 @@
 #include "beamsymbols.h"
 #include "model.h"
 #include "notesymbol.h"
+#include "slursymbols.h"
 #include "xtuplets.h"
 #include "spsymbols.h"
 
@@ -143,6 +144,7 @@ void spnoteentry(Run& run, Cursor& c) {
     } else if (n.restoff) {
         sm.notelev(ivx, ip) = 100 + n.restoffset;
     }
+    spslurnote(run);
     sm.notedur(ivx, ip) = spduration(run, n, ivx, ip);
     groupshiftstep(run, ivx, ip);
     const int dur = sm.notedur(ivx, ip);

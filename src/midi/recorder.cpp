@@ -58,6 +58,10 @@ int findacc(const ListRange<int, 0, kMidiLastTrack>& levs, int n, int t, int L) 
     return 0;
 }
 
+// The note being recorded ends a tie from the bar before at its own level:
+// only such a note takes an accidental over the bar line.
+bool tiedoverbarline(const MidiState& m, int t, int L) { return m.tiepend(t) && m.tielev(t) == L; }
+
 // MIDI note number of level L: the key decides unless an accidental of the
 // note, of the bar or carried over the bar line applies.
 int notenumber(MidiState& m, int t, int L, int a, int k) {
@@ -69,7 +73,7 @@ int notenumber(MidiState& m, int t, int L, int a, int k) {
         x = accsemis(a);
     } else if (int j = findacc(m.baracclev, m.nbaracc(t), t, L); j > 0) {
         x = m.baraccsemi(t, j);
-    } else if (int c = findacc(m.carracclev, m.ncarracc(t), t, L); c > 0) {
+    } else if (int c = tiedoverbarline(m, t, L) ? findacc(m.carracclev, m.ncarracc(t), t, L) : 0; c > 0) {
         x = m.carraccsemi(t, c);
         m.carraccused(t, c) = true;
     } else {
@@ -226,9 +230,11 @@ void mergetie(Io& io, MidiState& m, int t) {
     }
 }
 
-void settletie(Io& io, MidiState& m, int t, int a) {
+// A tie whose end note sounds the pitch of its start joins the two notes,
+// whatever accidentals they are written with.
+void settletie(Io& io, MidiState& m, int t, int note) {
     if (m.tiepend(t)) {
-        if (a == 0 && m.tielev(t) == m.tieendlev(t)) mergetie(io, m, t);
+        if (m.tieendlev(t) > 0 && note == m.tienote(t)) mergetie(io, m, t);
         m.tiepend(t) = false;
         m.tieendlev(t) = 0;
         if (!m.tiecont) m.tielev(t) = 0;
@@ -283,7 +289,7 @@ void midinote(Io& io, MidiState& m, int t, int L, int a, int k, double d, bool r
     noteoffs(io, m, t, d, offonly, note);
     if (offonly) return;
     keepusedcarried(m, t);
-    settletie(io, m, t, a);
+    settletie(io, m, t, note);
     m.nchordmid = 0;
 }
 
@@ -408,15 +414,27 @@ void midistart(Io& io, MidiState& m, int key, int mtrnum, int mtrden, double pic
     midievent(io, m, 'm', static_cast<int>(nint(pickupbeats)), meterdenom(mtrden, 6));
 }
 
+// Accidentals end with the bar, except for a note tied over the bar line:
+// the accidental in force at the tie's start is carried to the tied note (from
+// this bar, or, for a tie through a whole bar, from the bar before).
 void midibarstart(MidiState& m, int t) {
-    m.ncarracc(t) = m.nbaracc(t);
-    m.carracclev.grow(t, m.nbaracc(t));
-    m.carraccsemi.grow(t, m.nbaracc(t));
-    m.carraccused.grow(t, m.nbaracc(t));
-    for (int j = 1; j <= m.nbaracc(t); ++j) {
-        m.carracclev(t, j) = m.baracclev(t, j);
-        m.carraccsemi(t, j) = m.baraccsemi(t, j);
-        m.carraccused(t, j) = false;
+    const int L = m.tiepend(t) ? m.tielev(t) : 0;
+    int lev = 0, semi = 0;
+    if (int j = L > 0 ? findacc(m.baracclev, m.nbaracc(t), t, L) : 0; j > 0) {
+        lev = L;
+        semi = m.baraccsemi(t, j);
+    } else if (int c = L > 0 ? findacc(m.carracclev, m.ncarracc(t), t, L) : 0; c > 0) {
+        lev = L;
+        semi = m.carraccsemi(t, c);
+    }
+    for (int j = 1; j <= m.carraccused.count(t); ++j) m.carraccused(t, j) = false;
+    m.ncarracc(t) = lev > 0 ? 1 : 0;
+    if (lev > 0) {
+        m.carracclev.grow(t, 1);
+        m.carraccsemi.grow(t, 1);
+        m.carraccused.grow(t, 1);
+        m.carracclev(t, 1) = lev;
+        m.carraccsemi(t, 1) = semi;
     }
     m.nbaracc(t) = 0;
 }
@@ -461,19 +479,16 @@ void midichordend(MidiState& m) { m.chordcollect = false; }
 void miditiecall(MidiState& m) { m.tiecont = false; }
 
 void miditiestart(MidiState& m, int t, int L, bool endedtoo) {
+    // A new tie (not one that goes on from this note) learns its pitch when
+    // its start note is recorded.
+    if (!m.tiepend(t)) m.tienote(t) = -1;
     m.tielev(t) = L;
     if (endedtoo) m.tiecont = true;
 }
 
-void miditieend(MidiState& m, int t, int L, bool hasacc) {
+void miditieend(MidiState& m, int t, int L) {
     if (m.tielev(t) == 0) return;
-    if (!hasacc && m.tielev(t) == L) {
-        m.tieendlev(t) = L;
-    } else {
-        m.tielev(t) = 0;
-        m.tiepend(t) = false;
-        m.tieendlev(t) = 0;
-    }
+    m.tieendlev(t) = L;
 }
 
 }  // namespace qtv

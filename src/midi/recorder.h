@@ -104,8 +104,8 @@ void midichordend(MidiState& m);
 void miditiecall(MidiState& m);
 // A tie starts at this note; endedtoo when the note also ends a tie.
 void miditiestart(MidiState& m, int t, int L, bool endedtoo);
-// A tie ends at this note; it is merged only for the same level without an
-// accidental, else the pending tie is dropped.
-void miditieend(MidiState& m, int t, int L, bool hasacc);
+// A tie ends at this note. When the note is recorded, the two notes merge
+// into one if it sounds the pitch of the tie's start; otherwise both sound.
+void miditieend(MidiState& m, int t, int L);
 
 }  // namespace qtv

@@ -21,6 +21,7 @@
 #include "../midi/recorder.h"
 #include "../language/notereader.h"
 #include "preamble.h"
+#include "pslinebreak.h"
 #include "renumber.h"
 #include "titles.h"
 #include "transitions.h"
@@ -302,7 +303,7 @@ void closesystem(WriterState& ws) {
 
 void newsystem(Run& run, BarView& bar) {
     WriterState& ws = run.ws;
-    bool slurbreak = ws.outputmode && ws.linebreakslurs && ws.psslurs && ws.slursopen;
+    bool slurbreak = ws.outputmode && ws.linebreakslurs && ws.psslurs && ws.slurbits != 0;
     bool phase = false;
     if (slurbreak) pslinebreak(run, phase);
     if (ws.isyst >= 1) closesystem(ws);

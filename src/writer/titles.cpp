@@ -10,7 +10,9 @@ namespace qtv {
 void appendf1(double x, std::string& text) {
     if (x < 0.95) text += fmtf(x, 2, 1);
     else if (x < 9.95) text += fmtf(x, 3, 1);
-    else text += fmtf(x, 4, 1);
+    else if (x < 99.95) text += fmtf(x, 4, 1);
+    // The glue of a very tall page: asterisks would break the TeX.
+    else text += fmtf(x, 0, 1);
 }
 
 namespace {
@@ -32,7 +34,9 @@ std::string glue(const WriterState& ws, double g) {
 std::string titlehead(const WriterState& ws, int pos, double g0) {
     std::string s = "\\znotes";
     for (int iv = 1; iv < ws.nstaff; ++iv) s += ws.staffsep(iv);
-    int digits = pos > 0 ? static_cast<int>(std::log10(pos + 0.01)) + 1 : 1;
+    // An offset of -16 or less gives a position of 0 or below, written with
+    // its sign in as many characters as it needs.
+    int digits = pos > 0 ? static_cast<int>(std::log10(pos + 0.01)) + 1 : 0;
     s += "\\zcharnote{" + fmti(pos, digits) + "}{\\titles{";
     appendf1(fixedglue(ws) ? 2.0 : g0, s);
     return s;

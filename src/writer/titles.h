@@ -11,7 +11,8 @@ namespace qtv {
 // Writes the title line(s) of the current page and clears the pending title.
 void puttitles(Run& run);
 
-// Appends x with one decimal in the narrowest of F2.1, F3.1 and F4.1.
+// Appends x with one decimal in the narrowest of F2.1, F3.1 and F4.1, and
+// in as many characters as it needs from 99.95 on.
 void appendf1(double x, std::string& text);
 
 }  // namespace qtv

@@ -172,6 +172,39 @@ TEST(Systems, PageSpacing) {
     EXPECT_NEAR(lay->page(2).staffdist, 56.564182, 1e-5);
 }
 
+// Each title line shrinks the first page by its height (instrument and
+// composer 12 points, title 21, at 0.2 interlines a point) and adds its glue
+// weight (0.4, 0.4, 0.2); a missing composer still adds 0.4. With the three
+// one-staff systems above: a = 2.75 + u, w = 128 - v, glue r / 2 = w / 2a,
+// staff distance q + 4 = 2.714 + 1.071 w / a + 4.
+TEST(Systems, TitleAllowanceOfEachTitleLine) {
+    using qtv::kTitleComposer, qtv::kTitleInstrument, qtv::kTitleTitle;
+    struct Row {
+        int flags;
+        double glue, staffdist;  // u and v in the comment
+    };
+    const Row rows[] = {
+        {0, 23.272727, 56.564182},                                 // 0, 0
+        {kTitleInstrument, 17.690141, 44.606282},                  // 0.8, 2.4
+        {kTitleTitle, 17.436620, 44.063239},                       // 0.8, 4.2
+        {kTitleComposer, 21.288136, 52.313186},                    // 0.2, 2.4
+        {kTitleInstrument | kTitleTitle, 15.367089, 39.630304},    // 1.2, 6.6
+        {kTitleInstrument | kTitleComposer, 18.388060, 46.101224}, // 0.6, 4.8
+        {kTitleTitle | kTitleComposer, 18.119403, 45.525761},      // 0.6, 6.6
+    };
+    for (const Row& r : rows) {
+        layouttest::Sink sink;
+        auto lay = equalbars(12, 6, 2);
+        lay->titleflags = r.flags;
+        qtv::completecounts(sink.io, *lay);
+        qtv::layoutpages(*lay);
+        EXPECT_NEAR(lay->page(1).glue, r.glue, 1e-5) << r.flags;
+        EXPECT_NEAR(lay->page(1).staffdist, r.staffdist, 1e-5) << r.flags;
+        // The later page never gets the allowance.
+        EXPECT_NEAR(lay->page(2).glue, 23.272727, 1e-5) << r.flags;
+    }
+}
+
 // Two staves (one gap per system), two systems on the page, a first-page
 // staff factor of 1.5 that later pages do not get.
 TEST(Systems, PageSpacingWithStaffGapsAndFirstPageFactor) {

@@ -131,7 +131,7 @@ TEST(MidiNotes, NoteNumbersFromLevelKeyAndAccidental) {
     }
 }
 
-TEST(MidiNotes, AccidentalsLastForTheBarAndCarryOverTheBarLine) {
+TEST(MidiNotes, AccidentalsLastForTheBar) {
     Recorder r;
     auto lastnote = [&] { return r.m.imidi(0, r.m.nmidi(0) - 1); };
     note(r, 32, 4, 2);  // F sharp
@@ -143,19 +143,49 @@ TEST(MidiNotes, AccidentalsLastForTheBarAndCarryOverTheBarLine) {
     note(r, 32, 4, 2);
     qtv::midibarstart(r.m, 0);
     EXPECT_EQ(r.m.nbaracc(0), 0);
-    note(r, 32, 4);  // carried over the bar line
-    EXPECT_EQ(lastnote(), 66);
-    note(r, 32, 4);  // still carried while notes of that level follow
-    EXPECT_EQ(lastnote(), 66);
-    note(r, 33, 4);  // another level ends the carry
-    note(r, 32, 4);
+    note(r, 32, 4);  // the bar line ends the sharp: no tie carries it over
     EXPECT_EQ(lastnote(), 65);
+}
 
-    note(r, 32, 4, 2);
+TEST(MidiNotes, ATieOverTheBarLineCarriesTheAccidentalToTheTiedNoteOnly) {
+    auto lastnote = [](Recorder& r) { return r.m.imidi(0, r.m.nmidi(0) - 1); };
+    Recorder r;
+    note(r, 32, 16, 2);  // F sharp, tied over the bar line
+    qtv::miditiecall(r.m);
+    qtv::miditiestart(r.m, 0, 32, false);
+    note(r, 32, 16, 2);
     qtv::midibarstart(r.m, 0);
-    rest(r, 4);  // a rest ends the carry too
-    note(r, 32, 4);
-    EXPECT_EQ(lastnote(), 65);
+    qtv::miditiecall(r.m);
+    qtv::miditieend(r.m, 0, 32);
+    note(r, 32, 16);  // the tied note: merged, so the last byte is its note-off
+    EXPECT_EQ(lastnote(r), 66);
+    note(r, 32, 16);  // the next F of the bar is natural
+    EXPECT_EQ(lastnote(r), 65);
+
+    // A whole note tied through a full bar into the next keeps the sharp.
+    Recorder w;
+    qtv::miditiestart(w.m, 0, 32, false);
+    note(w, 32, 64, 2);
+    qtv::midibarstart(w.m, 0);
+    qtv::miditiecall(w.m);
+    qtv::miditieend(w.m, 0, 32);
+    qtv::miditiestart(w.m, 0, 32, true);
+    note(w, 32, 64);
+    qtv::midibarstart(w.m, 0);
+    qtv::miditiecall(w.m);
+    qtv::miditieend(w.m, 0, 32);
+    note(w, 32, 64);
+    // One note-on and one note-off, 3 x 960 - 10 ticks apart.
+    EXPECT_EQ(recorded(w.m, 0), hex("00 90 42 7F  96 36 80 42 00"));
+
+    // A rest ends what a tie carried.
+    Recorder s;
+    qtv::miditiestart(s.m, 0, 32, false);
+    note(s, 32, 16, 2);
+    qtv::midibarstart(s.m, 0);
+    EXPECT_EQ(s.m.ncarracc(0), 1);
+    rest(s, 16);
+    EXPECT_EQ(s.m.ncarracc(0), 0);
 }
 
 // The bar remembers an accidental on every level that had one, however
@@ -224,7 +254,7 @@ TEST(MidiNotes, TiedNotesSoundAsOne) {
     qtv::miditiestart(r.m, 0, 29, false);
     note(r, 29, 16);
     qtv::miditiecall(r.m);
-    qtv::miditieend(r.m, 0, 29, false);
+    qtv::miditieend(r.m, 0, 29);
     note(r, 29, 16);
     EXPECT_EQ(recorded(r.m, 0), hex("00 90 3C 7F  83 56 80 3C 00"));
     // The note after the tie is a fresh note.
@@ -236,20 +266,20 @@ TEST(MidiNotes, TiedNotesSoundAsOne) {
     qtv::miditiestart(c.m, 0, 29, false);
     note(c, 29, 16);
     qtv::miditiecall(c.m);
-    qtv::miditieend(c.m, 0, 29, false);
+    qtv::miditieend(c.m, 0, 29);
     qtv::miditiestart(c.m, 0, 29, true);
     note(c, 29, 16);
     qtv::miditiecall(c.m);
-    qtv::miditieend(c.m, 0, 29, false);
+    qtv::miditieend(c.m, 0, 29);
     note(c, 29, 16);
     EXPECT_EQ(recorded(c.m, 0), hex("00 90 3C 7F  85 46 80 3C 00"));
 
-    // A tie to another level is dropped: two separate notes.
+    // A tie to another pitch is dropped: two separate notes.
     Recorder d;
     qtv::miditiestart(d.m, 0, 29, false);
     note(d, 29, 16);
     qtv::miditiecall(d.m);
-    qtv::miditieend(d.m, 0, 30, false);
+    qtv::miditieend(d.m, 0, 30);
     note(d, 30, 16);
     EXPECT_EQ(recorded(d.m, 0), hex("00 90 3C 7F  81 66 80 3C 00  0A 90 3E 7F  81 66 80 3E 00"));
 }

@@ -61,6 +61,18 @@ const ScoreCase kCases[] = {
     {"normalerr", "an error on an include file's second line, after the line of a file that its first line "
                   "included: the outer file's own line 2 and bar 0, the line that names the include file, the line "
                   "in the error file", 1},
+    {"titles", "instrument, title and composer on the first page: its allowance of 1.0 glue weight and 9 "
+               "interlines (glue 4.7, staff distance 16.7) and the texts spread by the page's glue; a title "
+               "with an offset of 4 and no composer on page 2 (its glue doubled, the instrument's 0); the "
+               "running page text of \"Ti\" in the page-number line of \"Pc\""},
+    {"titleparts", "instrument and composer without a title: the warning on the console, an allowance of 0.6 "
+                   "and 4.8 interlines (glue 5.1, staff distance 17.7) and an empty title in braces"},
+    {"psbreak", "\"Aplh\": a postscript slur open at a page break is ended before \\stoppiece with its first "
+                "\"s\" part (+2 levels, \\roffset{-.4}) and started again after the new page's title macro "
+                "and repeated psslurs header with its second (-1 level, +.5: {-.2}); a tie open at a line "
+                "break the same way around \\alaligne (\\roffset{.0}, \\tieforisd, {-2.2})"},
+    {"psnobreak", "the same score with \"Aph\" alone: no pieces at the breaks, the slur and tie written only "
+                  "where they start and end; the header still repeated at the new page"},
     {"err", "a source error: the report on the console and in the log with the line, the bar and the "
             "markers around the column, the line number in the error file, status 1 and no TeX file", 1},
 };

@@ -526,7 +526,17 @@ bool Decoder::decoration(const std::string& name) {
     int level = 0;
     if (start || end) {
         int number = 0;
-        if (!numarg(number) || !pitch(level)) problem("unreadable \\" + name);
+        // The pieces of a slur broken at a system break brace a pitch code
+        // that may have braces of its own: \tslur0{{'a}}.
+        bool read = numarg(number);
+        const bool wrapped = read && peek() == '{' && p_ + 1 < s_.size() && s_[p_ + 1] == '{';
+        if (wrapped) ++p_;
+        read = read && pitch(level);
+        if (read && wrapped) {
+            read = peek() == '}';
+            if (read) ++p_;
+        }
+        if (!read) problem("unreadable \\" + name);
         if (ingroup_ && !grace()) (start ? cur().slurstart : cur().slurend) = true;
         return true;
     }

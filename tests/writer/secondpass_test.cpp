@@ -204,9 +204,11 @@ TEST(SecondPass, HighSlurRaisesTheBarNumberAtALineStart) {
     qtv::startsecondpass(run, true);
     qtv::ScoreModel& sm = p.block(4);
     auto endmark = [&sm](int ip, int id, int level) {
-        int i = ++sm.nslurent;
-        sm.slurent(i) = static_cast<std::uint32_t>(ip) << 3 | 1u << 13 | static_cast<std::uint32_t>(id) << 19;
-        sm.slurpos(i) = static_cast<std::uint32_t>(level) << 19;
+        ++sm.nslurent;
+        sm.slurent.append(static_cast<std::uint32_t>(ip) << 3 | 1u << 13 | static_cast<std::uint32_t>(id) << 19);
+        sm.slurpos.append(static_cast<std::uint32_t>(level) << 19);
+        sm.slurshape.append();
+        sm.slurtie.append();
     };
     endmark(10, 33, 50);
     endmark(10, 32, 44);

@@ -30,6 +30,12 @@ TEST(Titles, PendingTitleBlock) {
         {"", "Sonata", "", 20, {"\\znotes\\zcharnote{20}{\\titles{1.0}{}{0}%", "{Sonata}{1.6}{}{0}}\\en%"}},
         {"", "Sonata", "Anon", 100,
          {"\\znotes\\zcharnote{100}{\\titles{1.0}{}{0}%", "{Sonata}{.8}{Anon}{.4}}\\en%"}},
+        // An instrument alone: the empty title doubles its glue (it warns,
+        // as the test below shows).
+        {"Violin", "", "", 16, {"\\znotes\\zcharnote{16}{\\titles{1.0}{Violin}{.8}%", "{}{1.6}{}{0}}\\en%"}},
+        // An offset of -16 or less: the position written as it stands.
+        {"Viola", "Sonata", "", 0, {"\\znotes\\zcharnote{0}{\\titles{1.0}{Viola}{.8}%", "{Sonata}{1.6}{}{0}}\\en%"}},
+        {"", "Sonata", "", -4, {"\\znotes\\zcharnote{-4}{\\titles{1.0}{}{0}%", "{Sonata}{1.6}{}{0}}\\en%"}},
     };
     for (const TitleCase& c : cases) {
         auto run = qtvtest::writerrun({{1}, "t"});
@@ -81,9 +87,27 @@ TEST(Titles, ComposerWithoutTitleWarns) {
                          "   composer but no title for the piece.\n");
 }
 
+// A measuring pass uses the title up, as the output pass does, but writes
+// and warns nothing.
+TEST(Titles, MeasuringPassWritesNothing) {
+    auto run = qtvtest::writerrun({{1}, "t"}, false);
+    std::ostringstream out;
+    run->io.out = &out;
+    qtv::WriterState& ws = run->ws;
+    ws.lay.pages = {{1, 1.0, 12.0}};
+    ws.title.pending = true;
+    ws.title.comp.assign("Anon");
+    qtv::puttitles(*run);
+    EXPECT_TRUE(run->tex.body.empty());
+    EXPECT_EQ(out.str(), "");
+    EXPECT_FALSE(ws.title.pending);
+    EXPECT_EQ(ws.title.comp.used(), 0);
+}
+
 TEST(Titles, AppendF1Widths) {
     const std::pair<double, const char*> cases[] = {{0.5, ".5"}, {0.94, ".9"}, {0.95, "1.0"}, {9.94, "9.9"},
-                                                    {9.95, "10.0"}, {12.5, "12.5"}};
+                                                    {9.95, "10.0"}, {12.5, "12.5"},
+                                                    {99.94, "99.9"}, {99.95, "100.0"}, {123.4, "123.4"}};
     for (const auto& [x, text] : cases) {
         std::string s = "{";
         qtv::appendf1(x, s);

@@ -1,0 +1,74 @@
+// A whole compile of a small score for the slur tests, run the way the
+// driver runs it, optionally with postscript slurs switched on after the
+// first pass (as "Ap" leaves it), so that one source serves both forms.
+#pragma once
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "include/run.h"
+#include "include/runstop.h"
+#include "layout/firstpass.h"
+#include "midi/midifile.h"
+#include "source/outfiles.h"
+#include "source/store.h"
+#include "testutil.h"
+#include "writer/secondpass.h"
+
+namespace slurtest {
+
+struct Compiled {
+    qtvtest::TempDir dir;
+    std::ostringstream out;
+    std::unique_ptr<qtv::Run> run = std::make_unique<qtv::Run>();
+    int status = 0;
+
+    Compiled(const std::string& source, bool psslurs = false) {
+        qtv::Run& r = *run;
+        r.io.out = &out;
+        r.io.workdir = dir.path();
+        r.io.log.open(dir / "job.qtl");
+        r.job.jobname.assign("job");
+        r.job.jobnamelen = 3;
+        std::istringstream in(source);
+        qtv::loadsource(r.io, r.src, in);
+        try {
+            bool firstcall = true;
+            qtv::firstpass(r, firstcall);
+            if (psslurs) r.opt.fontslur = false;
+            if (r.midi.midion) qtv::assignchan(r);
+            qtv::secondpass(r, true);
+            if (r.midi.midion) qtv::writemidifile(r);
+            qtv::commitoutputs(r.io);
+        } catch (const qtv::RunStop& s) {
+            status = s.status;
+            qtv::discardoutputs(r.io);
+        }
+        r.io.log.close();
+    }
+
+    // The body lines from "% Bar count 1" up to "\Endpiece", without it.
+    std::vector<std::string> bars() const {
+        const auto& b = run->tex.body;
+        std::vector<std::string> lines;
+        bool in = false;
+        for (const auto& l : b) {
+            if (l == "% Bar count 1") in = true;
+            if (l == "\\Endpiece") break;
+            if (in) lines.push_back(l);
+        }
+        return lines;
+    }
+    std::vector<std::string> console() const { return qtvtest::splitlines(out.str()); }
+    std::string log() const { return qtvtest::readfile(dir / "job.qtl"); }
+};
+
+// A one-staff treble score in 4/4 on one system (nsyst systems), with the
+// given blocks.
+inline std::string score(const std::string& music, int nsyst = 1) {
+    return "1 1 4 4 4 4 0 0 1 " + std::to_string(nsyst) + " 20 0\nPiano\nt\n./\n" + music;
+}
+
+}  // namespace slurtest
