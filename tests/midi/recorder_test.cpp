@@ -381,7 +381,7 @@ TEST(MidiTracks, ALongTrackIsKeptWhole) {
     EXPECT_EQ(std::vector<int>(bytes.end() - 9, bytes.end()), hex("0A 90 3C 7F  81 66 80 3C 00"));
     qtv::miditiestart(r.m, 0, 29, false);
     note(r, 29, 16);
-    qtv::miditieend(r.m, 0, 29, false);
+    qtv::miditieend(r.m, 0, 29);
     note(r, 29, 16);
     // One note of 480 ticks: on after the gap, off after 470 (83 56).
     bytes = recorded(r.m, 0);
