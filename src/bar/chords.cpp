@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../decor/ornaments.h"
 #include "../language/model.h"
 #include "../midi/recorder.h"
 #include "../source/format.h"
@@ -439,6 +440,7 @@ void writechordnotes(Run& run, int ivx, int ip, int dur) {
         int level = pitch;
         if ((bittest(fa, kShowHigherBit) && pitch == mainlev + 1) || (bittest(fa, kShowLowerBit) && pitch == mainlev - 1))
             level = mainlev;
+        writechordornaments(run, ivx, ip, k, dur);
         std::string text;
         if (bittest(w, kCrdAccBit) && !bittest(w, kCrdOptIBit)) {
             std::uint32_t word = readbits(w, kCrdAccCodeField);

@@ -237,14 +237,13 @@ void decorbefore(Run& run, const Pos& p) {
     if (bittest(fb, kGraceBit) || prevafter) writegracebefore(run, p.ivx, p.ip);
     if (bittest(fo, kGraceSlurBit)) writegraceslurstart(run, p.ivx, p.ip);
     if (bittest(fr, kDynBit)) writedynamics(run, p.ivx, p.ip);
-    if (bittest(fc, kChordBit)) {
-        int d = sm.notedur(p.ivx, p.ip);
-        if (bittest(fr, kXtupStartBit) || run.bm.xtupflag(p.ivx)) d = bittest(sm.flgstem(p.ivx, p.ip), kBeamedBit) ? 16 : 32;
-        writechordnotes(run, p.ivx, p.ip, d);
-    }
+    // Inside an xtuplet the notes are drawn as eighths or quarters.
+    int d = sm.notedur(p.ivx, p.ip);
+    if (bittest(fr, kXtupStartBit) || run.bm.xtupflag(p.ivx)) d = bittest(sm.flgstem(p.ivx, p.ip), kBeamedBit) ? 16 : 32;
+    if (bittest(fc, kChordBit)) writechordnotes(run, p.ivx, p.ip, d);
     if (run.bs.setup.midion) midinotecall(run, p.ivx, p.ip);
     if (bittest(fo, kBcMarkBit)) writebcmark(run, p.ivx, p.ip);
-    if ((fo & kOrnamentMask) != 0) writeornaments(run, p.ivx, p.ip);
+    if ((fo & kOrnamentMask) != 0) writeornaments(run, p.ivx, p.ip, d, iswholebarrest(run, p));
     if (readbits(fa, kAccField) != 0 && !bittest(fa, kAccOptIBit)) writemainaccidental(run, p.ivx, p.ip);
     if (run.sm.nvmx(p.iv) == 2) writedotshifts(run, p.ivx, p.ip);
 }

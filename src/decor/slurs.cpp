@@ -129,16 +129,8 @@ char startdir(const ScoreModel& sm, const SlurNote& n, std::uint32_t ent, int ma
 }
 
 int takeslot(Run& run) {
-    std::uint32_t& bits = run.ws.slurbits;
-    if (bits == kAllSlots) {
-        conraw(run.io, "");
-        logmsg(run.io, "You defined the thirteenth slur, one too many!");
-        abortrun();
-    }
-    std::uint32_t free = kAllSlots - bits;
-    int k = 0;
-    while ((free >> (k + 1)) != 0) ++k;
-    bits |= std::uint32_t{1} << k;
+    const int k = freeslurslot(run);
+    run.ws.slurbits |= std::uint32_t{1} << k;
     return k;
 }
 
@@ -328,6 +320,19 @@ void NoteSlurs::end(int i) {
 }
 
 }  // namespace
+
+int freeslurslot(Run& run) {
+    const std::uint32_t bits = run.ws.slurbits;
+    if (bits == kAllSlots) {
+        conraw(run.io, "");
+        logmsg(run.io, "You defined the thirteenth slur, one too many!");
+        abortrun();
+    }
+    const std::uint32_t free = kAllSlots - bits;
+    int k = 0;
+    while ((free >> (k + 1)) != 0) ++k;
+    return k;
+}
 
 char slurupdown(int level, int mid, bool midlinedown) {
     if (level < mid || (level == mid && mid == 23 && midlinedown)) return 'd';

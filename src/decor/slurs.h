@@ -14,6 +14,10 @@ namespace qtv {
 // list, and passes ties on to the MIDI recorder.
 void writeslurs(Run& run, int ivx, int ip);
 
+// The highest free slot of the twelve TeX slur numbers, which is the lowest
+// free number; with all twelve in use the run stops.
+int freeslurslot(Run& run);
+
 // "u" or "d": the side of a slur on a single note at level against the
 // middle line mid.
 char slurupdown(int level, int mid, bool midlinedown);

@@ -106,10 +106,13 @@ struct FirstPassTables {
     bool voltaseen = false;
     bool keychseen = false;
     bool ornrepeat = false;
+    bool segnoseen = false;  // the block has its one segno
     bool stemsticky = false;
     bool infbeam = false;
-    // Figures count for the layout until "F" turns this off.
+    // Figures are looked for until "F" turns the switch off; a figure in the
+    // first voice while it is on makes the layout keep room for figures.
     bool figureswitch = true;
+    bool hasfigures = false;
 
     // State of the note symbol being read.
     int idurcode = 4;  // duration digit in force

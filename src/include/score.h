@@ -15,15 +15,7 @@ constexpr int kMaxVoices = 14;
 constexpr int kMaxNotes = 200;       // note entries per voice per block
 constexpr int kNoteSlots = 201;      // one spare entry for flags stored after the last note
 constexpr int kMaxBlockBars = 15;
-constexpr int kMaxTrills = 18;
-constexpr int kMaxArpShifts = 20;
-constexpr int kMaxFigures = 74;
 constexpr int kVoltaTextLen = 20;
-// Capacities of lists whose size the design leaves open.
-constexpr int kMaxDynamics = 300;
-constexpr int kMaxDynTexts = 40;
-constexpr int kMaxOrnShifts = 200;
-constexpr int kMaxBreaths = 60;
 // Literal TeX strings of type 1: entries per block, characters per entry.
 constexpr int kMaxLiterals = 83;
 constexpr int kMaxLiteralLen = 128;
@@ -115,6 +107,7 @@ constexpr int kKeyChangeBit = 28;
 constexpr int kAfterGraceABit = 29;
 constexpr int kInForcedBeamBit = 30;
 constexpr int kAfterGraceWBit = 31;
+constexpr BitField kGraceSlurSlotField{23, 4};  // working: slot of the slur to an after-grace group
 
 // flgstem
 constexpr BitField kBeamField{0, 4};    // working: 8 + number of beams, below 8 unbeamed
@@ -151,12 +144,16 @@ constexpr BitField kOrnLettersField{0, 22};
 constexpr int kMarkClearBit = 22;       // working: level from the voice's beam clearance list
 constexpr int kOrnamentedBit = 23;
 constexpr int kGraceSlurBit = 24;       // a grace group with slur attaches to this note
+constexpr int kOrnShiftedBit = 25;      // a shifted-ornament entry exists for the note
 constexpr int kPendingPShiftBit = 26;   // a plain "X" point shift is pending (next)
 constexpr int kArpeggioBit = 27;
 constexpr int kBcMarkBit = 28;          // "ob" or "oc"
 constexpr int kLineEndBarBit = 29;
 constexpr int kRestLBit = 30;
 constexpr int kOrnOptCBit = 31;
+// "o:" gives a note the repeated word but for its segno and its editorial
+// accidentals.
+constexpr std::uint32_t kOrnRepeatOffMask = 0x38FFEFu;
 // The ornaments the ornament writer draws (every letter but the segno).
 constexpr std::uint32_t kOrnamentMask = fieldmask(kOrnLettersField) & ~bitmask(kOrnSegnoBit);
 // The ornaments on a beamed note that need clearance from the beam: on a
@@ -223,15 +220,35 @@ constexpr BitField kSlurTieHoriz1Field{6, 7};   // tenths + 64
 constexpr BitField kSlurTieVert2Field{16, 6};
 constexpr BitField kSlurTieHoriz2Field{22, 7};
 
-// dynw and dyntxtw (dynamics and their texts), brcsw (breath and caesura)
+// dynw and dyntxtw (dynamics and their texts), dynw2
 constexpr BitField kDynVoiceField{0, 4};
 constexpr BitField kDynIpField{4, 8};
+constexpr BitField kDynMarkField{12, 4};    // 0 text, 1..12 pppp .. ffff, 13..15 hairpin codes
+constexpr int kDynVOffsetBit = 16;          // a vertical offset is given
+constexpr BitField kDynVOffsetField{17, 7}; // that offset in levels + 64
+constexpr int kDyn2HOffsetBit = 0;          // dynw2: a horizontal offset is given
+constexpr BitField kDyn2HOffsetField{1, 9}; // that offset in tenths + 256
+constexpr int kDynTextMark = 0;
+constexpr int kDynCrescMark = 14;           // index of "<" in the mark table
+constexpr int kDynDecrescMark = 15;         // index of ">"
+constexpr int kHairpinOpenCode = 13;
+constexpr int kHairpinCloseCode = 15;
+
+// brcsw (breath and caesura)
 constexpr BitField kBrcVoiceField{0, 4};
 constexpr BitField kBrcIpField{4, 8};
+constexpr BitField kBrcVShiftField{13, 6};  // vertical shift + 32
+constexpr BitField kBrcHShiftField{19, 8};  // horizontal shift in tenths + 128
+constexpr int kBrcBreathBit = 27;           // "ob", else "oc"
 
 // ornshw (shifted ornaments)
 constexpr BitField kOrnShIpField{0, 8};
 constexpr BitField kOrnShVoiceField{8, 4};
+constexpr BitField kOrnShLevelField{12, 7};  // level of the note or chord note
+constexpr BitField kOrnShCodeField{19, 5};   // the ornament's bit; editorial "?" forms + 6
+constexpr BitField kOrnShVShiftField{25, 6}; // vertical shift + 32
+constexpr int kOrnShHShiftBit = 31;          // a horizontal shift is given (in ornshx)
+constexpr int kOrnShQueryOffset = 6;         // code of "es?", "ef?", "en?": the accidental's bit + 6
 
 // graceacc (grace notes)
 constexpr BitField kGraceAccField{0, 2};
@@ -386,34 +403,35 @@ struct ScoreModel {
 
     // Dynamics and their texts.
     int ndynm = 0;
-    Table<std::uint32_t, kMaxDynamics> dynw;
-    Table<std::uint32_t, kMaxDynamics> dynw2;
+    List<std::uint32_t> dynw;
+    List<std::uint32_t> dynw2;
     int ndyntxt = 0;
-    Table<std::uint32_t, kMaxDynTexts> dyntxtw;
-    Table<Text<128>, kMaxDynTexts> dyntxt;
+    List<std::uint32_t> dyntxtw;
+    List<Text<128>> dyntxt;
 
-    // Ornament lists.
+    // Ornament lists: shifted ornaments, trills, breath and caesura marks,
+    // arpeggio shifts, and the block's segno offset.
     int nornsh = 0;
-    Table<std::uint32_t, kMaxOrnShifts> ornshw;
-    Table<double, kMaxOrnShifts> ornshx;
+    List<std::uint32_t> ornshw;
+    List<double> ornshx;
     int ntrl = 0;
-    Table<int, kMaxTrills> trillv;
-    Table<int, kMaxTrills> trillip;
-    Table<double, kMaxTrills> trilllen;
+    List<int> trillv;
+    List<int> trillip;
+    List<double> trilllen;
     int nbrcs = 0;
-    Table<std::uint32_t, kMaxBreaths> brcsw;
+    List<std::uint32_t> brcsw;
     int narpsh = 0;
-    Table<int, kMaxArpShifts> arpshv;
-    Table<int, kMaxArpShifts> arpship;
-    Table<double, kMaxArpShifts> arpshift;
+    List<int> arpshv;
+    List<int> arpship;
+    List<double> arpshift;
     double segnoshift = 0.0;
 
     // Figures (voice 1).
     int nfigr = 0;
-    Table<double, kMaxFigures> figtime;
-    Table<Text<10>, kMaxFigures> figtext;
-    Table<double, kMaxFigures> figvoff;
-    Table<double, kMaxFigures> figoff;
+    List<double> figtime;
+    List<Text<10>> figtext;
+    List<double> figvoff;
+    List<double> figoff;
 
     // Grace groups and grace notes.
     int ngracegrp = 0;

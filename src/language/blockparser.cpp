@@ -12,12 +12,15 @@
 #include "../source/store.h"
 #include "beamsymbols.h"
 #include "chordsymbols.h"
+#include "dynamicsymbols.h"
+#include "figuresymbols.h"
 #include "gracesymbols.h"
 #include "fpsymbols.h"
 #include "layoutsymbols.h"
 #include "macros.h"
 #include "model.h"
 #include "notesymbol.h"
+#include "ornamentsymbols.h"
 #include "slursymbols.h"
 #include "texstrings.h"
 
@@ -111,6 +114,7 @@ void resetfpblock(Run& run) {
     fp.mbrbar = 0;
     fp.mbrnbars = 0;
     fp.voltaseen = false;
+    fp.segnoseen = false;
     fp.keychseen = false;
     fp.nvolta = 0;
     fp.npshift = 0;
@@ -348,12 +352,13 @@ bool blockparse(Run& run) {
         case '[': fpbeamstart(run); break;
         case ']': fpbeamend(run); break;
         case '(': case ')': case '{': case '}': case 's': case 't': fpslur(run); break;
-        case 'o': fpunavailable(run, "Ornaments (\"o\")");
-        case '?': fpunavailable(run, "Arpeggio marks (\"?\")");
-        case 'D': fpunavailable(run, "Dynamic marks (\"D\")");
+        case 'o': fpornament(run); break;
+        case '?': fparpeggio(run); break;
+        case 'D': fpdynamic(run); break;
         case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
         case '#': case '-': case 'n': case 'x': case '_':
-            fpunavailable(run, "Figures");
+            fpfigure(run);
+            break;
         case '\\': fptexstring(run, fp.nnl(fp.ivx) + 1); break;
         case 'M': fpmacro(run); break;
         case 'L': fplinebreak(run); break;

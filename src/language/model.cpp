@@ -142,13 +142,7 @@ void resetblocklists(ScoreModel& sm) {
     sm.crdshift.clear();
     sm.crdorn.clear();
     carryopenslurs(sm);
-    sm.ndynm = 0;
-    sm.ndyntxt = 0;
-    sm.nornsh = 0;
-    sm.ntrl = 0;
-    sm.nbrcs = 0;
-    sm.narpsh = 0;
-    sm.nfigr = 0;
+    clearornamentlists(sm);
     sm.ngracegrp = 0;
     for (auto* l : {&sm.gracev, &sm.graceip, &sm.gracefirst, &sm.gracen, &sm.gracemult, &sm.gracelev, &sm.graceacc})
         l->clear();
@@ -241,6 +235,78 @@ int addchordnote(ScoreModel& sm) {
     sm.crdshift.append(0);
     sm.crdorn.append(0);
     return ++sm.nchd;
+}
+
+void clearornamentlists(ScoreModel& sm) {
+    sm.ndynm = 0;
+    sm.dynw.clear();
+    sm.dynw2.clear();
+    sm.ndyntxt = 0;
+    sm.dyntxtw.clear();
+    sm.dyntxt.clear();
+    sm.nornsh = 0;
+    sm.ornshw.clear();
+    sm.ornshx.clear();
+    sm.ntrl = 0;
+    sm.trillv.clear();
+    sm.trillip.clear();
+    sm.trilllen.clear();
+    sm.nbrcs = 0;
+    sm.brcsw.clear();
+    sm.narpsh = 0;
+    sm.arpshv.clear();
+    sm.arpship.clear();
+    sm.arpshift.clear();
+    sm.nfigr = 0;
+    sm.figtime.clear();
+    sm.figtext.clear();
+    sm.figvoff.clear();
+    sm.figoff.clear();
+}
+
+int addtrill(ScoreModel& sm, int ivx, int ip, double len) {
+    sm.trillv.append(ivx);
+    sm.trillip.append(ip);
+    sm.trilllen.append(len);
+    return ++sm.ntrl;
+}
+
+int adddynamic(ScoreModel& sm) {
+    sm.dynw.append(0);
+    sm.dynw2.append(0);
+    return ++sm.ndynm;
+}
+
+int adddyntext(ScoreModel& sm) {
+    sm.dyntxtw.append(0);
+    sm.dyntxt.append(Text<128>{});
+    return ++sm.ndyntxt;
+}
+
+int addornshift(ScoreModel& sm) {
+    sm.ornshw.append(0);
+    sm.ornshx.append(0.0);
+    return ++sm.nornsh;
+}
+
+int addbreath(ScoreModel& sm) {
+    sm.brcsw.append(0);
+    return ++sm.nbrcs;
+}
+
+int addarpshift(ScoreModel& sm, int ivx, int ip, double shift) {
+    sm.arpshv.append(ivx);
+    sm.arpship.append(ip);
+    sm.arpshift.append(shift);
+    return ++sm.narpsh;
+}
+
+int addfigure(ScoreModel& sm) {
+    sm.figtime.append(0.0);
+    sm.figtext.append(Text<10>{});
+    sm.figvoff.append(0.0);
+    sm.figoff.append(0.0);
+    return ++sm.nfigr;
 }
 
 int addgracegroup(ScoreModel& sm) {

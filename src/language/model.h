@@ -63,11 +63,6 @@ void resetblocklists(ScoreModel& sm);
 int newusershift(ScoreModel& sm, int ivx);
 // Makes room for n forced beams of the voice.
 void growforcedbeams(ScoreModel& sm, int ivx, int n);
-// Appends an empty chord note, grace group or grace note to the block's
-// lists and returns its index.
-int addchordnote(ScoreModel& sm);
-int addgracegroup(ScoreModel& sm);
-int addgracenote(ScoreModel& sm);
 
 // Keeps the slur-list entries i for which keep(i) holds, in order.
 template <typename F>
@@ -86,6 +81,22 @@ void keepslurentries(ScoreModel& sm, F keep) {
     sm.slurtie = std::move(tie);
     sm.nslurent = static_cast<int>(sm.slurent.count());
 }
+// Appends an empty chord note, grace group or grace note to the block's
+// lists and returns its index.
+int addchordnote(ScoreModel& sm);
+int addgracegroup(ScoreModel& sm);
+// Empties the ornament, dynamics and figure lists of the block.
+void clearornamentlists(ScoreModel& sm);
+// Appends an entry to one of those lists and returns its index; the new
+// entry is empty but for the values given.
+int addtrill(ScoreModel& sm, int ivx, int ip, double len);
+int adddynamic(ScoreModel& sm);
+int adddyntext(ScoreModel& sm);
+int addornshift(ScoreModel& sm);
+int addbreath(ScoreModel& sm);
+int addarpshift(ScoreModel& sm, int ivx, int ip, double shift);
+int addfigure(ScoreModel& sm);
+int addgracenote(ScoreModel& sm);
 // Values the second pass sets once before its first block.
 void startscore(ScoreModel& sm, const Header& hdr);
 

@@ -9,11 +9,14 @@
 #include "../source/store.h"
 #include "beamsymbols.h"
 #include "chordsymbols.h"
+#include "dynamicsymbols.h"
+#include "figuresymbols.h"
 #include "gracesymbols.h"
 #include "layoutsymbols.h"
 #include "macros.h"
 #include "model.h"
 #include "notesymbol.h"
+#include "ornamentsymbols.h"
 #include "slursymbols.h"
 #include "spsymbols.h"
 #include "texstrings.h"
@@ -192,6 +195,13 @@ bool readblock(Run& run) {
             case 'G': spgrace(run); break;
             case ']': spbeamend(run); break;
             case '(': case ')': case '{': case '}': case 's': case 't': spslur(run); break;
+            case 'o': spornament(run); break;
+            case '?': sparpeggio(run); break;
+            case 'D': spdynamic(run); break;
+            case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+            case '#': case '-': case 'n': case 'x': case '_':
+                spfigure(run);
+                break;
             case '\\': sptexstring(run, nextnote(sm, sm.ivx)); break;
             case 'M': spmacro(run); break;
             default: internalstop(std::string("symbol not expected in the second pass: ") + sm.ch);

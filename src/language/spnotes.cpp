@@ -111,11 +111,7 @@ void inherit(Run& run, int ivx, int ip) {
     if (!sm.ornrepeat) return;
     sm.flgorn(ivx, ip) |= sm.ornsticky(ivx);
     if ((bittest(sm.ornsticky(ivx), kOrnTrillBit) || bittest(sm.ornsticky(ivx), kOrnTrill2Bit)) && sm.ntrl > 0) {
-        if (sm.ntrl >= kMaxTrills) listfull(run.io, "trills");
-        ++sm.ntrl;
-        sm.trillv(sm.ntrl) = ivx;
-        sm.trillip(sm.ntrl) = ip;
-        sm.trilllen(sm.ntrl) = sm.trilllen(sm.ntrl - 1);
+        addtrill(sm, ivx, ip, sm.trilllen(sm.ntrl));
     }
 }
 

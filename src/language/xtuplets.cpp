@@ -7,9 +7,13 @@
 #include "../source/format.h"
 #include "beamsymbols.h"
 #include "chordsymbols.h"
+#include "dynamicsymbols.h"
+#include "figuresymbols.h"
 #include "fpsymbols.h"
 #include "gracesymbols.h"
 #include "model.h"
+#include "ornamentsymbols.h"
+#include "slursymbols.h"
 #include "spsymbols.h"
 #include "texstrings.h"
 
@@ -129,7 +133,7 @@ void skipblanks(Run& run, Cursor& c, bool pass1) {
 
 // The symbols allowed between the notes of an xtuplet, up to the next
 // note's letter.
-void fpbetween(Run& run, Cursor& c) {
+void fpbetween(Run& run, Cursor& c, bool afterfirst) {
     for (;;) {
         skipblanks(run, c, true);
         const char ch = c.ch;
@@ -147,13 +151,13 @@ void fpbetween(Run& run, Cursor& c) {
                 fpbeamend(run);
                 break;
             case 'M': c.fail(c.col, "Macros not yet allowed in xtuplets!");
-            case 'o': fpunavailable(run, "Ornaments (\"o\")");
-            case '(': case ')': case '{': case '}': case 's': case 't': fpunavailable(run, "Slurs and ties");
-            case 'D': fpunavailable(run, "Dynamic marks (\"D\")");
-            case '?': fpunavailable(run, "Arpeggio marks (\"?\")");
+            case 'o': fpornament(run, true); break;
+            case '(': case ')': case '{': case '}': case 's': case 't': fpslur(run, true); break;
+            case 'D': fpdynamic(run); break;
+            case '?': fparpeggio(run, true); break;
             case '\\': fptexstring(run, run.fp.nnl(run.fp.ivx) + 1); break;
             case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
-            case '#': case '-': case 'n': case '_': fpunavailable(run, "Figures");
+            case '#': case '-': case 'n': case 'x': case '_': fpfigure(run, true, afterfirst); break;
             default: c.fail(c.col, "In xtup, this character is not allowed!");
         }
     }
@@ -199,7 +203,7 @@ void fpxtuplet(Run& run, Cursor& c, const NoteSymbol& first, int ip, int dur) {
     int counted = first.xtupD || x.formD ? 2 : 1;
     int last = ip;
     while (counted < x.count) {
-        fpbetween(run, c);
+        fpbetween(run, c, last == ip);
         const int lettercol = c.col;
         const bool rest = c.ch == 'r';
         if (fp.nnl(ivx) >= kFpMaxNotes) c.fail(c.col, ">200 notes in line of music. Use smaller blocks!");
@@ -256,6 +260,12 @@ void spbetween(Run& run, Cursor& c) {
             case 'z': spchordnote(run); break;
             case '%': spcomment(run); break;
             case ']': spbeamend(run); break;
+            case 'o': spornament(run); break;
+            case 'D': spdynamic(run); break;
+            case '?': sparpeggio(run); break;
+            case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+            case '#': case '-': case 'n': case 'x': case '_': spfigure(run); break;
+            case '(': case ')': case '{': case '}': case 's': case 't': spslur(run); break;
             case '\\': sptexstring(run, nextnote(run.sm, run.sm.ivx)); break;
             default: internalstop(std::string("symbol not expected in an xtuplet: ") + c.ch);
         }
@@ -376,11 +386,7 @@ void repeatornaments(Run& run, int ivx, int ip) {
     const std::uint32_t w = sm.flgorn(ivx, ip - 1) & kXtupOrnRepeatMask;
     sm.flgorn(ivx, ip) |= w;
     if ((bittest(w, kOrnTrillBit) || bittest(w, kOrnTrill2Bit)) && sm.ntrl > 0) {
-        if (sm.ntrl >= kMaxTrills) listfull(run.io, "trills");
-        ++sm.ntrl;
-        sm.trillv(sm.ntrl) = ivx;
-        sm.trillip(sm.ntrl) = ip;
-        sm.trilllen(sm.ntrl) = sm.trilllen(sm.ntrl - 1);
+        addtrill(sm, ivx, ip, sm.trilllen(sm.ntrl));
     }
 }
 
@@ -416,6 +422,7 @@ void spxtuplet(Run& run, Cursor& c, int ip, int dur) {
             sm.notelev(ivx, last) = level;
             sm.levprev = level;
         }
+        spslurnote(run);
         sm.notedur(ivx, last) = 0;
     }
     sm.notedur(ivx, last) = dur;

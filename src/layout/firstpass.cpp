@@ -197,6 +197,7 @@ void takeparserrecords(const FirstPassTables& fp, Layout& lay) {
     lay.barfixspace = fp.barfixspace;
     lay.startkey = fp.startkey;
     lay.keyoffset = fp.keyoffset;
+    lay.figureflag = fp.hasfigures;
     lay.nkeychange = fp.nkeych;
     lay.keychbar = fp.kchbar;
     lay.keychinbar = fp.kchinbar;

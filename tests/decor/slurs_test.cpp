@@ -221,6 +221,16 @@ TEST(SlurWriter, SlurOnAChordNote) {
     EXPECT_NE(lines[1].find("\\tslur0e\\qu e"), std::string::npos) << lines[1];
 }
 
+// A slur between the notes of a beamed xtuplet: downward, since the beam
+// goes up, and with no offsets.
+TEST(SlurWriter, SlurInAnXtuplet) {
+    Compiled c(score("c4x3 ( d e ) f4 g a /\n"));
+    ASSERT_EQ(c.status, 0) << c.out.str();
+    std::string bar;
+    for (const auto& l : c.bars()) bar += l;
+    EXPECT_NE(bar.find("\\islurd0d\\qb1d\\tslur0e"), std::string::npos) << bar;
+}
+
 // A high upward slur open in the top voice at a system break raises the bar
 // number of the new line: a45 is level 41, the middle line 35, the base raise
 // 3, so the extra raise is 41 - 38 - 1 = 2 and the line gets 2 + 3 = 5.

@@ -10,12 +10,14 @@
 
 namespace {
 
-// The last backticked text of every table row between the two markers.
-std::vector<std::string> refusedsamples(const std::string& readme) {
+// The last backticked text of every table row between the two markers;
+// found tells whether the markers are there.
+std::vector<std::string> refusedsamples(const std::string& readme, bool& found) {
     std::vector<std::string> samples;
     bool inside = false;
+    found = false;
     for (const std::string& line : qtvtest::splitlines(readme)) {
-        if (line == "<!-- refused: begin -->") inside = true;
+        if (line == "<!-- refused: begin -->") inside = found = true;
         if (line == "<!-- refused: end -->") inside = false;
         if (!inside || line.rfind("| ", 0) != 0) continue;
         std::size_t close = line.rfind('`');
@@ -29,8 +31,9 @@ std::vector<std::string> refusedsamples(const std::string& readme) {
 
 TEST(Readme, EveryRefusedSampleIsRefused) {
     const std::string readme = qtvtest::readfile(QTV_SOURCE_DIR "/README.md");
-    const auto samples = refusedsamples(readme);
-    ASSERT_GE(samples.size(), 1u) << "no table of refused symbols found in README.md";
+    bool found = false;
+    const auto samples = refusedsamples(readme, found);
+    ASSERT_TRUE(found) << "no table of refused symbols found in README.md";
     for (const std::string& sample : samples) {
         SCOPED_TRACE(sample);
         qtvtest::TempDir dir;

@@ -97,7 +97,7 @@ TEST(ChordGraceXtupSymbols, FirstPassOutcomes) {
         {"c4x3 d  %x\n", 9, "Comment must have \"%\" in column 1!"},
         {"c4x3 d zq e /", 9, "Expected chord note name here!"},
         {"c4x3 d", 7, "The source ends inside an xtuplet!"},
-        {"c4x3 d o. e /", 8, "Ornaments (\"o\") are not available in this version!"},
+        {"c4x3 d of e /", 9, "Fermata or segno not allowed in xtuplet!"},
     };
     for (const auto& k : cases) expectoutcome(k);
 }

@@ -58,7 +58,6 @@ TEST(Frame, Messages) {
         {1, "XS c0 /", 5, 2, "Must have either a number or a colon in \"X\" symbol!"},
         {1, "c0 Iv50 /", 5, 4, "MIDI stuff only allowed at start of block!"},
         {2, "c0 /\nIv50 c0 /", 6, 1, "MIDI stuff only allowed at start of block!"},
-        {1, "c0 6 /", 5, 4, "Figures are not available in this version!"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.music);

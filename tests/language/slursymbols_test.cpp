@@ -53,6 +53,8 @@ TEST(SlurSymbols, FirstPassMessages) {
         {true, "c4 s+1-1+3:28 d e f /", 13, "Slur curve parameter must be in range (0,7)!"},
         {true, "c4 s+1-1+3:x2 d e f /", 12, "Slur curve parameter must be in range (0,7)!"},
         {true, "s c4 d e f /", 1, "Slur or tie mark before the first note of the voice!"},
+        // Between the notes of an xtuplet the shift message has its own words.
+        {true, "c4x3 s+1+6.4 d e f4 g a /", 13, "Slur horiz shift must be in the range (-6.3,6.3)!"},
         {false, "c4 t1H d e f /", 6, "Cannot reshape postscript ties this way!"},
         {false, "c4 th d e f /", 5, "Cannot reshape postscript ties this way!"},
         {false, "c4 tf d e f /", 5, "Cannot reshape postscript ties this way!"},

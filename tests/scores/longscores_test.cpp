@@ -68,6 +68,14 @@ TEST(LongScores, FourHundredBarsWithAHardSpaceAtEveryBar) {
     EXPECT_EQ(noteends(csv, 2), 1600);
     EXPECT_EQ(notestarts(csv, 3), 800);
     EXPECT_EQ(noteends(csv, 3), 800);
+
+    // The built program writes the same files.
+    qtvtest::TempDir again;
+    qtvtest::writefile(again / "long.qtv", src);
+    auto p = qtvtest::runprogram(again.path(), {"long"});
+    ASSERT_EQ(p.status, 0) << tail(p.out);
+    EXPECT_EQ(qtvtest::readfile(again / "long.tex"), qtvtest::readfile(dir / "long.tex"));
+    EXPECT_EQ(qtvtest::readfile(again / "long.mid"), qtvtest::readfile(dir / "long.mid"));
 }
 
 // 150 blocks of two bars of 16 sixteenths on one staff: 4800 notes of 8
@@ -89,6 +97,12 @@ TEST(LongScores, AMidiTrackLongerThanTheOldBufferIsWrittenWhole) {
     EXPECT_EQ(noteends(csv, 2), 4800);
     EXPECT_NE(std::find(csv.begin(), csv.end(), "2, 0, Note_on_c, 0, 72, 127"), csv.end());
     EXPECT_NE(std::find(csv.begin(), csv.end(), "2, 287990, Note_off_c, 0, 72, 0"), csv.end());
+
+    qtvtest::TempDir again;
+    qtvtest::writefile(again / "long.qtv", src);
+    auto p = qtvtest::runprogram(again.path(), {"long"});
+    ASSERT_EQ(p.status, 0) << tail(p.out);
+    EXPECT_EQ(qtvtest::readfile(again / "long.mid"), qtvtest::readfile(dir / "long.mid"));
 }
 
 // Scores at the limits of the source store compile to TeX and MIDI (these
