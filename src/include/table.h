@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <deque>
+#include <new>
 
 #include "runstop.h"
 
@@ -15,6 +16,14 @@ namespace qtv {
 [[noreturn]] inline void tableindexstop(long i, long lo, long hi) {
     internalstop("table index " + std::to_string(i) + " outside " + std::to_string(lo) + ".." +
                  std::to_string(hi));
+}
+
+// Gives a struct of large tables its fresh state where it stands: no
+// temporary copy of the tables is built, copied and freed.
+template <typename T>
+void rebuild(T& x) {
+    x.~T();
+    new (&x) T();
 }
 
 // One-dimensional table indexed lo..hi.

@@ -62,7 +62,7 @@ void fpsettlepointshift(Run& run) {
 
 void startfirstpass(Run& run) {
     const Header& h = run.hdr;
-    run.fp = FirstPassTables{};
+    rebuild(run.fp);
     run.opt = ScoreOptions{};
     FirstPassTables& fp = run.fp;
     fp.lenbarsav = h.lenbar;

@@ -38,7 +38,7 @@ void listfull(Io& io, std::string_view what) {
 void startnotereader(Run& run) {
     ScoreModel& sm = run.sm;
     SourceStore& st = run.src;
-    sm = ScoreModel{};
+    rebuild(sm);
     startscore(sm, run.hdr);
     st.srcnext = run.hdr.blockstart;
     st.srcpos = 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "../source/format.h"
@@ -27,8 +26,7 @@ void resetlayout(Layout& lay) {
     // twice more.
     const auto nbarsys = lay.nbarsys;
     LoadedSource loaded = std::move(lay.loaded);
-    lay.~Layout();
-    new (&lay) Layout();
+    rebuild(lay);
     lay.nbarsys = nbarsys;
     lay.loaded = std::move(loaded);
     lay.barminspace.fill(-1.0);

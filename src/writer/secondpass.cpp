@@ -121,11 +121,11 @@ void setbarlengths(Run& run) {
 void freshstate(Run& run) {
     int ncalls = run.ws.ncalls;
     LayoutRecords lay = std::move(run.ws.lay);
-    run.ws = *std::make_unique<WriterState>();
+    rebuild(run.ws);
     run.ws.ncalls = ncalls;
     run.ws.lay = std::move(lay);
-    run.bs = *std::make_unique<BarState>();
-    run.bm = *std::make_unique<BeamState>();
+    rebuild(run.bs);
+    rebuild(run.bm);
 }
 
 // Reads the first pass's layout file whole into run.ws.lay. Without records
