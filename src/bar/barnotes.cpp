@@ -1,9 +1,11 @@
 #include "barnotes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "../language/model.h"
+#include "../source/format.h"
 #include "../source/messages.h"
 #include "beamwriters.h"
 #include "notes.h"
@@ -72,6 +74,21 @@ std::string singlenote(Run& run, const BarClock& clk, int ivx, int ip, int dur, 
 void writesinglenote(Run& run, int ivx, int ip) {
     TimelineClock clk(run);
     run.bs.notestr = singlenote(run, clk, ivx, ip, run.sm.notedur(ivx, ip), run.bs.lastoct);
+    notefiguredepth(run, clk, ivx, ip);
+}
+
+void notefiguredepth(Run& run, const BarClock& clk, int ivx, int ip) {
+    const ScoreModel& sm = run.sm;
+    if (ivx != 1 || !run.ws.lay.figures || !sm.figflag(ip) || isrest(sm, ivx, ip)) return;
+    double lowest = sm.notelev(ivx, ip);
+    if (sm.notedur(ivx, ip) < 64 && stemdir(run, clk, ivx, ip) == 'l') {
+        double stem = kFullStem;
+        std::uint32_t st = sm.flgstem(ivx, ip);
+        if (bittest(st, kStemShortBit)) stem -= 0.5 * (readfield(st, kStemShortField) + 1);
+        lowest -= stem;
+    }
+    int mid = midat(run, clk, ivx, ip);
+    run.ws.figdrop = std::max(run.ws.figdrop, static_cast<int>(nint(mid - 4 - lowest + 5.01)));
 }
 
 void autoresthgt(Run& run, int iv, int ivx, int ip) {

@@ -30,6 +30,11 @@ std::string singlenote(Run& run, const BarClock& clk, int ivx, int ip, int dur, 
 // duration, into run.bs.notestr.
 void writesinglenote(Run& run, int ivx, int ip);
 
+// Deepens the system's figure drop so that the figures under note ip
+// of the first voice clear the note head, or the stem end of a stem that
+// goes down.
+void notefiguredepth(Run& run, const BarClock& clk, int ivx, int ip);
+
 // Moves a rest of a two-voice staff clear of the other voice, when the
 // automatic rest height is on; changes the rest's level code.
 void autoresthgt(Run& run, int iv, int ivx, int ip);

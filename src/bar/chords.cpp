@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../decor/marks.h"
 #include "../decor/ornaments.h"
 #include "../language/model.h"
 #include "../midi/recorder.h"
@@ -440,6 +441,7 @@ void writechordnotes(Run& run, int ivx, int ip, int dur) {
         int level = pitch;
         if ((bittest(fa, kShowHigherBit) && pitch == mainlev + 1) || (bittest(fa, kShowLowerBit) && pitch == mainlev - 1))
             level = mainlev;
+        writechorddots(run, ivx, ip, k, level, dur);
         writechordornaments(run, ivx, ip, k, dur);
         std::string text;
         if (bittest(w, kCrdAccBit) && !bittest(w, kCrdOptIBit)) {
@@ -451,6 +453,7 @@ void writechordnotes(Run& run, int ivx, int ip, int dur) {
         }
         text += chordhead(sm, ivx, ip, k, dur);
         text += paddednote(run.bs.lastoct, level, mid);
+        if (bittest(w, kCrdArpBit)) writearp(run, ivx, ip, level);
         addtexstr(run.tex, text);
         if (track >= 0) midichordnote(run.io, run.midi, track, pitch, readfield(w, kCrdAccCodeField),
                                         run.ws.keysig);

@@ -53,6 +53,7 @@ void startbar(Run& run) {
     bs.graceshortunits.fill(0.0);
     bs.rightover.fill(0.0);
     bs.extraskip.clear();
+    bs.arpends.clear();
     bs.graceshift.clear();
     for (int g = 1; g <= run.sm.ngracegrp; ++g) bs.graceshift.append(0.0);
     bs.askpointer.fill(1);
@@ -236,16 +237,16 @@ void decorbefore(Run& run, const Pos& p) {
     bool prevafter = p.ip > 1 && bittest(sm.flgchd(p.ivx, p.ip - 1), kAfterGraceWBit);
     if (bittest(fb, kGraceBit) || prevafter) writegracebefore(run, p.ivx, p.ip);
     if (bittest(fo, kGraceSlurBit)) writegraceslurstart(run, p.ivx, p.ip);
-    if (bittest(fr, kDynBit)) writedynamics(run, p.ivx, p.ip);
     // Inside an xtuplet the notes are drawn as eighths or quarters.
     int d = sm.notedur(p.ivx, p.ip);
     if (bittest(fr, kXtupStartBit) || run.bm.xtupflag(p.ivx)) d = bittest(sm.flgstem(p.ivx, p.ip), kBeamedBit) ? 16 : 32;
+    if (bittest(fr, kDynBit)) writedynamics(run, p.ivx, p.ip, d);
     if (bittest(fc, kChordBit)) writechordnotes(run, p.ivx, p.ip, d);
     if (run.bs.setup.midion) midinotecall(run, p.ivx, p.ip);
     if (bittest(fo, kBcMarkBit)) writebcmark(run, p.ivx, p.ip);
     if ((fo & kOrnamentMask) != 0) writeornaments(run, p.ivx, p.ip, d, iswholebarrest(run, p));
     if (readbits(fa, kAccField) != 0 && !bittest(fa, kAccOptIBit)) writemainaccidental(run, p.ivx, p.ip);
-    if (run.sm.nvmx(p.iv) == 2) writedotshifts(run, p.ivx, p.ip);
+    writedotshifts(run, p.ivx, p.ip);
 }
 
 int findgracegroup(Run& run, int ivx, int ip, const char* message) {
@@ -304,7 +305,8 @@ void notesequence(Run& run, const SectionCtx& sc, const Pos& p, double& t, bool 
     BarState& bs = run.bs;
     const ScoreModel& sm = run.sm;
     if (firstinsection) bs.lastoct = startoct(notemid(run, p.iv, p.ivx, p.ip));
-    writefigures(run, p.ivx, bs.ttime(p.k) - kTol);
+    double step = bs.secstep(sc.ib);
+    if (p.ivx == 1) writefigures(run, t - kTol, t, step);
     while (t + kTol < bs.ttime(p.k)) {
         addtexstr(run.tex, "\\sk");
         t += bs.secstep(sc.ib);
@@ -312,7 +314,8 @@ void notesequence(Run& run, const SectionCtx& sc, const Pos& p, double& t, bool 
     std::uint32_t fr = sm.flgrest(p.ivx, p.ip);
     if (bittest(fr, kUShiftBit) || bittest(fr, kGrpShiftStartBit)) writeuserspace(run, p.ivx, p.ip, true);
     writeextraskips(run, p.ivx, t, bs.secstart(sc.ib));
-    writefigures(run, p.ivx, bs.ttime(p.k) + kTol);
+    // Figures at the note, and any left between the last column and it.
+    if (p.ivx == 1) writefigures(run, t + kTol, t, step);
     if (sc.clefs && bittest(sm.flgbeam(p.ivx, p.ip), kClefChangeBit)) writeclefchange(run, p.ivx, p.ip);
     if (bittest(sm.flgbeam(p.ivx, p.ip), kTexStringBit)) writeliteral(run, p.ivx, p.ip);
     if (bittest(sm.flgorn(p.ivx, p.ip), kArpeggioBit)) writemark(run, p.ivx, p.ip);
@@ -383,7 +386,10 @@ void writevoice(Run& run, const SectionCtx& sc, int iv, int ivx) {
         notesequence(run, sc, Pos{iv, ivx, bs.tnote(k), k}, t, first);
         first = false;
     }
-    if (ivx == 1) writefigures(run, ivx, sc.ib < bs.nsect ? bs.secstart(sc.ib + 1) - kTol : 1000.0);
+    if (ivx == 1) {
+        double end = sc.ib < bs.nsect ? bs.secstart(sc.ib + 1) : bs.setup.lenbar;
+        writefigures(run, end - kTol, t, bs.secstep(sc.ib));
+    }
     if (sc.lastsection) rightoverhang(run, sc, iv, ivx);
 }
 

@@ -14,8 +14,6 @@ namespace qtv {
 
 namespace {
 
-// A full stem spans an octave, seven levels; "S" shortens it by its number.
-constexpr double kFullStem = 7.0;
 // From this duration on a fermata takes its large form.
 constexpr int kLargeFermataDur = 48;
 // A rest moved by a position offset is stored at 100 plus the offset.

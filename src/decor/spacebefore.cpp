@@ -23,8 +23,10 @@ double eskb4(Run& run, int ip, int ivx, int k, int ib, double afterrule, int rep
         result += columns(j, tt - bs.secstart(j));
         tt = static_cast<double>(nint(bs.secstart(j)));
     }
+    // No section holds the previous note: the bar's tables disagree. The
+    // run ends as failed, so that no caller takes it for a finished score.
     conraw(run.io, " Problem in eskb4.  Send files to Dr. Rix");
-    throw RunStop{0, ""};
+    throw RunStop{1, ""};
 }
 
 }  // namespace qtv

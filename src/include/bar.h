@@ -48,6 +48,17 @@ struct ExtraSkip {
     double space = 0.0;
 };
 
+// One end of an arpeggio met in the bar, waiting for the note it joins:
+// the note, its level, the middle line of its staff and its time in the
+// bar (-1 once the arpeggio is written).
+struct ArpeggioEnd {
+    int ivx = 0;
+    int ip = 0;
+    int level = 0;
+    int mid = 0;
+    double time = 0.0;
+};
+
 struct BarState {
     BarSetup setup;
 
@@ -99,6 +110,9 @@ struct BarState {
     double gracetailunits = 0.0;
     Table<double, kBarVoices> graceshortpt;
     Table<double, kBarVoices> graceshortunits;
+
+    // Arpeggio ends met in the bar whose partner has not come yet.
+    List<ArpeggioEnd> arpends;
 
     // Extra skips of the bar, by time, and each voice's next one to write.
     List<ExtraSkip> extraskip;

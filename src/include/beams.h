@@ -17,6 +17,8 @@ constexpr int kMaxBeamClear = kMaxNotes;  // clearance entries of one voice in o
 constexpr double kBeamStem = 6.0;     // normal stem
 constexpr double kBeamMinStem = 3.9;  // shortest stem allowed
 constexpr double kBeamFitStem = 8.2;  // mean stem above which a beam is refitted
+// The stem of a single note spans an octave, seven levels; "S" shortens it.
+constexpr double kFullStem = 7.0;
 
 // The non-rest notes of the beam being placed.
 struct BeamNoteList {

@@ -181,6 +181,7 @@ constexpr int kCrdOptCBit = 31;
 // crdshift
 constexpr BitField kCrdDotXField{0, 7};     // dot shift in tenths + 64
 constexpr BitField kCrdDotYField{7, 7};
+constexpr int kCrdDotZero = 64;
 constexpr BitField kCrdAccVShiftField{14, 6};
 constexpr BitField kCrdAccHShiftField{20, 7};
 constexpr BitField kCrdRankField{27, 3};    // working: the accidental's rank in the chord
@@ -239,6 +240,8 @@ constexpr BitField kBrcVoiceField{0, 4};
 constexpr BitField kBrcIpField{4, 8};
 constexpr BitField kBrcVShiftField{13, 6};  // vertical shift + 32
 constexpr BitField kBrcHShiftField{19, 8};  // horizontal shift in tenths + 128
+constexpr int kBrcVZero = 32;
+constexpr int kBrcHZero = 128;
 constexpr int kBrcBreathBit = 27;           // "ob", else "oc"
 
 // ornshw (shifted ornaments)

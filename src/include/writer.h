@@ -172,6 +172,10 @@ struct WriterState {
     // Level of an upward slur written on the top of the current note (0 when
     // none), which the ornament writer keeps clear of.
     int slurup = 0;
+    // Per voice, from a hairpin's start to its end (across bars and blocks):
+    // the start's height before user offsets, and its own vertical offset.
+    Table<int, kMaxStaves> hpstartlev;
+    Table<int, kMaxStaves> hpstartoff;
     // Collected by the writers of the bars, for the assembly.
     std::vector<std::string> type2lines;
     bool type2open = false;
@@ -179,8 +183,11 @@ struct WriterState {
 
     // Progress display column on the console.
     int dispcol = 0;
-    // Per voice, the next user shift value to use at a bar end.
+    // Per voice, the last user shift value used (before a note or at a bar
+    // end) and the last shifted dot written; the block's next figure.
     Table<int, kMaxStaves> ushiftnext;
+    Table<int, kMaxStaves> dotshnext;
+    int fignext = 1;
     // The block's multibar rest ended with the previous bar.
     bool aftermbr = false;
 

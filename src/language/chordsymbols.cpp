@@ -118,12 +118,12 @@ struct ChordNote {
         c.next();
         double sg = c.ch == '-' ? -1.0 : 1.0;
         c.next();
-        setbits(io, shift(), kCrdDotXField, nint(10.0 * sg * c.number()) + 64);
-        setbits(io, shift(), kCrdDotYField, 64);
+        setbits(io, shift(), kCrdDotXField, nint(10.0 * sg * c.number()) + kCrdDotZero);
+        setbits(io, shift(), kCrdDotYField, kCrdDotZero);
         if (!inset(c.ch, "+-")) return;
         sg = c.ch == '-' ? -1.0 : 1.0;
         c.next();
-        setbits(io, shift(), kCrdDotYField, nint(10.0 * sg * c.number()) + 64);
+        setbits(io, shift(), kCrdDotYField, nint(10.0 * sg * c.number()) + kCrdDotZero);
     }
 
     void accidental() {

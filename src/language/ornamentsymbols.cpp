@@ -142,8 +142,8 @@ void spbreath(Run& run, Cursor& c, char letter, int ivx, int ip) {
     bitset(sm.flgorn(ivx, ip), kBcMarkBit);
     c.next();
     if (c.ch == '+' || c.ch == '-') {
-        setbits(io, w, kBrcVShiftField, nint(signednumberat(c) + 32.0));
-        if (c.ch == '+' || c.ch == '-') setbits(io, w, kBrcHShiftField, nint(10.0 * signednumberat(c)) + 128);
+        setbits(io, w, kBrcVShiftField, nint(signednumberat(c) + kBrcVZero));
+        if (c.ch == '+' || c.ch == '-') setbits(io, w, kBrcHShiftField, nint(10.0 * signednumberat(c)) + kBrcHZero);
     }
     // A repeat mark after a breath mark repeats no ornament, but it turns
     // repeated ornaments on as it did in the first pass.

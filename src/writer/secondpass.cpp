@@ -400,6 +400,8 @@ void startblock(Run& run) {
     sm.mbrnbars = 0;
     run.ws.nvoltas = 0;
     run.ws.ushiftnext.fill(0);
+    run.ws.dotshnext.fill(0);
+    run.ws.fignext = 1;
 }
 
 namespace {

@@ -75,6 +75,9 @@ const ScoreCase kCases[] = {
                   "where they start and end; the header still repeated at the new page"},
     {"err", "a source error: the report on the console and in the log with the line, the bar and the "
             "markers around the column, the line number in the error file, status 1 and no TeX file", 1},
+    {"hairpins", "postscript hairpins within a bar and over a bar line: each start written with a placeholder "
+                 "that its end fills in the TeX already written (the lower of the two heights plus the start's "
+                 "own offset), the line ended after each end macro"},
 };
 
 TEST(WholeScores, InProcess) {
