@@ -14,6 +14,14 @@
 
 namespace qtv {
 
+int shownlevel(const ScoreModel& sm, int ivx, int ip) {
+    std::uint32_t fa = sm.flgacc(ivx, ip);
+    int lev = sm.notelev(ivx, ip);
+    if (bittest(fa, kShowLowerBit)) return lev - 1;
+    if (bittest(fa, kShowHigherBit)) return lev + 1;
+    return lev;
+}
+
 namespace {
 
 int dirnum(char dir) { return dir == 'u' ? 1 : -1; }
@@ -58,16 +66,6 @@ int nextmult(const Run& run, int ivx, int ip) {
     int j = ip + 1;
     if (isrest(sm, ivx, j) && j < curlast(run.bm, ivx)) ++j;
     return beammult(sm, ivx, j);
-}
-
-// The level at which a beamed note is written: the chord layout may have
-// moved its stem one step.
-int shownlevel(const ScoreModel& sm, int ivx, int ip) {
-    std::uint32_t fa = sm.flgacc(ivx, ip);
-    int lev = sm.notelev(ivx, ip);
-    if (bittest(fa, kShowLowerBit)) return lev - 1;
-    if (bittest(fa, kShowHigherBit)) return lev + 1;
-    return lev;
 }
 
 // Dot letters of a dotted beamed note.

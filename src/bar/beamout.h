@@ -9,6 +9,10 @@
 
 namespace qtv {
 
+// The level at which a note is written: the chord layout may have moved
+// its stem one step.
+int shownlevel(const ScoreModel& sm, int ivx, int ip);
+
 // Appends a beam macro: backslash, kind ('i' open, 't' terminate level m,
 // 'n' set m beams from here, 'r' level m for this note only), m letters
 // "b", the direction letter and the reference number (ref mod 12).

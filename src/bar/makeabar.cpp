@@ -249,10 +249,10 @@ void decorbefore(Run& run, const Pos& p) {
     writedotshifts(run, p.ivx, p.ip);
 }
 
-int findgracegroup(Run& run, int ivx, int ip, const char* message) {
-    const ScoreModel& sm = run.sm;
-    for (int g = 1; g <= sm.ngracegrp; ++g)
-        if (sm.gracev(g) == ivx && sm.graceip(g) == ip) return g;
+// The grace group that follows note ip.
+int findaftergroup(Run& run, int ivx, int ip, const char* message) {
+    int g = gracegroup(run.sm, ivx, ip, true);
+    if (g > 0) return g;
     conmsg(run.io, message);
     throw RunStop{1, ""};
 }
@@ -279,7 +279,7 @@ void aftergracefit(Run& run, const SectionCtx& sc, const Pos& p) {
     BarState& bs = run.bs;
     std::uint32_t& fc = sm.flgchd(p.ivx, p.ip);
     if (!bittest(fc, kAfterGraceABit) && !bittest(fc, kAfterGraceWBit)) return;
-    int g = findgracegroup(run, p.ivx, p.ip, "Problem finding grace index in makeabar");
+    int g = findaftergroup(run, p.ivx, p.ip, "Problem finding grace index in makeabar");
     double space = spacetobarend(run, sc.ib, p.k);
     double avail = space * bs.setup.unitpt - bs.setup.headwidthpt;
     int n = sm.gracen(g);
@@ -289,6 +289,7 @@ void aftergracefit(Run& run, const SectionCtx& sc, const Pos& p) {
         for (int i = sm.gracefirst(g); i < sm.gracefirst(g) + n; ++i)
             if (readbits(static_cast<std::uint32_t>(sm.graceacc(i)), kGraceAccField) != 0) w += 0.4;
     }
+    bs.aftgracewidth = w * bs.setup.headwidthpt;
     bs.graceshortpt(p.ivx) = 0.0;
     double need = (w + 0.5) * bs.setup.headwidthpt;
     if (avail < need) {
@@ -326,7 +327,8 @@ void notesequence(Run& run, const SectionCtx& sc, const Pos& p, double& t, bool 
     if (!bs.notestr.empty()) appendshifted(run, bs.notestr, sm.flgchd(p.ivx, p.ip));
     if (bittest(fr, kUShiftBit) || bittest(fr, kGrpShiftEndBit)) writeuserspace(run, p.ivx, p.ip, false);
     if (p.ip == bs.nnotesbar(p.ivx)) aftergracefit(run, sc, p);
-    if (bittest(sm.flgchd(p.ivx, p.ip), kAfterGraceABit)) writegraceafter(run, p.ivx, p.ip);
+    if (bittest(sm.flgchd(p.ivx, p.ip), kAfterGraceABit))
+        writegraceafter(run, p.ivx, p.ip, "Problem finding grace index at \"do 77\"");
     t += bs.secstep(sc.ib);
 }
 
@@ -414,15 +416,23 @@ void writesection(Run& run, int ib) {
 
 // ----- end of the bar -----
 
+// An after-grace group that did not fit before the bar line asks for room
+// at the next bar's start. Of several voices, the one that lacks the most
+// room (its width beyond the space it had) is kept.
 void aftergracerecord(Run& run) {
     BarState& bs = run.bs;
+    bs.gracetailpt = 0.0;
+    bs.gracetailunits = 0.0;
+    double most = 0.0;
     eachvoice(run.sm, [&](int, int ivx) {
-        bs.gracetailpt = 0.0;
         int ip = bs.nnotesbar(ivx);
         if (ip < 1 || bs.graceshortpt(ivx) <= 0) return;
         std::uint32_t fc = run.sm.flgchd(ivx, ip);
         if (!bittest(fc, kAfterGraceABit) && !bittest(fc, kAfterGraceWBit)) return;
         bs.overhangflag = true;
+        double lack = bs.graceshortpt(ivx) - bs.graceshortunits(ivx) * bs.setup.unitpt;
+        if (bs.gracetailpt > 0 && lack <= most) return;
+        most = lack;
         bs.gracetailpt = bs.graceshortpt(ivx);
         bs.gracetailunits = bs.graceshortunits(ivx);
     });
@@ -441,7 +451,9 @@ void trailinggraces(Run& run) {
         }
         for (int s = lastiv; s < iv; ++s) addtexstr(run.tex, sepof(bs.setup, s));
         lastiv = iv;
-        writegraceafter(run, ivx, ip);
+        // A new note group: the pitch codes start again from the staff's octave.
+        bs.lastoct = startoct(notemid(run, iv, ivx, ip));
+        writegraceafter(run, ivx, ip, "Problem finding grace index in dograce");
     });
     if (lastiv == 0) return;
     addtexstr(run.tex, "\\en");

@@ -135,7 +135,8 @@ Front scanfront(Run& run, int iv, int ivx, int ip, bool clefs) {
     f.accorn = f.acc || bittest(fo, kOrnLParenBit);
     f.arpeggio = bittest(fo, kArpeggioBit) || (f.chord && chordarpeggio(sm, ivx, ip));
     bool aftergroup = bittest(fc, kAfterGraceABit) || bittest(fc, kAfterGraceWBit);
-    f.grace = bittest(fb, kGraceBit) && !aftergroup;
+    // A note whose own group follows it may still have one in front.
+    f.grace = bittest(fb, kGraceBit) && (!aftergroup || gracegroup(sm, ivx, ip, false) > 0);
     if (ip > 1) {
         std::uint32_t pc = sm.flgchd(ivx, ip - 1);
         f.prevafter = bittest(pc, kAfterGraceABit) || bittest(pc, kAfterGraceWBit);
@@ -151,10 +152,11 @@ Front scanfront(Run& run, int iv, int ivx, int ip, bool clefs) {
     return f;
 }
 
-int findgrace(Run& run, int ivx, int ip) {
-    const ScoreModel& sm = run.sm;
-    for (int g = 1; g <= sm.ngracegrp; ++g)
-        if (sm.gracev(g) == ivx && sm.graceip(g) == ip) return g;
+// The group of note ip that stands in front of it (after false) or follows
+// it (after true).
+int findgrace(Run& run, int ivx, int ip, bool after) {
+    int g = gracegroup(run.sm, ivx, ip, after);
+    if (g > 0) return g;
     conmsg(run.io, "Problem finding grace index in makeabar");
     throw RunStop{1, ""};
 }
@@ -185,13 +187,13 @@ double gracewidth(Run& run, int g, double u, double a) {
 double gracewidths(Run& run, const Front& f, int ivx, int ip, double u, double a, int& g) {
     const ScoreModel& sm = run.sm;
     if (!f.prevafter) {
-        g = findgrace(run, ivx, ip);
+        g = findgrace(run, ivx, ip, false);
         return gracewidth(run, g, u, a);
     }
-    g = findgrace(run, ivx, ip - 1);
+    g = findgrace(run, ivx, ip - 1, true);
     double w = gracewidth(run, g, u, a);
     int next = g + 1;
-    if (next <= sm.ngracegrp && sm.gracev(next) == ivx && sm.graceip(next) == ip) {
+    if (next <= sm.ngracegrp && sm.gracev(next) == ivx && sm.graceip(next) == ip && !sm.graceafter(next)) {
         g = next;
         w += gracewidth(run, g, u, a);
     }

@@ -5,11 +5,17 @@
 
 namespace qtv {
 
-// A grace group written in front of note ip of voice ivx.
+// The grace groups written in front of note ip of voice ivx: a "W" group
+// of the previous note, then the note's own groups, each with the slur to
+// the note when it has one. The groups' left shifts come from the bar's
+// extra-space scan.
 void writegracebefore(Run& run, int ivx, int ip);
-// An after-grace group written after note ip of voice ivx.
-void writegraceafter(Run& run, int ivx, int ip);
-// The slur from a grace group to its main note.
+// The "A" or "W" groups of note ip written after it (right after the note,
+// or at the bar's end); missing is the message of the stop when the note
+// has none.
+void writegraceafter(Run& run, int ivx, int ip, const char* missing);
+// The start, on note ip, of the slur to its "A" or "W" group: takes a free
+// slur number and keeps it on the note for the group.
 void writegraceslurstart(Run& run, int ivx, int ip);
 
 }  // namespace qtv

@@ -108,8 +108,12 @@ struct BarState {
     Table<double, kBarVoices> rightover;
     double gracetailpt = 0.0;
     double gracetailunits = 0.0;
+    // Per voice, the after-grace shortfall of its last note: the width in
+    // points the group needs (0 when it fits) and the space in units it had.
     Table<double, kBarVoices> graceshortpt;
     Table<double, kBarVoices> graceshortunits;
+    // Width in points of the after-grace group being written.
+    double aftgracewidth = 0.0;
 
     // Arpeggio ends met in the bar whose partner has not come yet.
     List<ArpeggioEnd> arpends;

@@ -261,7 +261,8 @@ constexpr int kOrnShHShiftBit = 31;          // a horizontal shift is given (in 
 constexpr int kOrnShQueryOffset = 6;         // code of "es?", "ef?", "en?": the accidental's bit + 6
 
 // graceacc (grace notes)
-constexpr BitField kGraceAccField{0, 2};
+constexpr BitField kGraceAccField{0, 2};  // 1 flat, 2 sharp, 3 natural
+constexpr int kGraceAccDoubleBit = 2;
 
 // The note reader's forced-beam state while it reads a block (whether a
 // beam is open in the current voice is the score model's infbeam).
@@ -454,6 +455,9 @@ struct ScoreModel {
     List<bool> graceslur;
     List<bool> gracex;
     List<double> gracesp;
+    // The group follows its main note ("A" or "W"); which of the two forms
+    // it takes is kept on the note, since the bar writer may change it.
+    List<bool> graceafter;
     int ngracenotes = 0;
     List<int> gracelev;
     List<int> graceacc;

@@ -120,6 +120,7 @@ void spgrace(Run& run) {
         } else if (o == 'A' || o == 'W') {
             // The group follows the current note instead of preceding the next.
             sm.graceip(g) = nn;
+            sm.graceafter(g) = true;
             bitclear(sm.flgbeam(ivx, nn + 1), kGraceBit);
             bitset(sm.flgbeam(ivx, nn), kGraceBit);
             std::uint32_t& chd = sm.flgchd(ivx, nn);

@@ -146,7 +146,7 @@ void resetblocklists(ScoreModel& sm) {
     sm.ngracegrp = 0;
     for (auto* l : {&sm.gracev, &sm.graceip, &sm.gracefirst, &sm.gracen, &sm.gracemult, &sm.gracelev, &sm.graceacc})
         l->clear();
-    for (auto* l : {&sm.graceup, &sm.graceslur, &sm.gracex}) l->clear();
+    for (auto* l : {&sm.graceup, &sm.graceslur, &sm.gracex, &sm.graceafter}) l->clear();
     sm.gracesp.clear();
     sm.ngracenotes = 0;
     sm.npshift = 0;
@@ -299,9 +299,15 @@ int addfigure(ScoreModel& sm) {
 
 int addgracegroup(ScoreModel& sm) {
     for (auto* l : {&sm.gracev, &sm.graceip, &sm.gracefirst, &sm.gracen, &sm.gracemult}) l->append(0);
-    for (auto* l : {&sm.graceup, &sm.graceslur, &sm.gracex}) l->append(false);
+    for (auto* l : {&sm.graceup, &sm.graceslur, &sm.gracex, &sm.graceafter}) l->append(false);
     sm.gracesp.append(0.0);
     return ++sm.ngracegrp;
+}
+
+int gracegroup(const ScoreModel& sm, int ivx, int ip, bool after) {
+    for (int g = 1; g <= sm.ngracegrp; ++g)
+        if (sm.gracev(g) == ivx && sm.graceip(g) == ip && sm.graceafter(g) == after) return g;
+    return 0;
 }
 
 int addgracenote(ScoreModel& sm) {

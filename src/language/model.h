@@ -80,6 +80,9 @@ void keepslurentries(ScoreModel& sm, F keep) {
 // lists and returns its index.
 int addchordnote(ScoreModel& sm);
 int addgracegroup(ScoreModel& sm);
+// The first grace group of note ip of voice ivx that stands in front of the
+// note (after false) or follows it (after true); 0 when there is none.
+int gracegroup(const ScoreModel& sm, int ivx, int ip, bool after);
 // Empties the ornament, dynamics and figure lists of the block.
 void clearornamentlists(ScoreModel& sm);
 // Appends an entry to one of those lists and returns its index; the new
