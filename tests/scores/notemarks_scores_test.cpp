@@ -15,7 +15,8 @@
 namespace qtvtest {
 namespace {
 
-// One staff, one instrument, 4/4, C major, one page of one system.
+// One staff, one instrument, 4/4, G major (one sharp), one page of one
+// system.
 const std::string kHead = "1 1 4 4 4 4 0 1 1 1 20 0.0\nPiano\nt\n./\n";
 
 struct MarkCase {
