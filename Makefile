@@ -27,12 +27,18 @@ build:
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# Compiles the bundled example score into examples/out/.
+# Compiles every example score into examples/out/ (the .tex, and the .mid of
+# the scores that ask for MIDI) and says what it wrote.
 demo: build
 	mkdir -p examples/out
-	cp examples/minuet.qtv examples/out/
-	cd examples/out && ../../$(BUILD)/qtv minuet
-	@ls examples/out/minuet.* | sed "s/^/Written: /"
+	@set -e; for src in examples/*.qtv; do \
+	    job=$$(basename $$src .qtv); \
+	    rm -f examples/out/$$job.tex examples/out/$$job.mid; cp $$src examples/out/; \
+	    (cd examples/out && ../../$(BUILD)/qtv $$job >/dev/null) || { echo "qtv stopped on $$src"; exit 1; }; \
+	    for f in examples/out/$$job.tex examples/out/$$job.mid; do \
+	        [ -f $$f ] && echo "Written: $$f"; \
+	    done; \
+	done; true
 
 # The project's own checks build the tests and treat warnings as errors.
 test: deps
