@@ -79,12 +79,16 @@ fuzz:
 
 # Times the compile of two large generated scores with hyperfine and reports
 # the medians: the largest score the source store takes (about 1360 lines,
-# four staves) to TeX, and the largest the MIDI buffers take (about 1040
-# lines, with a MIDI command) to TeX and MIDI.
+# four staves) to TeX, and the largest the MIDI buffers once took (about
+# 1040 lines, with a MIDI command) to TeX and MIDI. Then qtv against
+# abcm2ps on the same 1000 bars of two-staff music (bench/compare.sh): both
+# ratios, compile and -o, and the peak memory of the largest sources.
+# hyperfine and abcm2ps are installed from Debian's packages when missing.
 bench: build
-	@command -v hyperfine >/dev/null 2>&1 || { sudo=; [ "$$(id -u)" = 0 ] || sudo=sudo; \
-	    $$sudo apt-get install -y -qq hyperfine >/dev/null 2>&1 || \
-	    { $$sudo apt-get update -qq && $$sudo apt-get install -y -qq hyperfine >/dev/null; }; }
+	@for tool in hyperfine abcm2ps; do command -v $$tool >/dev/null 2>&1 && continue; \
+	    sudo=; [ "$$(id -u)" = 0 ] || sudo=sudo; \
+	    $$sudo apt-get install -y -qq $$tool >/dev/null 2>&1 || \
+	    { $$sudo apt-get update -qq && $$sudo apt-get install -y -qq $$tool >/dev/null; }; done
 	@mkdir -p $(BUILD)/bench
 	python3 bench/genscore.py > $(BUILD)/bench/bigscore.qtv
 	python3 bench/genscore.py --midi > $(BUILD)/bench/bigmidi.qtv
@@ -93,6 +97,7 @@ bench: build
 	    -n "TeX" "../qtv bigscore" -n "TeX and MIDI" "../qtv bigmidi"
 	@cd $(BUILD)/bench && python3 -c "import json; \
 	    [print('median %-12s %.1f ms' % (r['command'], 1000*r['median'])) for r in json.load(open('bench.json'))['results']]"
+	bench/compare.sh $(BUILD)/qtv $(BUILD)/bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz examples/out

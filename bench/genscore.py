@@ -6,12 +6,17 @@ bass, and meter and key changes at block starts. It stops before the source
 would pass what the line store holds (3999 lines, 65536 characters).
 
   genscore.py [--midi] [--chars N]
+  genscore.py --duo [--bars N] [--abc]
 
---midi starts the piece with a MIDI command (tempo, instruments, velocities)
-and keeps the score within what the MIDI buffers hold (24576 bytes a track,
-reached at about 1150 lines of this music).
+--midi starts the piece with a MIDI command (tempo, instruments, velocities).
 --chars sets the character budget (default 65000, just under the store;
-50000 with --midi)."""
+50000 with --midi, the size at which the benchmark figures were first
+taken).
+
+--duo writes the speed benchmark instead: two staves in 4/4 (bass clef four
+quarters a bar, treble clef eight eighths a bar, random pitches, blocks of
+four bars), 1000 bars unless --bars says otherwise; with --abc the same music
+in ABC, for a typesetter of ABC to compare with."""
 import argparse
 import random
 import sys
@@ -89,11 +94,68 @@ def block(rng, index, beats, head):
     return lines
 
 
+def duomusic(bars):
+    """Bars of the two-staff benchmark: (bass levels, treble levels) per bar,
+    a level counting diatonic steps with c of octave 4 (middle C) at 29."""
+    rng = random.Random(11)
+    return [([rng.randint(19, 29) for _ in range(4)], [rng.randint(31, 40) for _ in range(8)])
+            for _ in range(bars)]
+
+
+def notation(level, digit):
+    octave, step = divmod(level - 1, 7)
+    return "cdefgab"[step] + digit + str(octave)
+
+
+def abcnote(level, length):
+    octave, step = divmod(level - 1, 7)
+    name = "CDEFGAB"[step]
+    if octave >= 5:
+        name = name.lower() + "'" * (octave - 5)
+    else:
+        name += "," * (4 - octave)
+    return name + length
+
+
+def duo(bars, abc):
+    music = duomusic(bars)
+    # Eight bars a system (125 systems, as many as the optimiser takes), ten
+    # systems a page.
+    systems = (bars + 7) // 8
+    pages = (systems + 9) // 10
+    if abc:
+        out = ["X:1", "T:Benchmark", "M:4/4", "L:1/8", "K:C",
+               "V:1 clef=treble", "V:2 clef=bass"]
+        for first in range(0, bars, 4):
+            block = music[first:first + 4]
+            out.append("[V:1] " + " | ".join(" ".join(abcnote(L, "") for L in tre) for _, tre in block) + " |")
+            out.append("[V:2] " + " | ".join(" ".join(abcnote(L, "2") for L in bas) for bas, _ in block) + " |")
+    else:
+        out = ["% Generated speed benchmark: two staves, bass and treble, in 4/4.",
+               "2 2 4 4 4 4 0 0 %d %d 20 0.0" % (pages, systems), "Bass", "Treble", "bt", "./"]
+        for first in range(0, bars, 4):
+            block = music[first:first + 4]
+            for staff in (0, 1):
+                digit = "4" if staff == 0 else "8"
+                text = [" ".join(notation(L, digit) for L in bar[staff]) for bar in block]
+                for half in range(0, len(text), 2):
+                    pair = text[half:half + 2]
+                    end = " /" if half + 2 >= len(text) else " |"
+                    out.append(" | ".join(pair) + end)
+    sys.stdout.write("\n".join(out) + "\n")
+
+
 def main():
     args = argparse.ArgumentParser()
     args.add_argument("--midi", action="store_true")
     args.add_argument("--chars", type=int, default=None)
+    args.add_argument("--duo", action="store_true")
+    args.add_argument("--bars", type=int, default=1000)
+    args.add_argument("--abc", action="store_true")
     opts = args.parse_args()
+    if opts.duo:
+        duo(opts.bars, opts.abc)
+        return
     if opts.chars is None:
         opts.chars = 50000 if opts.midi else 65000
     rng = random.Random(7)

@@ -127,7 +127,7 @@ int insertbeam(BeamState& bm, int ivx, int ib, int first, int last) {
     return j;
 }
 
-// Raises the voice's beam count; the beam tables grow with it.
+// Raises the voice's beam count.
 int newbeam(Run& run, int ivx) { return ++run.bm.nbeams(ivx); }
 
 // The note of the voice that starts at bar time s, from note from on; 0 if none.
@@ -383,8 +383,10 @@ void forcedbeams(Run& run, const BarClock& clk, int ivx, double barstart) {
         // The beam's slots stay out of the automatic beams even when it is
         // not drawn.
         ++bm.nfbused;
-        bm.fbusedstart.append(s);
-        bm.fbusedend.append(e);
+        bm.fbusedstart.grow(bm.nfbused);
+        bm.fbusedend.grow(bm.nfbused);
+        bm.fbusedstart(bm.nfbused) = s;
+        bm.fbusedend(bm.nfbused) = e;
         int first = notestartingat(clk, ivx, 1, s);
         int last = first > 0 ? noteendingat(clk, ivx, first, e) : 0;
         if (first == 0 || last == 0) {
@@ -424,8 +426,6 @@ void beamvoice(Run& run, const BarClock& clk, int ivx, double barstart, int beam
     run.bm.hasbeamclear(ivx) = false;
     run.bm.ibeamclear(ivx) = 0;
     run.bm.nfbused = 0;
-    run.bm.fbusedstart.clear();
-    run.bm.fbusedend.clear();
     forcedbeams(run, clk, ivx, barstart);
     findbeam(run, clk, ivx, std::max(beamgroups, 1), beamslots);
 }

@@ -19,8 +19,9 @@ void addtexstr(TexOut& tex, std::string_view text) {
         tex.writeline(std::string(text) + "%");
         return;
     }
-    for (int i = 0; i < n; ++i) tex.texline(tex.ltexline + 1 + i) = text[static_cast<std::size_t>(i)];
-    for (int col = tex.ltexline + n + 1; col <= Text<80>::length; ++col) tex.texline(col) = ' ';
+    // The columns after ltexline are always blank: every reset of the
+    // line blanks it whole, so only the new text is written.
+    tex.texline.put(tex.ltexline + 1, text);
     tex.ltexline += n;
 }
 

@@ -87,6 +87,7 @@ bool inforcedbeam(const ScoreModel& sm, int ivx, double t) {
 int insertautobeam(Run& run, int ivx, double t) {
     ScoreModel& sm = run.sm;
     int at = sm.nfbeam(ivx) + 1;
+    growforcedbeams(sm, ivx, at);
     while (at > 1 && sm.fbstart(ivx, at - 1) > t) {
         sm.fbstart(ivx, at) = sm.fbstart(ivx, at - 1);
         sm.fbend(ivx, at) = sm.fbend(ivx, at - 1);

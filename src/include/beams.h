@@ -9,6 +9,7 @@
 namespace qtv {
 
 constexpr int kBeamVoices = kMaxVoices;
+constexpr int kMaxBeamsPerBar = kMaxNotes;  // beams of one voice in one bar: each has a note of its own
 constexpr int kBeamNotes = kMaxNotes;  // notes of one voice in one bar
 constexpr int kMaxBeamClear = kMaxNotes;  // clearance entries of one voice in one bar
 
@@ -45,9 +46,9 @@ struct BeamXtuplets {
 struct BeamState {
     // Per-voice beams of the bar, ordered by first note.
     Table<int, kBeamVoices> nbeams;
-    GrowTable2<int, kBeamVoices> beamfirst;
-    GrowTable2<int, kBeamVoices> beamlast;
-    GrowTable2<char, kBeamVoices> beamdir;
+    Table2<int, kBeamVoices, kMaxBeamsPerBar> beamfirst;
+    Table2<int, kBeamVoices, kMaxBeamsPerBar> beamlast;
+    Table2<char, kBeamVoices, kMaxBeamsPerBar> beamdir;
 
     // The forced beams of the voice being grouped that lie in this bar, as
     // bar-relative start and end times: their slots are kept out of the

@@ -17,7 +17,6 @@ constexpr int kFpMaxNotes = 200;
 constexpr int kFpNotes = 201;  // 200 notes and one spare entry
 constexpr int kFpBars = 15;
 constexpr int kMaxPieceBars = 4000;
-constexpr int kMaxKeyChanges = 4000;
 
 // fpflag keeps the xtuplet bits where the second pass's flgacc has them, so
 // that one xtuplet share rule reads both.
@@ -30,10 +29,10 @@ struct FirstPassTables {
     Table<int, kFpVoices> itsofar;   // time since the block start
     Table<int, kFpVoices> nbarv;     // bars completed in the voice
     Table2<int, kFpVoices, kFpBars> nib;              // index of the last note of each bar
-    Table2<int, kFpVoices, kFpNotes> nodur;           // duration in time units
-    Table2<bool, kFpVoices, kFpNotes> isrest;         // the entry is a rest
-    Table2<std::uint32_t, kFpVoices, kFpNotes> fpflag;  // xtuplet form bits
-    Table2<bool, kFpVoices, kFpNotes> wholebar;      // whole-bar rest ("rp", or a bare "r" after one)
+    FilledTable2<int, kFpVoices, kFpNotes> nodur;           // duration in time units
+    FilledTable2<bool, kFpVoices, kFpNotes> isrest;         // the entry is a rest
+    FilledTable2<std::uint32_t, kFpVoices, kFpNotes> fpflag;  // xtuplet form bits
+    FilledTable2<bool, kFpVoices, kFpNotes> wholebar;      // whole-bar rest ("rp", or a bare "r" after one)
 
     // Voices of the block.
     int ivx = 1;
@@ -76,9 +75,9 @@ struct FirstPassTables {
 
     // Key changes of the piece and the start key with its offset.
     int nkeych = 0;
-    Table<int, kMaxKeyChanges> kchbar;
-    Table<bool, kMaxKeyChanges> kchinbar;
-    Table<int, kMaxKeyChanges> kchkey;
+    List<int> kchbar;
+    List<bool> kchinbar;
+    List<int> kchkey;
     int startkey = 0;
     int keyoffset = 0;
 

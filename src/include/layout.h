@@ -16,9 +16,6 @@ constexpr int kMaxBars = kMaxPieceBars;
 // Systems and pages never outnumber bars (fewer bars than systems is refused).
 constexpr int kMaxSystems = kMaxBars;
 constexpr int kMaxPages = kMaxBars;
-// Spacing entries of the whole piece: every bar adds one per distinct
-// (increment duration, factor) pair of its runs.
-constexpr int kMaxSpEntries = 32000;
 // Increments of one bar: every note of every voice may start one.
 constexpr int kMaxIncrements = 14 * 200;
 // Forced line breaks, forced page breaks, movement breaks and key changes of
@@ -97,9 +94,11 @@ struct Layout {
     // Spacing entries of bar k run from ientry(k) to ientry(k+1) - 1.
     Table<int, kMaxBars + 1> ientry;
     int nspentry = 0;
-    Table<int, kMaxSpEntries> spcount;
-    Table<double, kMaxSpEntries> spdur;
-    Table<double, kMaxSpEntries> spfac;
+    // Spacing entries of the piece: every bar adds one per distinct
+    // (increment duration, factor) pair of its runs.
+    List<int> spcount;
+    List<double> spdur;
+    List<double> spfac;
     Increments inc;
 
     // Spacing and page values.
@@ -118,9 +117,9 @@ struct Layout {
     int startkey = 0;
     int keyoffset = 0;
     int nkeychange = 0;
-    Table<int, kMaxKeyChanges> keychbar;
-    Table<bool, kMaxKeyChanges> keychinbar;
-    Table<int, kMaxKeyChanges> keychkey;
+    List<int> keychbar;
+    List<bool> keychinbar;
+    List<int> keychkey;
 
     // Systems and pages.
     int nsyst = 0;

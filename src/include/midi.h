@@ -9,10 +9,8 @@
 namespace qtv {
 
 constexpr int kMidiLastTrack = 14;  // tracks 0..14: channel tracks, then the conductor
-constexpr int kMidiBytes = 24576;   // bytes per track buffer
 constexpr int kMidiSections = 60;   // byte sections per track
 constexpr int kMidiStaves = 14;
-constexpr int kMidiAccs = 10;       // accidental memory entries per track
 constexpr int kMidiChordNotes = 20;
 constexpr int kMidiMacros = 20;
 constexpr int kMidiTicksPerUnit = 15;  // 240 ticks per quarter note
@@ -40,22 +38,24 @@ struct MidiState {
     Table<bool, kMidiStaves> twovoice; // the staff has a track for a second voice
     Table2<int, kMidiStaves, 2> staftrk;  // (staff, voice) -> track
 
-    // Per-track recording state, tracks 0..14.
-    Table2<std::int16_t, kMidiLastTrack, kMidiBytes, 0, 1> imidi;  // (track, position)
+    // Per-track recording state, tracks 0..14. The byte buffers grow with
+    // the music; a list may hold more than nmidi bytes after a tie merge.
+    ListRange<std::int16_t, 0, kMidiLastTrack> imidi;  // (track, position)
     Range<int, 0, kMidiLastTrack> nmidi;
     Range<bool, 0, kMidiLastTrack> restpend;
     Range<double, 0, kMidiLastTrack> restdur;  // time units
     Range<int, 0, kMidiLastTrack> trkvel;
     Range<int, 0, kMidiLastTrack> trkbal;
     Range<int, 0, kMidiLastTrack> trktrans;
-    // Accidentals met in the current bar, and those carried over the bar line.
+    // Accidentals met in the current bar, and those carried over the bar
+    // line; the lists grow with the levels a bar gives accidentals to.
     Range<int, 0, kMidiLastTrack> nbaracc;
-    Table2<int, kMidiLastTrack, kMidiAccs, 0, 1> baracclev;
-    Table2<int, kMidiLastTrack, kMidiAccs, 0, 1> baraccsemi;
+    ListRange<int, 0, kMidiLastTrack> baracclev;
+    ListRange<int, 0, kMidiLastTrack> baraccsemi;
     Range<int, 0, kMidiLastTrack> ncarracc;
-    Table2<int, kMidiLastTrack, kMidiAccs, 0, 1> carracclev;
-    Table2<int, kMidiLastTrack, kMidiAccs, 0, 1> carraccsemi;
-    Table2<bool, kMidiLastTrack, kMidiAccs, 0, 1> carraccused;  // used by the note being recorded
+    ListRange<int, 0, kMidiLastTrack> carracclev;
+    ListRange<int, 0, kMidiLastTrack> carraccsemi;
+    ListRange<bool, 0, kMidiLastTrack> carraccused;  // used by the note being recorded
     // Ties: level of a pending tie start, level of the note that ends it.
     Range<int, 0, kMidiLastTrack> tielev;
     Range<int, 0, kMidiLastTrack> tieendlev;
@@ -71,8 +71,6 @@ struct MidiState {
 
     // Whole-piece recording state.
     bool midion = false;
-    // A track passed its buffer: recording stopped and no MIDI file is written.
-    bool midioverflow = false;
     int nmidtrk = 0;       // channel tracks; also the index of the conductor track
     int miditime = 0;      // conductor clock in ticks at the current bar start
     int lastcondtime = 0;  // ticks of the last conductor event

@@ -15,13 +15,7 @@ constexpr int kMaxVoices = 14;
 constexpr int kMaxNotes = 200;       // note entries per voice per block
 constexpr int kNoteSlots = 201;      // one spare entry for flags stored after the last note
 constexpr int kMaxBlockBars = 15;
-constexpr int kMaxDotShifts = 20;    // per voice
-constexpr int kMaxClefChanges = 10;  // per staff, entry 1 = clef at the block start
-constexpr int kMaxVoltas = 6;
 constexpr int kVoltaTextLen = 20;
-// Capacities of lists whose size the design leaves open.
-constexpr int kMaxUserShifts = 40;   // per voice
-constexpr int kMaxPointShifts = 100;
 // Literal TeX strings of type 1: entries per block, characters per entry.
 constexpr int kMaxLiterals = 83;
 constexpr int kMaxLiteralLen = 128;
@@ -295,7 +289,7 @@ constexpr int durtable(int digit) {
 }
 
 template <typename T>
-using VoiceNotes = Table2<T, kMaxVoices, kNoteSlots>;
+using VoiceNotes = FilledTable2<T, kMaxVoices, kNoteSlots>;
 
 struct ScoreModel {
     // The note reader's line buffer, column and current character.
@@ -385,12 +379,12 @@ struct ScoreModel {
     char endsym = ' ';
     char endsymnext = ' ';
     int nvolta = 0;
-    Table<Text<kVoltaTextLen>, kMaxVoltas> voltatext;
+    List<Text<kVoltaTextLen>> voltatext;
 
-    // Clef changes per staff.
+    // Clef changes per staff; entry 1 is the clef in force at the block start.
     Table<int, kMaxVoices> nclefch;
-    Table2<double, kMaxVoices, kMaxClefChanges> clefchtime;
-    Table2<int, kMaxVoices, kMaxClefChanges> clefchmid;
+    ListRange<double, 1, kMaxVoices> clefchtime;
+    ListRange<int, 1, kMaxVoices> clefchmid;
 
     // Chord notes, in input order.
     int nchd = 0;
@@ -461,18 +455,19 @@ struct ScoreModel {
     List<int> gracelev;
     List<int> graceacc;
 
-    // Forced beams, shifted dots, user and point shifts.
-    GrowTable2<double, kMaxVoices> fbstart;
-    GrowTable2<double, kMaxVoices> fbend;
-    GrowTable2<char, kMaxVoices> fbkind;
+    // Forced beams, shifted dots, user and point shifts: per voice (or for
+    // the block), as many as the block gives.
+    ListRange<double, 1, kMaxVoices> fbstart;
+    ListRange<double, 1, kMaxVoices> fbend;
+    ListRange<char, 1, kMaxVoices> fbkind;
     bool infbeam = false;  // a forced beam is open in the current voice
     ForcedBeamReader fbreader;
-    Table2<double, kMaxVoices, kMaxDotShifts> dotshx;
-    Table2<double, kMaxVoices, kMaxDotShifts> dotshy;
-    Table2<double, kMaxVoices, kMaxUserShifts> ushift;
+    ListRange<double, 1, kMaxVoices> dotshx;
+    ListRange<double, 1, kMaxVoices> dotshy;
+    ListRange<double, 1, kMaxVoices> ushift;
     int npshift = 0;
-    Table<double, kMaxPointShifts> pshift;
-    Table<double, kMaxPointShifts> pshifttime;
+    List<double> pshift;
+    List<double> pshifttime;
 };
 
 }  // namespace qtv

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <deque>
+#include <new>
 
 #include "runstop.h"
 
@@ -15,6 +16,14 @@ namespace qtv {
 [[noreturn]] inline void tableindexstop(long i, long lo, long hi) {
     internalstop("table index " + std::to_string(i) + " outside " + std::to_string(lo) + ".." +
                  std::to_string(hi));
+}
+
+// Gives a struct of large tables its fresh state where it stands: no
+// temporary copy of the tables is built, copied and freed.
+template <typename T>
+void rebuild(T& x) {
+    x.~T();
+    new (&x) T();
 }
 
 // One-dimensional table indexed lo..hi.
@@ -60,6 +69,52 @@ class Table2 {
     std::array<T, static_cast<std::size_t>((N1 - Lo1 + 1) * (N2 - Lo2 + 1))> data_{};
 };
 
+// A two-dimensional table (1..N1, 1..N2) of rows that fill from the front,
+// such as the notes of a voice: it remembers for each row the highest entry
+// reached through write access, so that clearing and shifting a row touch
+// only that part. Every entry above the mark holds its default value.
+template <typename T, long N1, long N2>
+class FilledTable2 {
+   public:
+    T& operator()(long i, long j) {
+        T& entry = table_(i, j);  // checks both indexes
+        long& m = marks_[static_cast<std::size_t>(i - 1)];
+        if (j > m) m = j;
+        return entry;
+    }
+    const T& operator()(long i, long j) const { return table_(i, j); }
+    void fill(const T& v) {
+        table_.fill(v);
+        marks_.fill(N2);
+    }
+    // The highest entry of row i that may differ from the default.
+    long filled(long i) const { return mark(i); }
+    // Sets row i back to default values.
+    void clearrow(long i) {
+        long& m = mark(i);
+        for (long j = 1; j <= m; ++j) table_(i, j) = T{};
+        m = 0;
+    }
+    // Moves entries d+1.. of row i to 1.., defaults coming in at the end.
+    void shiftrow(long i, long d) {
+        long& m = mark(i);
+        for (long j = 1; j <= m; ++j) table_(i, j) = j + d <= m ? table_(i, j + d) : T{};
+        m = d >= m ? 0 : m - d;
+    }
+
+   private:
+    long& mark(long i) {
+        if (i < 1 || i > N1) tableindexstop(i, 1, N1);
+        return marks_[static_cast<std::size_t>(i - 1)];
+    }
+    const long& mark(long i) const {
+        if (i < 1 || i > N1) tableindexstop(i, 1, N1);
+        return marks_[static_cast<std::size_t>(i - 1)];
+    }
+    Table2<T, N1, N2> table_;
+    std::array<long, static_cast<std::size_t>(N1)> marks_{};
+};
+
 // A block list indexed 1..count that grows as entries are appended: it only
 // holds what the block needs, so no score is refused for its room. Access is
 // checked like the fixed tables.
@@ -75,6 +130,13 @@ class List {
         return count();
     }
     void clear() { data_.clear(); }
+    // Sets the count to n: new entries are value-initialised, entries past n
+    // are dropped.
+    void resize(long n) { data_.resize(static_cast<std::size_t>(n < 0 ? 0 : n)); }
+    // Makes room for entries 1..n; it never shrinks.
+    void grow(long n) {
+        if (n > count()) resize(n);
+    }
 
    private:
     std::size_t slot(long i) const {
@@ -84,32 +146,19 @@ class List {
     std::deque<T> data_;  // a deque, so that a list of bool holds real bools
 };
 
-// A table of rows 1..N1, each a list indexed from 1 that grows as far as it
-// is written: it holds per-voice block and bar lists whose length the
-// notation does not bound (forced beams, beams of a bar). An entry not yet
-// written reads as T{}, as in a cleared fixed table.
-template <typename T, long N1>
-class GrowTable2 {
+// One growing list for each index Lo..Hi (a track, a voice), addressed as
+// (i, j) with j from 1 to the count of list i; both indexes are checked.
+template <typename T, long Lo, long Hi>
+class ListRange {
    public:
-    T& operator()(long i, long j) {
-        std::deque<T>& r = rows_[row(i)];
-        if (j < 1) tableindexstop(j, 1, static_cast<long>(r.size()));
-        if (j > static_cast<long>(r.size())) r.resize(static_cast<std::size_t>(j));
-        return r[static_cast<std::size_t>(j - 1)];
-    }
-    const T& operator()(long i, long j) const {
-        const std::deque<T>& r = rows_[row(i)];
-        if (j < 1) tableindexstop(j, 1, static_cast<long>(r.size()));
-        return j > static_cast<long>(r.size()) ? blank_ : r[static_cast<std::size_t>(j - 1)];
-    }
+    T& operator()(long i, long j) { return rows_(i)(j); }
+    const T& operator()(long i, long j) const { return rows_(i)(j); }
+    long count(long i) const { return rows_(i).count(); }
+    // Makes room for entries 1..n of list i; it never shrinks.
+    void grow(long i, long n) { rows_(i).grow(n); }
 
    private:
-    static std::size_t row(long i) {
-        if (i < 1 || i > N1) tableindexstop(i, 1, N1);
-        return static_cast<std::size_t>(i - 1);
-    }
-    std::array<std::deque<T>, static_cast<std::size_t>(N1)> rows_{};
-    T blank_{};
+    Range<List<T>, Lo, Hi> rows_;
 };
 
 }  // namespace qtv

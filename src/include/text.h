@@ -25,6 +25,14 @@ class Text {
         for (std::size_t i = 0; i < s.size() && i < static_cast<std::size_t>(N); ++i) chars_[i] = s[i];
     }
 
+    // Writes s at columns col.. in one piece; both ends are checked.
+    void put(int col, std::string_view s) {
+        if (s.empty()) return;
+        slot(col);
+        slot(col + static_cast<int>(s.size()) - 1);
+        s.copy(chars_.data() + (col - 1), s.size());
+    }
+
     char& operator()(int col) { return chars_[slot(col)]; }
     char operator()(int col) const { return chars_[slot(col)]; }
 

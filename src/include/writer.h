@@ -142,7 +142,6 @@ struct WriterState {
     double asksum = 0.0;
     double askspace = 0.0;
     List<AskEntry> asklist;
-    int nhard = 0;
     List<HardEntry> hardlist;
 
     // Piece-wide placeholder values, in the order of the placeholders.
@@ -225,7 +224,7 @@ struct WriterState {
     // against; b is kept with the sign of a.
     void addask(double a, double b) { asklist.append(AskEntry{a, a > 0.0 ? b : -b}); }
     // A "\xardspace" placeholder of width p points against u units.
-    void addhard(double p, double u) { nhard = static_cast<int>(hardlist.append(HardEntry{p, u})); }
+    void addhard(double p, double u) { hardlist.append(HardEntry{p, u}); }
 
     // Figure-drop macro body, one line per record.
     std::vector<std::string> figdroplines;

@@ -34,6 +34,7 @@ void openforcedbeam(Run& run, double t) {
     ScoreModel& sm = run.sm;
     int ivx = sm.ivx;
     int k = ++sm.nfbeam(ivx);
+    growforcedbeams(sm, ivx, k);
     sm.fbstart(ivx, k) = t;
     sm.fbend(ivx, k) = t;
     sm.fbkind(ivx, k) = 'x';

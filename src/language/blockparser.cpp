@@ -49,22 +49,20 @@ Cursor fpcursor(Run& run) {
     return c;
 }
 
-void fpaddusershift(Run& run, Cursor& c) {
+void fpaddusershift(Run& run) {
     FirstPassTables& fp = run.fp;
-    if (fp.nushift(fp.ivx) >= kMaxUserShifts)
-        c.fail(c.col, "No more than 40 user shifts in one voice of an input block!");
     ++fp.nushift(fp.ivx);
 }
 
-void fpsettlepointshift(Run& run, Cursor& c) {
+void fpsettlepointshift(Run& run) {
     if (!run.fp.pshiftpending) return;
     run.fp.pshiftpending = false;
-    fpaddusershift(run, c);
+    fpaddusershift(run);
 }
 
 void startfirstpass(Run& run) {
     const Header& h = run.hdr;
-    run.fp = FirstPassTables{};
+    rebuild(run.fp);
     run.opt = ScoreOptions{};
     FirstPassTables& fp = run.fp;
     fp.lenbarsav = h.lenbar;
@@ -88,12 +86,12 @@ void clearvoice(FirstPassTables& fp, int ivx) {
     fp.ndotsh(ivx) = 0;
     fp.nushift(ivx) = 0;
     for (int k = 1; k <= kFpBars; ++k) fp.nib(ivx, k) = 0;
-    for (int ip = 1; ip <= kFpNotes; ++ip) {
-        fp.nodur(ivx, ip) = 0;
-        fp.isrest(ivx, ip) = false;
-        fp.fpflag(ivx, ip) = 0;
-        fp.wholebar(ivx, ip) = false;
-    }
+    // Only the entries a voice has filled are cleared: a voice the block
+    // does not use costs nothing.
+    fp.nodur.clearrow(ivx);
+    fp.isrest.clearrow(ivx);
+    fp.fpflag.clearrow(ivx);
+    fp.wholebar.clearrow(ivx);
 }
 
 void resetfpblock(Run& run) {
@@ -150,7 +148,7 @@ namespace {
 
 void fpbarmarker(Run& run) {
     Cursor c = fpcursor(run);
-    fpsettlepointshift(run, c);
+    fpsettlepointshift(run);
     if (!fpatbarline(run)) c.fail(c.col, "Bar line marker out of place!");
     if (run.fp.grpshift) c.fail(c.col, "Bar ended with user-defined shift still on!");
 }
@@ -206,7 +204,7 @@ void fpopenvoice2(Run& run, Cursor& c) {
 bool fpvoiceend(Run& run) {
     FirstPassTables& fp = run.fp;
     Cursor c = fpcursor(run);
-    fpsettlepointshift(run, c);
+    fpsettlepointshift(run);
     fpblockwarnings(run, c);
     fpvoicelength(run, c);
     const char after = c.peek();

@@ -50,11 +50,7 @@ void fpclef(Run& run) {
     c.next();
     if (!inset(c.ch, "tsmanrbf01234567")) c.fail(c.col, "Must have t,s,m,a,n,r,b,f or 1-7 after C!");
     if (fp.ivx > run.hdr.nstaff) c.fail(c.col - 1, "Clef changes must be entered in the first voice of the staff!");
-    if (fp.nnl(fp.ivx) > 0) {
-        if (fp.nclef(fp.iv) >= 10)
-            c.fail(c.col - 1, "No more than 10 clefs in one staff of an input block!");
-        ++fp.nclef(fp.iv);
-    }
+    if (fp.nnl(fp.ivx) > 0) ++fp.nclef(fp.iv);
     fp.clefpending = true;
 }
 
@@ -63,9 +59,11 @@ namespace {
 void fpkeychange(Run& run, Cursor& c, int q) {
     FirstPassTables& fp = run.fp;
     if (fp.keychseen) c.fail(c.col, "Only one key change allowed per input block!");
-    if (fp.nkeych >= kMaxKeyChanges) c.fail(c.col - 1, "No more than 4000 key changes in a piece!");
     fp.keychseen = true;
     int k = ++fp.nkeych;
+    fp.kchbar.grow(k);
+    fp.kchinbar.grow(k);
+    fp.kchkey.grow(k);
     bool inbar = !fpatbarline(run);
     fp.kchbar(k) = fp.ibarcnt + fp.nbarv(fp.ivx) + (inbar ? 1 : 0);
     fp.kchinbar(k) = inbar;
@@ -108,7 +106,6 @@ void fpvolta(Run& run) {
     bool text = false;
     for (c.next(); c.ch != ' '; c.next())
         if (c.ch != 'b' && c.ch != 'x') text = true;
-    if (text && fp.nvolta >= 6) c.fail(col0, "No more than 6 voltas in one input block!");
     if (text) ++fp.nvolta;
     if (fp.voltaseen) {
         Io& io = run.io;
@@ -152,9 +149,8 @@ void fpshift(Run& run) {
     } else if (!x.hasnumber) {
         c.fail(c.col - 1, "Must have either a number or a colon in \"X\" symbol!");
     }
-    if (x.hasnumber && !x.P && (x.S || x.colon)) fpaddusershift(run, c);
+    if (x.hasnumber && !x.P && (x.S || x.colon)) fpaddusershift(run);
     if (x.hasnumber && !x.P && !x.S && !x.colon) {
-        if (fp.npshift >= kMaxPointShifts) c.fail(c.col - 1, "No more than 100 point shifts in an input block!");
         ++fp.npshift;
         fp.pshiftpending = true;
         int bar = fpcurrentbar(run);

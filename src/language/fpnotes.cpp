@@ -126,10 +126,9 @@ void fpnoteentry(Run& run, Cursor& c) {
     // An xtuplet is not refused by a forced beam for its length.
     if (!n.xtup && fp.infbeam && dur >= 16 && !(ip > 1 && fp.nodur(ivx, ip - 1) == 0))
         c.fail(c.col, "Unbeamable thing in forced beam!");
-    if (n.dotshift && ++fp.ndotsh(ivx) > kMaxDotShifts)
-        c.fail(c.col - 1, "No more than 20 shifted dots in one voice of an input block!");
+    if (n.dotshift) ++fp.ndotsh(ivx);
     // An open group shift splits where the duration changes.
-    if (fp.grpshift && !fp.grpstartpending && ip > 1 && dur != fp.nodur(ivx, ip - 1)) fpaddusershift(run, c);
+    if (fp.grpshift && !fp.grpstartpending && ip > 1 && dur != fp.nodur(ivx, ip - 1)) fpaddusershift(run);
     fp.grpstartpending = false;
     fp.pshiftpending = false;
     fp.nodur(ivx, ip) = dur;

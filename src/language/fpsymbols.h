@@ -22,11 +22,11 @@ bool fpatbarline(const Run& run);
 Cursor fpcursor(Run& run);
 // Empties the note tables of one voice.
 void clearvoice(FirstPassTables& fp, int ivx);
-// One more user shift in the current voice, refused past the list's size.
-void fpaddusershift(Run& run, Cursor& c);
+// One more user shift in the current voice.
+void fpaddusershift(Run& run);
 // A plain "X" shift that meets "|" or "/" before its note becomes a user
 // shift at the end of the bar.
-void fpsettlepointshift(Run& run, Cursor& c);
+void fpsettlepointshift(Run& run);
 
 // A symbol whose feature this version does not have: the report, and the stop.
 [[noreturn]] void fpunavailable(Run& run, std::string_view what);

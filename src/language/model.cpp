@@ -99,16 +99,14 @@ void resetvoice(ScoreModel& sm, int ivx) {
     sm.nfbeam(ivx) = 0;
     sm.nushift(ivx) = 0;
     sm.ndotsh(ivx) = 0;
-    for (int ip = 1; ip <= kNoteSlots; ++ip) {
-        sm.notelev(ivx, ip) = 0;
-        sm.notedur(ivx, ip) = 0;
-        sm.flgrest(ivx, ip) = 0;
-        sm.flgbeam(ivx, ip) = 0;
-        sm.flgacc(ivx, ip) = 0;
-        sm.flgchd(ivx, ip) = 0;
-        sm.flgstem(ivx, ip) = 0;
-        sm.flgorn(ivx, ip) = 0;
-    }
+    sm.notelev.clearrow(ivx);
+    sm.notedur.clearrow(ivx);
+    sm.flgrest.clearrow(ivx);
+    sm.flgbeam.clearrow(ivx);
+    sm.flgacc.clearrow(ivx);
+    sm.flgchd.clearrow(ivx);
+    sm.flgstem.clearrow(ivx);
+    sm.flgorn.clearrow(ivx);
     for (int k = 1; k <= kMaxBlockBars; ++k) sm.ipbarend(ivx, k) = 0;
 }
 
@@ -118,6 +116,8 @@ void resetstaff(ScoreModel& sm, const Header& hdr, int iv) {
     resetvoice(sm, iv);
     int mid = sm.nclefch(iv) == 0 ? clefmidlevel(hdr.cleflet(iv)) : sm.clefchmid(iv, sm.nclefch(iv));
     sm.nclefch(iv) = 1;
+    sm.clefchtime.grow(iv, 1);
+    sm.clefchmid.grow(iv, 1);
     sm.clefchtime(iv, 1) = 0.0;
     sm.clefchmid(iv, 1) = mid;
     if (iv == 1) sm.figflag.fill(false);
@@ -216,6 +216,18 @@ void baraccount(ScoreModel& sm, int ivx, int dur) {
     ++sm.nbarv;
     sm.ipbarend(ivx, sm.nbarv) = sm.nn(ivx);
     if (sm.firstblock && sm.lenpickup != 0 && sm.nbarv == 1) sm.lenbar = sm.lenbarsav;
+}
+
+int newusershift(ScoreModel& sm, int ivx) {
+    const int k = ++sm.nushift(ivx);
+    sm.ushift.grow(ivx, k);
+    return k;
+}
+
+void growforcedbeams(ScoreModel& sm, int ivx, int n) {
+    sm.fbstart.grow(ivx, n);
+    sm.fbend.grow(ivx, n);
+    sm.fbkind.grow(ivx, n);
 }
 
 int addchordnote(ScoreModel& sm) {

@@ -59,6 +59,11 @@ void resetvoice(ScoreModel& sm, int ivx);
 // Empties the block-wide lists (slurs still open stay in the slur list).
 void resetblocklists(ScoreModel& sm);
 
+// One more user shift of the voice; returns its index in ushift.
+int newusershift(ScoreModel& sm, int ivx);
+// Makes room for n forced beams of the voice.
+void growforcedbeams(ScoreModel& sm, int ivx, int n);
+
 // Keeps the slur-list entries i for which keep(i) holds, in order.
 template <typename F>
 void keepslurentries(ScoreModel& sm, F keep) {

@@ -38,7 +38,7 @@ void listfull(Io& io, std::string_view what) {
 void startnotereader(Run& run) {
     ScoreModel& sm = run.sm;
     SourceStore& st = run.src;
-    sm = ScoreModel{};
+    rebuild(sm);
     startscore(sm, run.hdr);
     st.srcnext = run.hdr.blockstart;
     st.srcpos = 0;
@@ -83,9 +83,8 @@ void movependingshift(Run& run) {
     const int ivx = sm.ivx;
     const int next = nextnote(sm, ivx);
     if (!bittest(sm.flgorn(ivx, next), kPendingPShiftBit)) return;
-    if (sm.nushift(ivx) >= kMaxUserShifts) listfull(run.io, "user shifts in one voice");
     bitset(sm.flgrest(ivx, sm.nn(ivx) > 0 ? sm.nn(ivx) : 1), kBarEndShiftBit);
-    sm.ushift(ivx, ++sm.nushift(ivx)) = sm.pshift(sm.npshift);
+    sm.ushift(ivx, newusershift(sm, ivx)) = sm.pshift(sm.npshift);
     --sm.npshift;
     bitclear(sm.flgorn(ivx, next), kPendingPShiftBit);
 }

@@ -55,10 +55,9 @@ void spclef(Run& run) {
     const char cl = c.ch;
     const int iv = sm.iv;
     int k = sm.nclefch(iv);
-    if (sm.nn(iv) > 0) {
-        if (k >= kMaxClefChanges) listfull(run.io, "clef changes in one staff");
-        k = ++sm.nclefch(iv);
-    }
+    if (sm.nn(iv) > 0) k = ++sm.nclefch(iv);
+    sm.clefchtime.grow(iv, k);
+    sm.clefchmid.grow(iv, k);
     sm.clefchtime(iv, k) = sm.ivtime(iv);
     sm.clefchmid(iv, k) = clefmidlevel(cl);
     std::uint32_t& w = sm.flgbeam(iv, nextnote(sm, iv));
@@ -115,9 +114,9 @@ void spvolta(Run& run) {
             continue;
         }
         if (!intext) {
-            if (sm.nvolta >= kMaxVoltas) listfull(run.io, "voltas");
             intext = true;
             ++sm.nvolta;
+            sm.voltatext.grow(sm.nvolta);
             sm.voltatext(sm.nvolta) = Text<kVoltaTextLen>{};
             bitset(w, kVoltaStartBit);
         }
@@ -145,8 +144,7 @@ void spshift(Run& run) {
         return;
     }
     if (x.S || x.colon) {
-        if (sm.nushift(ivx) >= kMaxUserShifts) listfull(run.io, "user shifts in one voice");
-        sm.ushift(ivx, ++sm.nushift(ivx)) = pts;
+        sm.ushift(ivx, newusershift(sm, ivx)) = pts;
         if (x.S) {
             bitset(sm.flgrest(ivx, next), kUShiftBit);
         } else {
@@ -155,8 +153,9 @@ void spshift(Run& run) {
         }
         return;
     }
-    if (sm.npshift >= kMaxPointShifts) listfull(run.io, "point shifts");
     ++sm.npshift;
+    sm.pshift.grow(sm.npshift);
+    sm.pshifttime.grow(sm.npshift);
     sm.pshift(sm.npshift) = pts;
     sm.pshifttime(sm.npshift) = sm.ivtime(ivx);
     bitset(sm.flgorn(ivx, next), kPendingPShiftBit);

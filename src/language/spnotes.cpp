@@ -35,8 +35,9 @@ void recordflags(Run& run, const NoteSymbol& n, int ivx, int ip) {
     if (n.rest) bitset(rest, kRestBit);
     if (n.ddot) bitset(beam, kDoubleDotBit);
     if (n.dotshift) {
-        if (sm.ndotsh(ivx) >= kMaxDotShifts) listfull(run.io, "shifted dots in one voice");
         int k = ++sm.ndotsh(ivx);
+        sm.dotshx.grow(ivx, k);
+        sm.dotshy.grow(ivx, k);
         sm.dotshx(ivx, k) = n.dotx;
         sm.dotshy(ivx, k) = n.doty;
         bitset(rest, kDotShiftBit);
@@ -91,10 +92,9 @@ void groupshiftstep(Run& run, int ivx, int ip) {
     ScoreModel& sm = run.sm;
     if (!sm.grpshift || ip < 2 || sm.notedur(ivx, ip) == sm.notedur(ivx, ip - 1)) return;
     if (bittest(sm.flgrest(ivx, ip), kGrpShiftStartBit)) return;
-    if (sm.nushift(ivx) >= kMaxUserShifts) listfull(run.io, "user shifts in one voice");
     bitset(sm.flgrest(ivx, ip - 1), kGrpShiftEndBit);
     bitset(sm.flgrest(ivx, ip), kGrpShiftStartBit);
-    int k = ++sm.nushift(ivx);
+    int k = newusershift(sm, ivx);
     sm.ushift(ivx, k) = k > 1 ? sm.ushift(ivx, k - 1) : 0.0;
 }
 

@@ -199,11 +199,9 @@ void takeparserrecords(const FirstPassTables& fp, Layout& lay) {
     lay.keyoffset = fp.keyoffset;
     lay.figureflag = fp.hasfigures;
     lay.nkeychange = fp.nkeych;
-    for (int k = 1; k <= fp.nkeych; ++k) {
-        lay.keychbar(k) = fp.kchbar(k);
-        lay.keychinbar(k) = fp.kchinbar(k);
-        lay.keychkey(k) = fp.kchkey(k);
-    }
+    lay.keychbar = fp.kchbar;
+    lay.keychinbar = fp.kchinbar;
+    lay.keychkey = fp.kchkey;
 }
 
 // The TeX of a key signature holds its count of sharps or flats as one

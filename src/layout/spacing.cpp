@@ -77,17 +77,16 @@ void buildincrements(Io& io, Increments& inc, const BarNotes& bar, int lenbar) {
 
 // Adds count increments of (d, f) to the bar's entries, merging with an
 // entry of the same duration and factor.
-void addentry(Io& io, Layout& lay, int ibar, int count, double d, double f) {
+void addentry(Layout& lay, int ibar, int count, double d, double f) {
     for (int e = lay.ientry(ibar); e <= lay.nspentry; ++e)
         if (near(lay.spdur(e), d) && near(lay.spfac(e), f)) {
             lay.spcount(e) += count;
             return;
         }
-    if (lay.nspentry >= kMaxSpEntries) {
-        logmsg(io, "More than 32000 spacing entries in the piece");
-        abortrun();
-    }
     ++lay.nspentry;
+    lay.spcount.grow(lay.nspentry);
+    lay.spdur.grow(lay.nspentry);
+    lay.spfac.grow(lay.nspentry);
     lay.spcount(lay.nspentry) = count;
     lay.spdur(lay.nspentry) = d;
     lay.spfac(lay.nspentry) = f;
@@ -140,7 +139,7 @@ double measurebar(Io& io, Layout& lay, const BarNotes& bar, int ibar, int lenbar
         double t1 = r.next <= inc.ninc ? inc.time(r.next) : static_cast<double>(lenbar);
         int count = static_cast<int>(nint((t1 - t0) / r.d));
         barunits += count * unitspace(r.d * r.f);
-        addentry(io, lay, ibar, count, r.d, r.f);
+        addentry(lay, ibar, count, r.d, r.f);
         if (near(r.f, 1.0)) lay.shortdur(ibar) = std::min(lay.shortdur(ibar), r.d);
         k = r.next;
     }

@@ -21,11 +21,14 @@ int systemsperpage(int nstaff) {
 }
 
 void resetlayout(Layout& lay) {
-    // The fresh state is built on the heap: the tables are large.
-    auto fresh = std::make_unique<Layout>();
-    fresh->nbarsys = lay.nbarsys;
-    fresh->loaded = lay.loaded;
-    lay = *fresh;
+    // The fresh state is built in place, keeping the bars per system and
+    // the loaded source: the tables are large, and a copy would touch them
+    // twice more.
+    const auto nbarsys = lay.nbarsys;
+    LoadedSource loaded = std::move(lay.loaded);
+    rebuild(lay);
+    lay.nbarsys = nbarsys;
+    lay.loaded = std::move(loaded);
     lay.barminspace.fill(-1.0);
     lay.shortdur.fill(1000.0);
     lay.ientry(1) = 1;

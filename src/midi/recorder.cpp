@@ -13,18 +13,10 @@ namespace qtv {
 
 namespace {
 
-// Appends one byte. A full buffer ends the MIDI recording, not the run: the
-// TeX is still written, and the MIDI file is not (it would be corrupt).
-void putbyte(Io& io, MidiState& m, int t, int b) {
-    if (m.midioverflow) return;
-    if (m.nmidi(t) >= kMidiBytes) {
-        logmsg(io, "MIDI track " + fmti(t, 0) + " needs more than " + fmti(kMidiBytes, 0) +
-                       " bytes; the MIDI file cannot be written");
-        m.midioverflow = true;
-        m.midion = false;
-        return;
-    }
+// Appends one byte; the track's buffer grows as needed.
+void putbyte(MidiState& m, int t, int b) {
     m.nmidi(t) += 1;
+    m.imidi.grow(t, m.nmidi(t));
     m.imidi(t, m.nmidi(t)) = static_cast<std::int16_t>(b);
 }
 
@@ -36,7 +28,7 @@ void putdelta(Io& io, MidiState& m, int t, int d) {
         conmsg(io, "You got >4 bytes, something is bogus.");
         abortrun();
     }
-    for (int i = nbytes - 1; i >= 0; --i) putbyte(io, m, t, static_cast<int>((packed >> (8 * i)) & 0xFF));
+    for (int i = nbytes - 1; i >= 0; --i) putbyte(m, t, static_cast<int>((packed >> (8 * i)) & 0xFF));
 }
 
 // Key note of a natural note B at step s (0 = B, 1 = C, ... 6 = A) in key k.
@@ -60,7 +52,7 @@ int inrange(int n) {
     return n;
 }
 
-int findacc(const Table2<int, kMidiLastTrack, kMidiAccs, 0, 1>& levs, int n, int t, int L) {
+int findacc(const ListRange<int, 0, kMidiLastTrack>& levs, int n, int t, int L) {
     for (int j = 1; j <= n; ++j)
         if (levs(t, j) == L) return j;
     return 0;
@@ -92,7 +84,7 @@ int notenumber(MidiState& m, int t, int L, int a, int k) {
 }
 
 // The bar remembers the last accidental given on each level.
-void rememberacc(Io& io, MidiState& m, int t, int L, int a) {
+void rememberacc(MidiState& m, int t, int L, int a) {
     int n = m.nbaracc(t);
     if (int j = findacc(m.baracclev, n, t, L); j > 0) {
         for (int i = j; i < n; ++i) {
@@ -101,12 +93,9 @@ void rememberacc(Io& io, MidiState& m, int t, int L, int a) {
         }
         --n;
     }
-    if (n == kMidiAccs) {
-        logmsg(io, "More than " + fmti(kMidiAccs, 0) +
-                       " pitch levels with accidentals in one bar of one voice; MIDI cannot follow them");
-        abortrun();
-    }
     ++n;
+    m.baracclev.grow(t, n);
+    m.baraccsemi.grow(t, n);
     m.baracclev(t, n) = L;
     m.baraccsemi(t, n) = accsemis(a);
     m.nbaracc(t) = n;
@@ -121,18 +110,17 @@ void keepusedcarried(MidiState& m, int t) {
         m.carracclev(t, kept) = m.carracclev(t, j);
         m.carraccsemi(t, kept) = m.carraccsemi(t, j);
     }
-    for (int j = 1; j <= kMidiAccs; ++j) m.carraccused(t, j) = false;
+    for (int j = 1; j <= m.carraccused.count(t); ++j) m.carraccused(t, j) = false;
     m.ncarracc(t) = kept;
 }
 
-void addrest(Io& io, MidiState& m, int t, double d) {
+void addrest(MidiState& m, int t, double d) {
     if (m.restpend(t)) {
         m.restdur(t) += d;
     } else {
         m.restdur(t) = d;
         m.restpend(t) = true;
     }
-    midicheck(io, m, t);
 }
 
 // Note-on events of the note and its chord notes. Returns false when the
@@ -142,7 +130,7 @@ bool noteons(Io& io, MidiState& m, int t, int L, int a, int k, double d, bool re
     for (int i = 0; i <= n; ++i) {
         if (!m.chordcollect) {
             if (rest) {
-                addrest(io, m, t, d);
+                addrest(m, t, d);
                 return false;
             }
             int delta = (i == 0 && m.nmidi(t) > 0) ? m.midigap : 0;
@@ -151,22 +139,18 @@ bool noteons(Io& io, MidiState& m, int t, int L, int a, int k, double d, bool re
                 delta += static_cast<int>(nint(m.restdur(t) * kMidiTicksPerUnit));
             }
             putdelta(io, m, t, delta);
-            putbyte(io, m, t, 0x90 + midichan(t));
+            putbyte(m, t, 0x90 + midichan(t));
         }
         if (i == 0) note = notenumber(m, t, L, a, k);
         if (m.chordcollect) {
             m.chordmidi(m.nchordmid) = note;
         } else {
-            putbyte(io, m, t, i == 0 ? note : m.chordmidi(i));
+            putbyte(m, t, i == 0 ? note : m.chordmidi(i));
         }
         if (i == 0 && !m.tiepend(t) && m.tielev(t) == L) m.tienote(t) = note;
-        if (i == 0 && a > 0) rememberacc(io, m, t, L, a);
-        if (m.chordcollect) {
-            midicheck(io, m, t);
-            return false;
-        }
-        putbyte(io, m, t, m.trkvel(t));
-        midicheck(io, m, t);
+        if (i == 0 && a > 0) rememberacc(m, t, L, a);
+        if (m.chordcollect) return false;
+        putbyte(m, t, m.trkvel(t));
     }
     if (!m.tiepend(t) && m.tielev(t) > 0) m.tiepos(t) = m.nmidi(t);
     return true;
@@ -193,14 +177,12 @@ void noteoffs(Io& io, MidiState& m, int t, double d, bool offonly, int note) {
     for (int i = 0; i <= m.nchordmid; ++i) {
         if (i == 0) {
             putdelta(io, m, t, offdelta(m, t, d, offonly));
-            midicheck(io, m, t);
         } else {
-            putbyte(io, m, t, 0);
+            putbyte(m, t, 0);
         }
-        putbyte(io, m, t, 0x80 + midichan(t));
-        putbyte(io, m, t, i == 0 ? note : m.chordmidi(i));
-        putbyte(io, m, t, 0);
-        midicheck(io, m, t);
+        putbyte(m, t, 0x80 + midichan(t));
+        putbyte(m, t, i == 0 ? note : m.chordmidi(i));
+        putbyte(m, t, 0);
         if (offonly) return;
     }
 }
@@ -242,9 +224,9 @@ void mergetie(Io& io, MidiState& m, int t) {
         if (found && (i == first || i == second)) continue;
         putdelta(io, m, t, ev[i].time - last);
         last = ev[i].time;
-        putbyte(io, m, t, ev[i].status);
-        putbyte(io, m, t, ev[i].note);
-        putbyte(io, m, t, ev[i].vel);
+        putbyte(m, t, ev[i].status);
+        putbyte(m, t, ev[i].note);
+        putbyte(m, t, ev[i].vel);
     }
 }
 
@@ -295,18 +277,7 @@ int accsemis(int a) {
     return (a >= 0 && a <= 7) ? semis[a] : 0;
 }
 
-void midicheck(Io& io, const MidiState& m, int t) {
-    if (m.midioverflow || m.nmidi(t) <= kMidiBytes - 1) return;
-    conraw(io, "");
-    conmsg(io, "Midi file is too long! It will be corrupted or worse");
-    std::string counts = "imidi:  ";
-    for (int i = 0; i <= 3; ++i) counts += fmti(m.nmidi(i), 8);
-    // A formatted line: it starts with the label, not with a blank.
-    conraw(io, counts);
-}
-
 void midinote(Io& io, MidiState& m, int t, int L, int a, int k, double d, bool rest, bool offonly) {
-    if (m.midioverflow) return;
     if (rest) m.ncarracc(t) = 0;
     int note = 0;
     if (offonly) {
@@ -320,7 +291,6 @@ void midinote(Io& io, MidiState& m, int t, int L, int a, int k, double d, bool r
     keepusedcarried(m, t);
     settletie(io, m, t, note);
     m.nchordmid = 0;
-    midicheck(io, m, t);
 }
 
 namespace {
@@ -330,22 +300,22 @@ void condevent(Io& io, MidiState& m, int at, char kind, int v, int w) {
     const int c = m.nmidtrk;
     at = std::max(at, m.lastcondtime);
     putdelta(io, m, c, at - m.lastcondtime);
-    putbyte(io, m, c, 0xFF);
+    putbyte(m, c, 0xFF);
     switch (kind) {
         case 't': {
             const long us = nint(60000000.0 / v);
-            putbyte(io, m, c, 0x51);
-            putbyte(io, m, c, 3);
-            for (int shift = 16; shift >= 0; shift -= 8) putbyte(io, m, c, static_cast<int>((us >> shift) & 0xFF));
+            putbyte(m, c, 0x51);
+            putbyte(m, c, 3);
+            for (int shift = 16; shift >= 0; shift -= 8) putbyte(m, c, static_cast<int>((us >> shift) & 0xFF));
             break;
         }
         case 'm': {
             const int e = w >= 1 ? static_cast<int>(std::log(w) / std::log(2.0) + 0.0001) : 0;
-            for (int b : {0x58, 4, v & 0xFF, e, 24, 8}) putbyte(io, m, c, b);
+            for (int b : {0x58, 4, v & 0xFF, e, 24, 8}) putbyte(m, c, b);
             break;
         }
         case 'k':
-            for (int b : {0x59, 2, v & 0xFF, 0}) putbyte(io, m, c, b);
+            for (int b : {0x59, 2, v & 0xFF, 0}) putbyte(m, c, b);
             break;
         default:
             conmsg(io, "Program flameout in midievent");
@@ -457,9 +427,12 @@ void midibarstart(MidiState& m, int t) {
         lev = L;
         semi = m.carraccsemi(t, c);
     }
-    for (int j = 1; j <= kMidiAccs; ++j) m.carraccused(t, j) = false;
+    for (int j = 1; j <= m.carraccused.count(t); ++j) m.carraccused(t, j) = false;
     m.ncarracc(t) = lev > 0 ? 1 : 0;
     if (lev > 0) {
+        m.carracclev.grow(t, 1);
+        m.carraccsemi.grow(t, 1);
+        m.carraccused.grow(t, 1);
         m.carracclev(t, 1) = lev;
         m.carraccsemi(t, 1) = semi;
     }

@@ -21,9 +21,6 @@ int igetvarlen(Io& io, const MidiState& m, int t, int p, int& nbytes);
 // Semitone offset of an accidental code (flat, sharp, natural, doubles).
 int accsemis(int a);
 
-// Warns once a track buffer is full.
-void midicheck(Io& io, const MidiState& m, int t);
-
 // Records one note (with the chord notes collected for it) or one rest on
 // track t: level L, accidental code a, key k (sharps, or minus flats),
 // duration d in time units. With offonly only the note-off is written.

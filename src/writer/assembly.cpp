@@ -1,6 +1,8 @@
 #include "assembly.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -28,6 +30,14 @@ std::string stripped(const std::string& line) {
     return n == std::string::npos ? std::string() : line.substr(0, n + 1);
 }
 
+// The line as its record reads when stripped: cut to the record length,
+// without trailing blanks; no padding is built for it.
+std::string clipped(const std::string& line) {
+    std::size_t n = std::min(line.size(), kRecord);
+    while (n > 0 && line[n - 1] == ' ') --n;
+    return line.substr(0, n);
+}
+
 std::string askwidth(double w) {
     if (w < 0.0) return fmtf(w, 5, 1);
     if (w < 0.995) return fmtf(w, 3, 2);
@@ -53,6 +63,9 @@ std::string hardline(const std::string& line, Values& amounts) {
 }
 
 std::string filledline(const std::string& line, Values& widths) {
+    // Most lines hold no width placeholder and are copied as they are.
+    const std::string_view head(line.data(), std::min(line.size(), kRecord));
+    if (!widths.left() || head.find("\\ask") == std::string_view::npos) return clipped(line);
     std::string r = record(line);
     for (std::size_t at = r.find("\\ask"); at != std::string::npos; at = r.find("\\ask")) {
         // A "\ask" with no width left to give (text the user wrote, say)
@@ -65,7 +78,7 @@ std::string filledline(const std::string& line, Values& widths) {
 
 void copyall(const std::vector<std::string>* from, std::vector<std::string>& to, std::size_t limit) {
     if (!from) return;
-    for (std::size_t i = 0; i < from->size() && i < limit; ++i) to.push_back(stripped(record((*from)[i])));
+    for (std::size_t i = 0; i < from->size() && i < limit; ++i) to.push_back(clipped((*from)[i]));
 }
 
 }  // namespace
@@ -85,7 +98,7 @@ std::vector<std::string> assemblelines(const AssemblyInput& in) {
     const std::vector<std::string>& body = *in.body;
     std::size_t k = 0;
     auto copy = [&](std::size_t n) {
-        for (std::size_t i = 0; i < n && k < body.size(); ++i) out.push_back(stripped(record(body[k++])));
+        for (std::size_t i = 0; i < n && k < body.size(); ++i) out.push_back(clipped(body[k++]));
     };
     copy(5);
     copyall(in.literalblock, out, SIZE_MAX);
@@ -110,7 +123,11 @@ std::vector<std::string> assemblelines(const AssemblyInput& in) {
 
 void assembletex(Io& io, const std::string& target, const AssemblyInput& in) {
     std::string text;
-    for (const std::string& l : assemblelines(in)) {
+    const std::vector<std::string> lines = assemblelines(in);
+    std::size_t size = 0;
+    for (const std::string& l : lines) size += l.size() + 1;
+    text.reserve(size);
+    for (const std::string& l : lines) {
         text += l;
         text += '\n';
     }

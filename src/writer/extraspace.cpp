@@ -21,14 +21,13 @@ void settlesystem(WriterState& ws, double P) {
         if (e.b > 0.0) w = std::max(w, 0.0);
         ws.askwidths.push_back(w);
     }
-    for (int i = 1; i <= ws.nhard; ++i) {
+    for (int i = 1; i <= ws.hardlist.count(); ++i) {
         const HardEntry& e = ws.hardlist(i);
         ws.hardamounts.push_back(std::max(e.p - P * e.u, 0.0));
     }
     ws.asksum = 0.0;
     ws.askspace = 0.0;
     ws.asklist.clear();
-    ws.nhard = 0;
     ws.hardlist.clear();
 }
 

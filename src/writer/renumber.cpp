@@ -8,20 +8,16 @@ namespace qtv {
 
 namespace {
 
-template <typename T>
-void shiftdown(VoiceNotes<T>& t, int ivx, int d) {
-    for (int ip = 1; ip <= kNoteSlots; ++ip) t(ivx, ip) = ip + d <= kNoteSlots ? t(ivx, ip + d) : T{};
-}
-
+// Only the slots a note table has filled move; the rest hold defaults.
 void shiftvoice(ScoreModel& sm, int ivx, int d) {
-    shiftdown(sm.notelev, ivx, d);
-    shiftdown(sm.notedur, ivx, d);
-    shiftdown(sm.flgrest, ivx, d);
-    shiftdown(sm.flgbeam, ivx, d);
-    shiftdown(sm.flgacc, ivx, d);
-    shiftdown(sm.flgchd, ivx, d);
-    shiftdown(sm.flgstem, ivx, d);
-    shiftdown(sm.flgorn, ivx, d);
+    sm.notelev.shiftrow(ivx, d);
+    sm.notedur.shiftrow(ivx, d);
+    sm.flgrest.shiftrow(ivx, d);
+    sm.flgbeam.shiftrow(ivx, d);
+    sm.flgacc.shiftrow(ivx, d);
+    sm.flgchd.shiftrow(ivx, d);
+    sm.flgstem.shiftrow(ivx, d);
+    sm.flgorn.shiftrow(ivx, d);
     if (ivx == 1)
         for (int ip = 1; ip <= kNoteSlots; ++ip) sm.figflag(ip) = ip + d <= kNoteSlots ? sm.figflag(ip + d) : false;
 }

@@ -121,11 +121,11 @@ void setbarlengths(Run& run) {
 void freshstate(Run& run) {
     int ncalls = run.ws.ncalls;
     LayoutRecords lay = std::move(run.ws.lay);
-    run.ws = *std::make_unique<WriterState>();
+    rebuild(run.ws);
     run.ws.ncalls = ncalls;
     run.ws.lay = std::move(lay);
-    run.bs = *std::make_unique<BarState>();
-    run.bm = *std::make_unique<BeamState>();
+    rebuild(run.bs);
+    rebuild(run.bm);
 }
 
 // Reads the first pass's layout file whole into run.ws.lay. Without records
@@ -248,7 +248,7 @@ void fillview(Run& run, BarView& v, int ibar) {
         v.ivmx(iv, 1) = sm.ivmx(iv, 1);
         v.ivmx(iv, 2) = sm.nvmx(iv) > 1 ? sm.ivmx(iv, 2) : sm.ivmx(iv, 1);
     }
-    for (int k = 1; k <= std::min(sm.nvolta, kMaxVoltas); ++k) v.voltatext.push_back(sm.voltatext(k).trimmed());
+    for (int k = 1; k <= sm.nvolta; ++k) v.voltatext.push_back(sm.voltatext(k).trimmed());
     topslurview(run, v, ibar);
     previousbar(run.bs, v);
 }

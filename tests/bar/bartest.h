@@ -59,7 +59,9 @@ struct BarFixture {
     }
     void clef(int iv, int mid) {
         run->sm.nclefch(iv) = 1;
+        run->sm.clefchtime.grow(iv, 1);
         run->sm.clefchtime(iv, 1) = 0.0;
+        run->sm.clefchmid.grow(iv, 1);
         run->sm.clefchmid(iv, 1) = mid;
     }
     // Gives staff iv its second voice, index ivx.

@@ -49,7 +49,9 @@ struct BeamBar {
             sm.nvmx(iv) = 1;
             sm.ivmx(iv, 1) = iv;
             sm.nclefch(iv) = 1;
+            sm.clefchtime.grow(iv, 1);
             sm.clefchtime(iv, 1) = 0.0;
+            sm.clefchmid.grow(iv, 1);
             sm.clefchmid(iv, 1) = 35;
         }
     }
@@ -86,8 +88,11 @@ struct BeamBar {
     void forced(int ivx, double start, double end, char kind = 'x') {
         auto& sm = run.sm;
         int k = ++sm.nfbeam(ivx);
+        sm.fbstart.grow(ivx, k);
         sm.fbstart(ivx, k) = start;
+        sm.fbend.grow(ivx, k);
         sm.fbend(ivx, k) = end;
+        sm.fbkind.grow(ivx, k);
         sm.fbkind(ivx, k) = kind;
     }
 

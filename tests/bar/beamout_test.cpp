@@ -248,6 +248,7 @@ TEST(BeamOut, BeamContinuedOverTheBarLine) {
     n.run.sm.nvmx(2) = 1;
     n.run.sm.ivmx(2, 1) = 2;
     n.run.sm.nclefch(2) = 1;
+    n.run.sm.clefchmid.grow(2, 1);
     n.run.sm.clefchmid(2, 1) = 35;
     n.voice(2, {{8, 32}, {8, 33}, {48, 0, true}});
     n.run.bm.jbeamopen = true;

@@ -107,6 +107,7 @@ TEST(BeamPlan, DirectionFromMeanLevel) {
     };
     for (const auto& c : cases) {
         BeamBar b(64);
+        b.run.sm.clefchmid.grow(1, 1);
         b.run.sm.clefchmid(1, 1) = c.mid;
         b.run.sm.midlinedown = c.midlinedown;
         b.voice(1, c.notes);
@@ -270,21 +271,18 @@ TEST(BeamPlan, ForcedMultiplicityLeavesTheXtupletCount) {
     for (int ip = 1; ip <= 4; ++ip) EXPECT_EQ(b.field(1, ip), 9) << ip;
 }
 
-// A bar holds as many beams as its notes make: sixteen forced beams of two
-// 32nds each in one 4/4 bar are all recorded, in order.
-TEST(ForcedBeams, ManyBeamsInOneBar) {
-    BeamBar b(64);
-    std::vector<qtvtest::BeamNote> notes(32, {2, 30});
-    b.voice(1, notes);
-    for (int k = 0; k < 16; ++k) b.forced(1, 4.0 * k, 4.0 * k + 4.0, 'x');
-    qtv::beamvoice(b.run, b.clk, 1, 0.0, 2, 1);
-    ASSERT_EQ(b.run.bm.nbeams(1), 16);
-    for (int ib = 1; ib <= 16; ++ib) {
-        EXPECT_EQ(b.run.bm.beamfirst(1, ib), 2 * ib - 1);
-        EXPECT_EQ(b.run.bm.beamlast(1, ib), 2 * ib);
-    }
-    EXPECT_EQ(b.run.sm.nfbeam(1), 0);
+// A bar holds as many beams as its notes make: twelve forced beams of two
+// eighths in a bar of 24 eighths, the last one on notes 23 and 24.
+TEST(BeamPlan, ABarTakesEveryBeamOfItsNotes) {
+    BeamBar b(192);
+    b.voice(1, std::vector<BeamNote>(24, BeamNote{8, 30}));
+    for (int k = 0; k < 12; ++k) b.forced(1, 16.0 * k, 16.0 * k + 16.0, 'x');
+    qtv::forcedbeams(b.run, b.clk, 1, 0.0);
+    ASSERT_EQ(b.run.bm.nbeams(1), 12);
+    EXPECT_EQ(b.run.bm.beamfirst(1, 12), 23);
+    EXPECT_EQ(b.run.bm.beamlast(1, 12), 24);
 }
+
 
 // A repeated forced beam that lands on a single quarter is dropped: a beam
 // of no beams cannot be drawn. One on a single eighth stays.

@@ -152,7 +152,9 @@ TEST(MakeABar, MidBarClefChange) {
     f.run->ws.noinst = 1;
     f.run->ws.nsperi(1) = 1;
     f.run->sm.nclefch(1) = 2;
+    f.run->sm.clefchtime.grow(1, 2);
     f.run->sm.clefchtime(1, 2) = 32.0;
+    f.run->sm.clefchmid.grow(1, 2);
     f.run->sm.clefchmid(1, 2) = 23;
     f.voice(1, {note(16, 29), note(16, 30), note(16, 31, bit(11) | (6u << 12) | bit(15)), note(16, 32)});
     EXPECT_EQ(f.bar(), (Lines{"\\pnotes{2.83}\\qu c\\qu d\\en%", "\\setclef16%", "\\qtvnewclefs",

@@ -108,6 +108,8 @@ TEST(PreScan, ClefChangeBeforeAFlatInACrowdedBar) {
     f.run->ws.noinst = 1;
     f.run->ws.nsperi(1) = 1;
     f.run->sm.nclefch(1) = 2;
+    f.run->sm.clefchtime.grow(1, 2);
+    f.run->sm.clefchmid.grow(1, 2);
     f.run->sm.clefchtime(1, 2) = 32.0;
     f.run->sm.clefchmid(1, 2) = 23;
     N e = note(16, 31, bit(11) | (6u << 12) | bit(15));
@@ -236,6 +238,8 @@ TEST(PreScan, PointShiftAddsItsWidthAtItsTime) {
     qtv::ScoreModel& sm = f.run->sm;
     qtv::bitset(sm.flgorn(1, 2), qtv::kPendingPShiftBit);
     sm.npshift = 1;
+    sm.pshift.grow(1);
+    sm.pshifttime.grow(1);
     sm.pshift(1) = 12.0;
     sm.pshifttime(1) = 16.0;
     EXPECT_EQ(f.bar(), Lines{"\\pnotes{2.83}\\qu c\\ask     \\qu d\\qu e\\qu f\\en%"});

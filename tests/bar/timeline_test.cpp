@@ -93,8 +93,11 @@ TEST(Timeline, XtupletSharesAndItsAutomaticBeam) {
 TEST(Timeline, XtupletInsideAForcedBeamGetsNoBeamOfItsOwn) {
     BarFixture f(1, 32);
     f.run->sm.nfbeam(1) = 1;
+    f.run->sm.fbstart.grow(1, 1);
     f.run->sm.fbstart(1, 1) = 0.0;
+    f.run->sm.fbend.grow(1, 1);
     f.run->sm.fbend(1, 1) = 16.0;
+    f.run->sm.fbkind.grow(1, 1);
     f.run->sm.fbkind(1, 1) = 'l';
     f.voice(1, {note(0, 29), note(0, 30), note(16, 31), note(16, 32)});
     qtv::bartimeline(*f.run);

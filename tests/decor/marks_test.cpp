@@ -134,6 +134,7 @@ TEST(MarksInABar, UserShiftsFromOneList) {
     // the same entry of the voice's list, rounded to one decimal.
     BarFixture f(1);
     qtv::ScoreModel& sm = f.run->sm;
+    sm.ushift.grow(1, 2);
     sm.ushift(1, 1) = 2.0;
     sm.ushift(1, 2) = 1.25;
     sm.nushift(1) = 2;

@@ -131,66 +131,6 @@ TEST(Frame, WarningsLetTheRunGoOn) {
     EXPECT_EQ(con[9], " Safest to have only 1 volta per block, at the start of the block");
 }
 
-TEST(Frame, CapacitiesOfVoltasAndClefChanges) {
-    Rig voltas(langtest::header() + "V1 c0 V2 V3 V4 V5 V6 V7 /\n");
-    EXPECT_EQ(langtest::firstpassblocks(voltas), 1);
-    auto con = voltas.console();
-    EXPECT_EQ(con[con.size() - 4], langtest::errorhead(5, 2, "No more than 6 voltas in one input block!"));
-    EXPECT_EQ(con[con.size() - 3], std::string(22, ' ') + "v");
-    std::string clefs = "Cb";
-    for (int i = 1; i <= 9; ++i) clefs += " c6 Ct";
-    Rig nine(langtest::header() + clefs + " c6 c2 c4 c1 c3 /\n");
-    EXPECT_EQ(langtest::firstpassblocks(nine), -1) << nine.out.str();
-    Rig ten(langtest::header() + clefs + " c6 Cb c2 c4 c1 c3 /\n");
-    EXPECT_EQ(langtest::firstpassblocks(ten), 1);
-    EXPECT_EQ(langtest::errorline(ten.console()),
-              langtest::errorhead(5, 1, "No more than 10 clefs in one staff of an input block!"));
-}
-
-// Lists of the second pass that the source could overfill are refused here,
-// at the symbol that would overfill them.
-TEST(Frame, ListCapacities) {
-    // Items joined by blanks, ten to a line, then the voice's "/".
-    auto music = [](const std::vector<std::string>& items) {
-        std::string m;
-        for (std::size_t i = 0; i < items.size(); ++i) m += (i == 0 ? "" : i % 10 == 0 ? "\n" : " ") + items[i];
-        return m + " /";
-    };
-    auto repeat = [](const std::string& first, const std::string& item, int n) {
-        std::vector<std::string> v{first};
-        for (int i = 2; i <= n; ++i) v.push_back(item);
-        return v;
-    };
-    struct Row {
-        std::vector<std::string> items;
-        std::string message;
-    } rows[] = {
-        {repeat("c6d+1", "cd+1", 21), "No more than 20 shifted dots in one voice of an input block!"},
-        {repeat("XS1 c6", "XS1 c", 41), "No more than 40 user shifts in one voice of an input block!"},
-        {repeat("X1 c6", "X1 c", 101), "No more than 100 point shifts in an input block!"},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.message);
-        Rig rig(langtest::header() + music(r.items));
-        EXPECT_EQ(langtest::firstpassblocks(rig), 1);
-        std::string head = langtest::errorline(rig.console());
-        EXPECT_EQ(head.substr(head.find(' ', head.find(", bar") + 6) + 1), r.message);
-    }
-    // Twenty shifted dots fit (a dotted 64th still lasts one unit, so with
-    // 44 plain ones they make a bar of 64).
-    auto twenty = repeat("c6d+1", "cd+1", 20);
-    for (int i = 1; i <= 44; ++i) twenty.push_back("c6");
-    Rig ok(langtest::header() + music(twenty));
-    EXPECT_EQ(langtest::firstpassblocks(ok), -1) << ok.out.str();
-    // An open group shift adds a user shift at every change of duration.
-    std::vector<std::string> split{"X:1 c6"};
-    for (int i = 1; i <= 40; ++i) split.push_back(i % 2 ? "c3" : "c6");
-    Rig groups(langtest::header() + music(split));
-    EXPECT_EQ(langtest::firstpassblocks(groups), 1);
-    std::string head = langtest::errorline(groups.console());
-    EXPECT_NE(head.find("No more than 40 user shifts in one voice of an input block!"), std::string::npos) << head;
-}
-
 TEST(Frame, MidiCommandAtTheStartOfABlock) {
     Rig rig(langtest::header() + "Iv50 c0 /\n");
     EXPECT_EQ(langtest::firstpassblocks(rig), -1) << rig.out.str();

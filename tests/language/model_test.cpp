@@ -133,17 +133,24 @@ TEST(Model, MiddleLineAtANote) {
     qtv::ScoreModel& sm = rig.run->sm;
     auto& io = rig.run->io;
     sm.nclefch(2) = 1;
+    sm.clefchmid.grow(2, 1);
     sm.clefchmid(2, 1) = 23;
+    sm.clefchtime.grow(2, 1);
     sm.clefchtime(2, 1) = 32.0;  // a single entry holds whatever its time
     EXPECT_EQ(qtv::ncmid(io, sm, 2, 0.0), 23);
     sm.nclefch(1) = 2;
+    sm.clefchtime.grow(1, 1);
     sm.clefchtime(1, 1) = 0.0;
+    sm.clefchmid.grow(1, 1);
     sm.clefchmid(1, 1) = 35;
+    sm.clefchtime.grow(1, 2);
     sm.clefchtime(1, 2) = 32.0;
+    sm.clefchmid.grow(1, 2);
     sm.clefchmid(1, 2) = 23;
     EXPECT_EQ(qtv::ncmid(io, sm, 1, 16.0), 35);
     EXPECT_EQ(qtv::ncmid(io, sm, 1, 32.0), 23);  // a change at the note's own time counts
     EXPECT_EQ(qtv::ncmid(io, sm, 1, 48.0), 23);
+    sm.clefchtime.grow(1, 1);
     sm.clefchtime(1, 1) = 8.0;
     EXPECT_EQ(rig.attempt([&] { qtv::ncmid(io, sm, 1, 4.0); }), 0);
     EXPECT_EQ(rig.console(), (std::vector<std::string>{" Problem in ncmid()"}));

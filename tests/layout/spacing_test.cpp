@@ -196,6 +196,9 @@ TEST(Spacing, KeySignaturesAndMeterChangesAddFixedSpace) {
     lay->nsyst = 3;
     lay->startkey = -2;
     lay->nkeychange = 2;
+    lay->keychbar.grow(2);
+    lay->keychinbar.grow(2);
+    lay->keychkey.grow(2);
     lay->keychbar(1) = 2;  // at the end of bar 2: inside system 2
     lay->keychinbar(1) = false;
     lay->keychkey(1) = 3;

@@ -20,6 +20,9 @@ std::unique_ptr<qtv::Layout> equalbars(int n, int nsyst, int npages) {
         lay->barwidth(b) = 12.0;
         lay->shortdur(b) = 16.0;
         int e = lay->ientry(b);
+        lay->spcount.grow(e);
+        lay->spdur.grow(e);
+        lay->spfac.grow(e);
         lay->spcount(e) = 4;
         lay->spdur(e) = 16.0;
         lay->spfac(e) = 1.0;

@@ -134,7 +134,10 @@ TEST(MidiFile, ByteReportContinuesAfterTenTracks) {
     qtv::MidiInstruments inst;
     inst.nstaff = 12;
     inst.nsperi(1) = 12;
-    for (int t = 0; t <= 12; ++t) r.m.nmidi(t) = t;
+    for (int t = 0; t <= 12; ++t) {
+        r.m.nmidi(t) = t;
+        r.m.imidi.grow(t, t);
+    }
     qtv::midibytes(r.io, r.m, job("x"), inst);
     auto con = r.console();
     ASSERT_GE(con.size(), 2u);

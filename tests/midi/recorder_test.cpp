@@ -33,6 +33,7 @@ TEST(MidiVarlen, PacksAndReadsBack) {
         std::vector<int> bytes;
         for (int i = n - 1; i >= 0; --i) bytes.push_back(static_cast<int>((packed >> (8 * i)) & 0xFF));
         EXPECT_EQ(bytes, hex(row.bytes));
+        r.m.imidi.grow(0, static_cast<long>(bytes.size()) + 5);
         for (std::size_t i = 0; i < bytes.size(); ++i) r.m.imidi(0, static_cast<long>(i) + 6) = static_cast<std::int16_t>(bytes[i]);
         int m = 0;
         EXPECT_EQ(qtv::igetvarlen(r.io, r.m, 0, 5, m), row.v);
@@ -48,6 +49,7 @@ TEST(MidiVarlen, RefusesNegativeAndTooLargeValuesAndCorruptBytes) {
         EXPECT_EQ(r.console(), std::vector<std::string>{" Problem in function isetvarlen"});
     }
     Recorder r;
+    r.m.imidi.grow(0, 4);
     for (int p = 1; p <= 4; ++p) r.m.imidi(0, p) = 0x80;
     int n = 0;
     EXPECT_THROW(qtv::igetvarlen(r.io, r.m, 0, 0, n), qtv::RunStop);
@@ -186,12 +188,18 @@ TEST(MidiNotes, ATieOverTheBarLineCarriesTheAccidentalToTheTiedNoteOnly) {
     EXPECT_EQ(s.m.ncarracc(0), 0);
 }
 
-TEST(MidiNotes, TooManyAltereredLevelsInOneBarAreRefused) {
+// The bar remembers an accidental on every level that had one, however
+// many: sharps on thirty levels, then plain notes of those levels all sound
+// sharp (level 20 is A, note 45; level 29 middle C, 60; level 49 B, 95).
+TEST(MidiNotes, EveryAlteredLevelOfABarIsRemembered) {
     Recorder r;
-    for (int L = 20; L < 30; ++L) note(r, L, 4, 2);
-    EXPECT_THROW(note(r, 30, 4, 2), qtv::RunStop);
-    EXPECT_EQ(r.console().back(),
-              " More than 10 pitch levels with accidentals in one bar of one voice; MIDI cannot follow them");
+    for (int L = 20; L < 50; ++L) note(r, L, 4, 2);
+    EXPECT_EQ(r.m.nbaracc(0), 30);
+    auto lastnote = [&] { return r.m.imidi(0, r.m.nmidi(0) - 1); };
+    for (auto [L, n] : {std::pair{20, 46}, std::pair{29, 61}, std::pair{49, 96}}) {
+        note(r, L, 4);
+        EXPECT_EQ(lastnote(), n) << L;
+    }
 }
 
 TEST(MidiNotes, SeptupletsFillTheBeatExactly) {
@@ -362,27 +370,23 @@ TEST(MidiTracks, SecondVoiceTrackRestsInBlocksWithoutIt) {
     EXPECT_EQ(r.m.nmidi(1), 0);
 }
 
-// A full buffer warns; the next byte ends the recording (not the run, so the
-// TeX is still written) and no MIDI file is written.
-TEST(MidiTracks, AFullBufferWarnsThenEndsTheRecording) {
+// A track's buffer grows with the music: ten thousand quarter notes (9
+// bytes each after the first, which has no gap delta) are kept whole, and
+// a tie merge far into the track still finds its notes.
+TEST(MidiTracks, ALongTrackIsKeptWhole) {
     Recorder r;
-    r.m.nmidi(0) = qtv::kMidiBytes - 9;
-    note(r, 29, 16);  // exactly fills the buffer
-    EXPECT_EQ(r.m.nmidi(0), qtv::kMidiBytes);
-    auto con = r.console();
-    ASSERT_GE(con.size(), 3u);
-    EXPECT_EQ(con[0], "");
-    EXPECT_EQ(con[1], " Midi file is too long! It will be corrupted or worse");
-    // The count line is "imidi:", two blanks and I8 fields, with no blank
-    // in front of the label.
-    EXPECT_EQ(con[2], "imidi:     24576       0       0       0");
-    EXPECT_NO_THROW(note(r, 29, 16));
-    EXPECT_EQ(r.console().back(), " MIDI track 0 needs more than 24576 bytes; the MIDI file cannot be written");
-    EXPECT_EQ(r.m.nmidi(0), qtv::kMidiBytes);
-    EXPECT_TRUE(r.m.midioverflow);
-    EXPECT_FALSE(r.m.midion);
+    for (int i = 0; i < 10000; ++i) note(r, 29, 16);
+    ASSERT_EQ(r.m.nmidi(0), 9 * 10000);
+    std::vector<int> bytes = recorded(r.m, 0);
+    EXPECT_EQ(std::vector<int>(bytes.end() - 9, bytes.end()), hex("0A 90 3C 7F  81 66 80 3C 00"));
+    qtv::miditiestart(r.m, 0, 29, false);
     note(r, 29, 16);
-    EXPECT_EQ(r.m.nmidi(0), qtv::kMidiBytes);
+    qtv::miditieend(r.m, 0, 29);
+    note(r, 29, 16);
+    // One note of 480 ticks: on after the gap, off after 470 (83 56).
+    bytes = recorded(r.m, 0);
+    EXPECT_EQ(bytes.size(), 9u * 10000 + 9);
+    EXPECT_EQ(std::vector<int>(bytes.end() - 9, bytes.end()), hex("0A 90 3C 7F  83 56 80 3C 00"));
 }
 
 // A key change read with its block sounds from where it stands: here bar 2,

@@ -129,7 +129,7 @@ TEST(Assembly, SettledValuesFillThePlaceholders) {
     ws.asksum = 7.0;
     qtv::settlesystem(ws, 4.0);
     EXPECT_EQ(ws.asklist.count(), 0);
-    EXPECT_EQ(ws.nhard, 0);
+    EXPECT_EQ(ws.hardlist.count(), 0);
     EXPECT_EQ(ws.asksum, 0.0);
     std::vector<std::string> body = withbanner({"\\ask     \\qa c", "\\ask     \\qa d", "\\ask     \\qa e",
                                                 "\\xardspace{    pt}%", "\\xardspace{    pt}%"});
@@ -156,19 +156,22 @@ TEST(Assembly, PointsPerUnitOfASystem) {
     EXPECT_DOUBLE_EQ(qtv::pointsperunit(ws, 0.1), (450.0 - 20.0 - 1.6 - 8.4) / 100.0);
 }
 
-// Hard spaces and extra skips are intermediate results: a crowded system
-// keeps them all, and the next system starts with empty lists.
-TEST(Assembly, HardSpacesAndExtraSkipsGrow) {
+// The placeholder lists hold intermediate results: a crowded system keeps
+// every entry, settled in the order written (here p = i points against no
+// space, so amount i is i; the ask a = i against 1 unit at P = 1 gives i - 1).
+TEST(Assembly, CrowdedSystemsKeepEveryPlaceholder) {
     qtv::WriterState ws;
-    for (int i = 0; i < 200; ++i) ws.addhard(3.0, 1.0);
-    for (int i = 0; i < 1000; ++i) ws.addask(1.0, 1.0);
+    for (int i = 1; i <= 1000; ++i) ws.addask(i, 1.0);
+    for (int i = 1; i <= 30; ++i) ws.addhard(i, 0.0);
     qtv::settlesystem(ws, 1.0);
-    EXPECT_EQ(ws.askwidths.size(), 1000u);
-    ASSERT_EQ(ws.hardamounts.size(), 200u);
-    EXPECT_DOUBLE_EQ(ws.hardamounts.back(), 2.0);  // 3 pt less 1 unit of 1 pt
-    EXPECT_EQ(ws.nhard, 0);
-    ws.addhard(1.0, 0.0);
-    EXPECT_EQ(ws.nhard, 1);
+    for (int i = 1; i <= 30; ++i) ws.addhard(100.0 + i, 0.0);
+    qtv::settlesystem(ws, 1.0);
+    ASSERT_EQ(ws.askwidths.size(), 1000u);
+    ASSERT_EQ(ws.hardamounts.size(), 60u);
+    EXPECT_DOUBLE_EQ(ws.askwidths[999], 999.0);
+    EXPECT_DOUBLE_EQ(ws.hardamounts[29], 30.0);
+    EXPECT_DOUBLE_EQ(ws.hardamounts[30], 101.0);
+    EXPECT_DOUBLE_EQ(ws.hardamounts[59], 130.0);
 }
 
 TEST(Assembly, FileIsWrittenWholeUnderItsName) {

@@ -251,7 +251,7 @@ TEST(BarLines, ClefChangeAtTheBarStart) {
     EXPECT_EQ(b.run->ws.clefs(2), '6');
     EXPECT_FALSE(b.bar.clefatstart);
     EXPECT_FALSE(b.bar.clefhere(2));
-    EXPECT_EQ(b.run->ws.nhard, 0);
+    EXPECT_EQ(b.run->ws.hardlist.count(), 0);
 }
 
 TEST(BarLines, ClefChangeThatNeedsAHardSpace) {
@@ -260,7 +260,7 @@ TEST(BarLines, ClefChangeThatNeedsAHardSpace) {
     b.steps();
     EXPECT_EQ(b.run->tex.body,
               (Lines{"\\xardspace{    pt}%", "\\znotes\\qtvclef10\\en%", "\\setclef11%", "\\qtvnewclefs"}));
-    ASSERT_EQ(b.run->ws.nhard, 1);
+    ASSERT_EQ(b.run->ws.hardlist.count(), 1);
     EXPECT_NEAR(b.run->ws.hardlist(1).p, 6.0 + 15.6, 1e-9);
     EXPECT_NEAR(b.run->ws.hardlist(1).u, std::sqrt(8.0), 1e-9);
     EXPECT_NEAR(b.run->ws.asksum, 21.6, 1e-9);
@@ -276,7 +276,7 @@ TEST(BarLines, ClefChangeAfterAMultibarRest) {
     EXPECT_EQ(b.run->tex.body,
               (Lines{"\\let\\mbrt\\mbrest\\def\\mbrest#1#2#3{%", "\\mbrt{#1}{#2}{11.0}\\global\\let\\mbrest\\mbrt}%",
                      "\\znotes&&\\qtvclef02\\en%", "\\setclef30%", "\\qtvnewclefs"}));
-    EXPECT_EQ(b.run->ws.nhard, 0);
+    EXPECT_EQ(b.run->ws.hardlist.count(), 0);
 }
 
 TEST(BarLines, AfterGraceGroupThatDidNotFit) {
@@ -287,7 +287,7 @@ TEST(BarLines, AfterGraceGroupThatDidNotFit) {
     b.steps();
     // The notes fit (1.8 pt of 22.3); the group's own shortfall decides.
     EXPECT_EQ(b.run->tex.body, (Lines{"\\xardspace{    pt}%"}));
-    ASSERT_EQ(b.run->ws.nhard, 1);
+    ASSERT_EQ(b.run->ws.hardlist.count(), 1);
     EXPECT_NEAR(b.run->ws.hardlist(1).p, 11.0, 1e-9);
     EXPECT_NEAR(b.run->ws.hardlist(1).u, 1.0, 1e-9);
 }
@@ -298,7 +298,7 @@ TEST(BarLines, OverhangThatFitsWritesNothing) {
     b.bar.rightover(2) = 1.0;  // 6 x 1.3 = 7.8 pt of 22.3
     b.steps();
     EXPECT_TRUE(b.run->tex.body.empty());
-    EXPECT_EQ(b.run->ws.nhard, 0);
+    EXPECT_EQ(b.run->ws.hardlist.count(), 0);
 }
 
 }  // namespace

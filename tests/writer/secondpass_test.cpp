@@ -177,6 +177,7 @@ TEST(SecondPass, PieceEndClosesTheVolta) {
     qtv::startsecondpass(run, true);
     qtv::ScoreModel& sm = p.block(6);
     sm.nvolta = 1;
+    sm.voltatext.grow(1);
     sm.voltatext(1).assign("2");
     qtv::bitset(sm.flgbeam(1, 21), qtv::kVoltaStartBit);  // first note of bar 6
     qtv::bitset(sm.flgbeam(1, 9), qtv::kLeftRepeatBit);   // first note of bar 3, a system start

@@ -1,0 +1,37 @@
+#!/bin/sh
+# Times qtv against abcm2ps on the same music: the two-staff score of 1000
+# bars that bench/genscore.py --duo writes, as qtv source and as ABC.
+# Prints the commands, their medians and the two ratios (a compile to TeX,
+# and -o), then the peak memory of the largest sources.
+#
+#   bench/compare.sh build/qtv build/bench
+set -eu
+qtv=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$2"
+cd "$2"
+python3 "$here/genscore.py" --duo > duo.qtv
+python3 "$here/genscore.py" --duo --abc > duo.abc
+"$qtv" duo >/dev/null
+abcm2ps -q duo.abc -O duo.ps >/dev/null
+compile="$qtv duo"
+optimise="$qtv -o duo"
+abc="abcm2ps -q duo.abc -O duo.ps"
+hyperfine -N --warmup 3 --min-runs 20 --export-json compile.json \
+    -n "qtv duo" "$compile" -n "abcm2ps duo.abc" "$abc" >/dev/null
+# The optimisation takes far longer: a few runs suffice.
+hyperfine -N --warmup 1 --min-runs 2 --max-runs 3 --export-json optimise.json \
+    -n "qtv -o duo" "$optimise" >/dev/null
+python3 - "$compile" "$optimise" "$abc" <<'PY'
+import json, sys
+compile_cmd, optimise_cmd, abc_cmd = sys.argv[1:]
+c = {r["command"]: r["median"] for r in json.load(open("compile.json"))["results"]}
+o = {r["command"]: r["median"] for r in json.load(open("optimise.json"))["results"]}
+abc = c["abcm2ps duo.abc"]
+for cmd, t in ((compile_cmd, c["qtv duo"]), (optimise_cmd, o["qtv -o duo"]), (abc_cmd, abc)):
+    print("median %9.1f ms  %s" % (1000 * t, cmd))
+print("ratio compile / abcm2ps: %.2f" % (c["qtv duo"] / abc))
+print("ratio -o / abcm2ps:      %.2f" % (o["qtv -o duo"] / abc))
+PY
+echo "peak memory of the largest sources the store takes:"
+"$here/peakmem.sh" "$qtv"

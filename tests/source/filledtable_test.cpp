@@ -1,0 +1,57 @@
+// The note tables keep, per voice, how far they were written, so that
+// clearing and renumbering touch only that part; what lies above the mark
+// must always read as the default.
+#include "include/table.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Notes = qtv::FilledTable2<int, 3, 10>;
+
+std::vector<int> row(const Notes& t, int i) {
+    std::vector<int> v;
+    for (int j = 1; j <= 10; ++j) v.push_back(t(i, j));
+    return v;
+}
+
+TEST(FilledTable, ShiftMovesTheFilledPartAndLeavesDefaultsBehind) {
+    Notes t;
+    for (int j = 1; j <= 6; ++j) t(2, j) = 10 * j;
+    t(2, 8) = 80;  // a gap inside the filled part moves with it
+    t(1, 1) = 5;
+    EXPECT_EQ(t.filled(2), 8);
+    t.shiftrow(2, 3);
+    EXPECT_EQ(row(t, 2), (std::vector<int>{40, 50, 60, 0, 80, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(t.filled(2), 5);
+    EXPECT_EQ(row(t, 1), (std::vector<int>{5, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    t.shiftrow(2, 7);  // past the mark: the row is empty
+    EXPECT_EQ(row(t, 2), std::vector<int>(10, 0));
+    EXPECT_EQ(t.filled(2), 0);
+}
+
+TEST(FilledTable, ClearEmptiesOneRowAndFillMarksEveryRowFull) {
+    Notes t;
+    t(3, 10) = 1;
+    t(1, 4) = 2;
+    t.clearrow(3);
+    EXPECT_EQ(row(t, 3), std::vector<int>(10, 0));
+    EXPECT_EQ(t(1, 4), 2);
+    t.fill(7);
+    EXPECT_EQ(t.filled(2), 10);
+    t.shiftrow(2, 9);
+    EXPECT_EQ(row(t, 2), (std::vector<int>{7, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST(FilledTable, IndexesAreChecked) {
+    Notes t;
+    EXPECT_THROW(t(4, 1), qtv::RunStop);
+    EXPECT_THROW(t(1, 11), qtv::RunStop);
+    EXPECT_THROW(t.clearrow(0), qtv::RunStop);
+    t(1, 1) = 1;
+    EXPECT_THROW(t.shiftrow(1, -1), qtv::RunStop);
+}
+
+}  // namespace
