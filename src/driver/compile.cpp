@@ -11,6 +11,7 @@
 #include "../layout/firstpass.h"
 #include "../layout/optimise.h"
 #include "../midi/midifile.h"
+#include "../midi/recorder.h"
 #include "../source/messages.h"
 #include "../source/outfiles.h"
 #include "../source/srcerror.h"
@@ -154,9 +155,9 @@ void runpasses(Run& run) {
         optimise(run, firstcall, passes);
         return;
     }
-    if (run.midi.midion) assignchan(run);
+    if (run.midi.midion) assignchan(run.io, run.midi, run.hdr.nstaff);
     secondpass(run, true);
-    if (run.midi.midion) writemidifile(run);
+    if (run.midi.midion) writemidifile(run.io, run.midi, run.job, run.hdr);
 }
 
 int compileonce(Run& run, const std::vector<std::string>& args) {

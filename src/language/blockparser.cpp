@@ -131,7 +131,7 @@ void fpmidicommand(Run& run) {
     if (fp.ivx != 1 || fp.nnl(1) != 0)
         srcstop(run.io, run.src, fp.line, fp.col, fpshownbar(run), "MIDI stuff only allowed at start of block!");
     const int ngap = run.midi.ngapitems;
-    checkmidicmd(run, fp.line, fp.col, fp.ch, run.hdr.nstaff, fpshownbar(run));
+    checkmidicmd(run.io, run.src, run.midi, fp.line, fp.col, fp.ch, run.hdr.nstaff, fpshownbar(run));
     if (run.midi.ngapitems != ngap) fp.gapseen = true;
 }
 

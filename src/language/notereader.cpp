@@ -59,7 +59,7 @@ void spmidicommand(Run& run) {
     place.nstaff = sm.nstaff;
     place.lenbar = sm.lenbar;
     place.mtrden = sm.mtrden;
-    readmidicmd(run, sm.line, sm.col, sm.ch, place);
+    readmidicmd(run.io, run.src, run.midi, sm.line, sm.col, sm.ch, place);
 }
 
 void spmidimeter(Run& run) {

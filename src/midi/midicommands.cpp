@@ -271,16 +271,16 @@ void midicmd(Io& io, SourceStore& st, MidiState& m, Line& line, int& col, char& 
     r.run();
 }
 
-void checkmidicmd(Run& run, Line& line, int& col, char& ch, int nstaff, int bar) {
-    run.midi.midion = true;
+void checkmidicmd(Io& io, SourceStore& st, MidiState& m, Line& line, int& col, char& ch, int nstaff, int bar) {
+    m.midion = true;
     MidiCmdPlace place;
     place.nstaff = nstaff;
     place.bar = bar;
-    midicmd(run.io, run.src, run.midi, line, col, ch, place, true);
+    midicmd(io, st, m, line, col, ch, place, true);
 }
 
-void readmidicmd(Run& run, Line& line, int& col, char& ch, const MidiCmdPlace& place) {
-    midicmd(run.io, run.src, run.midi, line, col, ch, place, false);
+void readmidicmd(Io& io, SourceStore& st, MidiState& m, Line& line, int& col, char& ch, const MidiCmdPlace& place) {
+    midicmd(io, st, m, line, col, ch, place, false);
 }
 
 }  // namespace qtv

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "../include/midi.h"
-#include "../include/run.h"
 #include "../include/source.h"
 
 namespace qtv {
@@ -24,9 +23,9 @@ void midicmd(Io& io, SourceStore& st, MidiState& m, Line& line, int& col, char& 
              bool checkonly);
 
 // First pass: checks the command and turns MIDI output on.
-void checkmidicmd(Run& run, Line& line, int& col, char& ch, int nstaff, int bar);
+void checkmidicmd(Io& io, SourceStore& st, MidiState& m, Line& line, int& col, char& ch, int nstaff, int bar);
 
 // Second pass: stores the settings and records the events.
-void readmidicmd(Run& run, Line& line, int& col, char& ch, const MidiCmdPlace& place);
+void readmidicmd(Io& io, SourceStore& st, MidiState& m, Line& line, int& col, char& ch, const MidiCmdPlace& place);
 
 }  // namespace qtv

@@ -153,8 +153,8 @@ MidiInstruments midiinstruments(const Header& hdr) {
     return inst;
 }
 
-void assignchan(Run& run) { assignchan(run.io, run.midi, run.hdr.nstaff); }
-
-void writemidifile(Run& run) { writemidifile(run.io, run.midi, run.job, midiinstruments(run.hdr)); }
+void writemidifile(Io& io, const MidiState& m, const Job& job, const Header& hdr) {
+    writemidifile(io, m, job, midiinstruments(hdr));
+}
 
 }  // namespace qtv

@@ -6,7 +6,7 @@
 
 #include "../include/job.h"
 #include "../include/midi.h"
-#include "../include/run.h"
+#include "../include/header.h"
 #include "../include/source.h"
 
 namespace qtv {
@@ -33,9 +33,7 @@ void writemidifile(Io& io, const MidiState& m, const Job& job, const MidiInstrum
 // The staves and instrument names of the header.
 MidiInstruments midiinstruments(const Header& hdr);
 
-// Driver calls of a run with MIDI output (midion): assignchan before the
-// second pass, writemidifile after it.
-void assignchan(Run& run);
-void writemidifile(Run& run);
+// Driver call of a run with MIDI output (midion), after the second pass.
+void writemidifile(Io& io, const MidiState& m, const Job& job, const Header& hdr);
 
 }  // namespace qtv

@@ -12,6 +12,7 @@
 #include "include/runstop.h"
 #include "layout/firstpass.h"
 #include "midi/midifile.h"
+#include "midi/recorder.h"
 #include "source/outfiles.h"
 #include "source/store.h"
 #include "testutil.h"
@@ -38,9 +39,9 @@ struct Compiled {
             bool firstcall = true;
             qtv::firstpass(r, firstcall);
             if (psslurs) r.opt.fontslur = false;
-            if (r.midi.midion) qtv::assignchan(r);
+            if (r.midi.midion) qtv::assignchan(r.io, r.midi, r.hdr.nstaff);
             qtv::secondpass(r, true);
-            if (r.midi.midion) qtv::writemidifile(r);
+            if (r.midi.midion) qtv::writemidifile(r.io, r.midi, r.job, r.hdr);
             qtv::commitoutputs(r.io);
         } catch (const qtv::RunStop& s) {
             status = s.status;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "include/run.h"
 #include "midi/recorder.h"
 #include "source/outfiles.h"
 #include "miditest.h"
@@ -175,9 +176,9 @@ TEST(MidiFile, DriverCallsTakeStavesAndNamesFromTheHeader) {
     run->hdr.noinst = 1;
     run->hdr.nsperi(1) = 2;
     run->hdr.instname(1).assign("Piano");
-    qtv::assignchan(*run);
+    qtv::assignchan(run->io, run->midi, run->hdr.nstaff);
     EXPECT_EQ(run->midi.nmidtrk, 2);
-    qtv::writemidifile(*run);
+    qtv::writemidifile(run->io, run->midi, run->job, run->hdr);
     qtv::commitoutputs(run->io);
     auto csv = miditest::midicsv(dir / "solo.mid");
     // Both staves belong to the one instrument and carry its trimmed name.
