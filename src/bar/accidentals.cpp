@@ -45,19 +45,19 @@ void accmacro(Io& io, int& lastoct, int shift, int voffset, std::string& out, st
     if (shift != 0) out += "}";
 }
 
-void writemainaccidental(Run& run, int ivx, int ip) {
-    const ScoreModel& sm = run.sm;
+void writemainaccidental(const BarContext& ctx, int ivx, int ip) {
+    const ScoreModel& sm = ctx.sm;
     const std::uint32_t fa = sm.flgacc(ivx, ip);
     const int field = readfield(fa, kAccHShiftField);
     int shift = field == 0 ? 0 : field - kAccShiftZero;
     // A main note set off to the left without a chord takes its accidental
     // a little further left with it.
     if (bittest(sm.flgchd(ivx, ip), kMainLeftBit) && !bittest(sm.flgchd(ivx, ip), kChordBit)) shift -= 5;
-    const int iv = staffof(run.io, run.sm, ivx);
+    const int iv = staffof(ctx.io, ctx.sm, ivx);
     std::string text;
-    accmacro(run.io, run.bs.lastoct, shift, readfield(fa, kAccVShiftField), text, fa, sm.notelev(ivx, ip),
-             notemid(run, iv, ivx, ip), bittest(sm.flgrest(ivx, ip), kOptCBit));
-    addtexstr(run.tex, text);
+    accmacro(ctx.io, ctx.bs.lastoct, shift, readfield(fa, kAccVShiftField), text, fa, sm.notelev(ivx, ip),
+             notemid(ctx, iv, ivx, ip), bittest(sm.flgrest(ivx, ip), kOptCBit));
+    addtexstr(ctx.tex, text);
 }
 
 }  // namespace qtv

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../include/run.h"
+#include "../include/barcontext.h"
 
 namespace qtv {
 
@@ -27,6 +27,6 @@ void accmacro(Io& io, int& lastoct, int shift, int voffset, std::string& out, st
               int mid, bool cflag);
 
 // The accidental of main note ip of voice ivx, appended to the output line.
-void writemainaccidental(Run& run, int ivx, int ip);
+void writemainaccidental(const BarContext& ctx, int ivx, int ip);
 
 }  // namespace qtv

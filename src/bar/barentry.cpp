@@ -27,13 +27,13 @@ BarSetup barsetupof(const WriterState& ws, const ScoreModel& sm, const MidiState
     return su;
 }
 
-void typesetbarnotes(Run& run, int ibar, int barlength) {
-    run.bs.setup = barsetupof(run.ws, run.sm, run.midi, ibar, barlength);
-    run.bm.slopescale = run.ws.slopescale;
-    bartimeline(run);
-    makeabar(run);
+void typesetbarnotes(const BarContext& ctx, int ibar, int barlength) {
+    ctx.bs.setup = barsetupof(ctx.ws, ctx.sm, ctx.midi, ibar, barlength);
+    ctx.bm.slopescale = ctx.ws.slopescale;
+    bartimeline(ctx);
+    makeabar(ctx);
     // The multibar rest's extra space is used once.
-    run.ws.mbrextra = run.bs.setup.mbrextra;
+    ctx.ws.mbrextra = ctx.bs.setup.mbrextra;
 }
 
 }  // namespace qtv

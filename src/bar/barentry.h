@@ -2,7 +2,7 @@
 // current block, from its timeline to its TeX.
 #pragma once
 
-#include "../include/run.h"
+#include "../include/barcontext.h"
 
 namespace qtv {
 
@@ -13,6 +13,6 @@ BarSetup barsetupof(const WriterState& ws, const ScoreModel& sm, const MidiState
 
 // Builds the timeline and beams of bar ibar and writes its TeX. The bar's
 // notes must already be numbered from 1 in every voice.
-void typesetbarnotes(Run& run, int ibar, int barlength);
+void typesetbarnotes(const BarContext& ctx, int ibar, int barlength);
 
 }  // namespace qtv

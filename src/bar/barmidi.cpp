@@ -9,58 +9,58 @@ namespace qtv {
 namespace {
 
 // The MIDI track of a voice, -1 when it has none.
-int voicetrack(Run& run, int ivx) {
-    int iv = staffof(run.io, run.sm, ivx);
-    return miditrack(run.midi, iv, ivx > run.sm.nstaff ? 2 : 1);
+int voicetrack(const BarContext& ctx, int ivx) {
+    int iv = staffof(ctx.io, ctx.sm, ivx);
+    return miditrack(ctx.midi, iv, ivx > ctx.sm.nstaff ? 2 : 1);
 }
 
 }  // namespace
 
-void midibarstartcall(Run& run) {
-    midikeyinbar(run.io, run.midi);
-    for (int iv = 1; iv <= run.sm.nstaff; ++iv)
-        for (int j = 1; j <= run.sm.nvmx(iv); ++j) {
-            int t = voicetrack(run, run.sm.ivmx(iv, j));
-            if (t >= 0) midibarstart(run.midi, t);
+void midibarstartcall(const BarContext& ctx) {
+    midikeyinbar(ctx.io, ctx.midi);
+    for (int iv = 1; iv <= ctx.sm.nstaff; ++iv)
+        for (int j = 1; j <= ctx.sm.nvmx(iv); ++j) {
+            int t = voicetrack(ctx, ctx.sm.ivmx(iv, j));
+            if (t >= 0) midibarstart(ctx.midi, t);
         }
 }
 
-void midinotecall(Run& run, int ivx, int ip) {
-    int t = voicetrack(run, ivx);
+void midinotecall(const BarContext& ctx, int ivx, int ip) {
+    int t = voicetrack(ctx, ivx);
     if (t < 0) return;
-    const ScoreModel& sm = run.sm;
+    const ScoreModel& sm = ctx.sm;
     int k = readfield(sm.flgchd(ivx, ip), kTimeEntryField);
-    double d = k >= 1 && k <= run.bs.ntimed ? run.bs.tdur(k) : sm.notedur(ivx, ip);
+    double d = k >= 1 && k <= ctx.bs.ntimed ? ctx.bs.tdur(k) : sm.notedur(ivx, ip);
     int acc = readfield(sm.flgacc(ivx, ip), kAccCodeField);
-    midinote(run.io, run.midi, t, sm.notelev(ivx, ip), acc, midinotekey(run, ivx, ip), d,
+    midinote(ctx.io, ctx.midi, t, sm.notelev(ivx, ip), acc, midinotekey(ctx, ivx, ip), d,
              isrest(sm, ivx, ip), false);
 }
 
-int midinotekey(Run& run, int ivx, int ip) {
-    int k = readfield(run.sm.flgchd(ivx, ip), kTimeEntryField);
-    double inbar = k >= 1 && k <= run.bs.ntimed ? run.bs.ttime(k) : 0.0;
-    return midikeyat(run.midi, inbar, run.ws.keysig);
+int midinotekey(const BarContext& ctx, int ivx, int ip) {
+    int k = readfield(ctx.sm.flgchd(ivx, ip), kTimeEntryField);
+    double inbar = k >= 1 && k <= ctx.bs.ntimed ? ctx.bs.ttime(k) : 0.0;
+    return midikeyat(ctx.midi, inbar, ctx.ws.keysig);
 }
 
-void midibarendcall(Run& run) {
-    const BarSetup& su = run.bs.setup;
-    if (su.mbrnbars > 1) midimultibarrest(run.io, run.midi, (su.mbrnbars - 1) * su.lenbar);
-    midibarend(run.midi, su.lenbar);
-    if (run.bs.setup.pickupbar) midiendpickup(run.io, run.midi, run.ws.mtrnum, run.ws.mtrden);
+void midibarendcall(const BarContext& ctx) {
+    const BarSetup& su = ctx.bs.setup;
+    if (su.mbrnbars > 1) midimultibarrest(ctx.io, ctx.midi, (su.mbrnbars - 1) * su.lenbar);
+    midibarend(ctx.midi, su.lenbar);
+    if (ctx.bs.setup.pickupbar) midiendpickup(ctx.io, ctx.midi, ctx.ws.mtrnum, ctx.ws.mtrden);
 }
 
-void miditienotecall(Run& run, int ivx) {
-    if (voicetrack(run, ivx) >= 0) miditiecall(run.midi);
+void miditienotecall(const BarContext& ctx, int ivx) {
+    if (voicetrack(ctx, ivx) >= 0) miditiecall(ctx.midi);
 }
 
-void miditiestartcall(Run& run, int ivx, int L, bool endedtoo) {
-    int t = voicetrack(run, ivx);
-    if (t >= 0) miditiestart(run.midi, t, L, endedtoo);
+void miditiestartcall(const BarContext& ctx, int ivx, int L, bool endedtoo) {
+    int t = voicetrack(ctx, ivx);
+    if (t >= 0) miditiestart(ctx.midi, t, L, endedtoo);
 }
 
-void miditieendcall(Run& run, int ivx, int L) {
-    int t = voicetrack(run, ivx);
-    if (t >= 0) miditieend(run.midi, t, L);
+void miditieendcall(const BarContext& ctx, int ivx, int L) {
+    int t = voicetrack(ctx, ivx);
+    if (t >= 0) miditieend(ctx.midi, t, L);
 }
 
 }  // namespace qtv

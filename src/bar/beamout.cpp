@@ -30,41 +30,41 @@ char otherdir(char dir) { return dir == 'u' ? 'l' : 'u'; }
 int clampslope(int s) { return std::clamp(s, -9, 9); }
 
 // "AT": unbeamed xtuplets take the number form of the tuplet macros.
-bool xnumtform(const Run& run) { return run.ws.tuplets; }
+bool xnumtform(const BarContext& ctx) { return ctx.ws.tuplets; }
 
 int curfirst(const BeamState& bm, int ivx) { return bm.beamfirst(ivx, bm.curbeam(ivx)); }
 int curlast(const BeamState& bm, int ivx) { return bm.beamlast(ivx, bm.curbeam(ivx)); }
 char curdir(const BeamState& bm, int ivx) { return bm.beamdir(ivx, bm.curbeam(ivx)); }
 
 // Levels per xpos unit are turned into slope codes by the system's scale.
-double slopescale(const Run& run) { return run.bm.slopescale; }
+double slopescale(const BarContext& ctx) { return ctx.bm.slopescale; }
 
 // Rise in levels of a slope code over x xpos units. A system without a
 // scale (no line width known) draws every beam flat.
-double rise(const Run& run, int slope, double x) {
-    double scale = slopescale(run);
+double rise(const BarContext& ctx, int slope, double x) {
+    double scale = slopescale(ctx);
     return scale > 0.0 ? slope * x / scale : 0.0;
 }
 
 // Height of the beam line at x (in xpos units from the beam's first note).
-double lineat(const Run& run, int ivx, double x) {
-    return run.bm.beamheight(ivx) + rise(run, run.bm.beamslope(ivx), x);
+double lineat(const BarContext& ctx, int ivx, double x) {
+    return ctx.bm.beamheight(ivx) + rise(ctx, ctx.bm.beamslope(ivx), x);
 }
 
 // Number of beams of the neighbouring note, stepping over one rest but not
 // out of the beam.
-int prevmult(const Run& run, int ivx, int ip, bool& restart) {
-    const ScoreModel& sm = run.sm;
+int prevmult(const BarContext& ctx, int ivx, int ip, bool& restart) {
+    const ScoreModel& sm = ctx.sm;
     int j = ip - 1;
-    if (isrest(sm, ivx, j) && j > curfirst(run.bm, ivx)) --j;
+    if (isrest(sm, ivx, j) && j > curfirst(ctx.bm, ivx)) --j;
     restart = bittest(sm.flgbeam(ivx, j), kFbRestartBit);
     return beammult(sm, ivx, j);
 }
 
-int nextmult(const Run& run, int ivx, int ip) {
-    const ScoreModel& sm = run.sm;
+int nextmult(const BarContext& ctx, int ivx, int ip) {
+    const ScoreModel& sm = ctx.sm;
     int j = ip + 1;
-    if (isrest(sm, ivx, j) && j < curlast(run.bm, ivx)) ++j;
+    if (isrest(sm, ivx, j) && j < curlast(ctx.bm, ivx)) ++j;
     return beammult(sm, ivx, j);
 }
 
@@ -86,9 +86,9 @@ std::string secondpitch(const std::string& code, bool bracedletter) {
 }
 
 // "\qb", dots, reference number and pitch code of a note hanging on a beam.
-void appendqb(Run& run, const BarClock& clk, int ivx, int ip, int ref, const std::string& dots,
+void appendqb(const BarContext& ctx, const BarClock& clk, int ivx, int ip, int ref, const std::string& dots,
               bool firstnote, int& lastoct, std::string& notestr) {
-    std::string code = notename(lastoct, shownlevel(run.sm, ivx, ip), midat(run, clk, ivx, ip));
+    std::string code = notename(lastoct, shownlevel(ctx.sm, ivx, ip), midat(ctx, clk, ivx, ip));
     notestr += "\\qb" + dots + numarg(ref % 12) + code;
     if (dots == "m") notestr += secondpitch(code, firstnote);
 }
@@ -107,9 +107,9 @@ void continuation(const BeamState& bm, int ivx, int& ref, char& letter) {
 }
 
 // The non-rest notes of the beam and the points where it resumes.
-void listnotes(Run& run, const BarClock& clk, int ivx, Table<int, kBeamNotes>& resumeat) {
-    BeamState& bm = run.bm;
-    const ScoreModel& sm = run.sm;
+void listnotes(const BarContext& ctx, const BarClock& clk, int ivx, Table<int, kBeamNotes>& resumeat) {
+    BeamState& bm = ctx.bm;
+    const ScoreModel& sm = ctx.sm;
     BeamNoteList& l = bm.list(ivx);
     l = BeamNoteList{};
     bm.nresume(ivx) = 0;
@@ -129,9 +129,9 @@ void listnotes(Run& run, const BarClock& clk, int ivx, Table<int, kBeamNotes>& r
 
 // The xtuplets that open and close within the beam. The number stands over
 // the middle note, or halfway between the two middle notes of an even count.
-void listxtuplets(Run& run, const BarClock& clk, int ivx) {
-    BeamState& bm = run.bm;
-    const ScoreModel& sm = run.sm;
+void listxtuplets(const BarContext& ctx, const BarClock& clk, int ivx) {
+    BeamState& bm = ctx.bm;
+    const ScoreModel& sm = ctx.sm;
     BeamXtuplets& xt = bm.xtup(ivx);
     xt = BeamXtuplets{};
     int open = 0;
@@ -182,17 +182,17 @@ double medianslope(const BeamNoteList& l) {
     return upper;
 }
 
-int meanheight(const Run& run, int ivx, int slope) {
-    const BeamNoteList& l = run.bm.list(ivx);
-    return static_cast<int>(nint((l.sumy - rise(run, slope, l.sumx)) / l.n));
+int meanheight(const BarContext& ctx, int ivx, int slope) {
+    const BeamNoteList& l = ctx.bm.list(ivx);
+    return static_cast<int>(nint((l.sumy - rise(ctx, slope, l.sumx)) / l.n));
 }
 
 // Stems of at least the shortest length, and a least-squares refit when the
 // stems come out too long on average.
-void fitstems(Run& run, int ivx, int dir, bool hopt) {
-    BeamState& bm = run.bm;
+void fitstems(const BarContext& ctx, int ivx, int dir, bool hopt) {
+    BeamState& bm = ctx.bm;
     const BeamNoteList& l = bm.list(ivx);
-    const ScoreModel& sm = run.sm;
+    const ScoreModel& sm = ctx.sm;
     int m1 = beammult(sm, ivx, l.ip(1));
     double q0 = 100.0;
     double sums = 0.0;
@@ -200,7 +200,7 @@ void fitstems(Run& run, int ivx, int dir, bool hopt) {
     Table<double, kBeamNotes> stem;
     for (int i = 1; i <= l.n; ++i) {
         int mi = beammult(sm, ivx, l.ip(i));
-        double li = lineat(run, ivx, l.x(i)) + dir * (kBeamStem + 1.1 * (m1 - mi));
+        double li = lineat(ctx, ivx, l.x(i)) + dir * (kBeamStem + 1.1 * (m1 - mi));
         stem(i) = li - l.y(i);
         q0 = std::min(q0, stem(i) * dir);
         sums += stem(i);
@@ -217,28 +217,28 @@ void fitstems(Run& run, int ivx, int dir, bool hopt) {
     double slast = stem(l.n) + delta;
     if (std::fabs(sfirst) >= kBeamFitStem && std::fabs(slast) >= kBeamFitStem) return;
     double q = sums2 + 2.0 * delta * sums + delta * delta;
-    if (std::sqrt(q / l.n) > kBeamFitStem) beamrefit(run, ivx, dir);
+    if (std::sqrt(q / l.n) > kBeamFitStem) beamrefit(ctx, ivx, dir);
 }
 
 // A beam may not lie too far on the wrong side of the middle line at either
 // end.
-void middlelimit(Run& run, const BarClock& clk, int ivx, int dir, bool hopt) {
-    BeamState& bm = run.bm;
+void middlelimit(const BarContext& ctx, const BarClock& clk, int ivx, int dir, bool hopt) {
+    BeamState& bm = ctx.bm;
     const BeamNoteList& l = bm.list(ivx);
-    int m1 = beammult(run.sm, ivx, l.ip(1));
+    int m1 = beammult(ctx.sm, ivx, l.ip(1));
     double f = 1.1 * (m1 - 1);
-    int midfirst = midat(run, clk, ivx, l.ip(1));
-    int midlast = midat(run, clk, ivx, l.ip(l.n));
+    int midfirst = midat(ctx, clk, ivx, l.ip(1));
+    int midlast = midat(ctx, clk, ivx, l.ip(l.n));
     double xn = l.x(l.n);
     bool atfirst = (bm.beamheight(ivx) - midfirst) * dir + f + 7.0 < 0;
-    bool atlast = (lineat(run, ivx, xn) - midlast) * dir + f + 7.0 < 0;
+    bool atlast = (lineat(ctx, ivx, xn) - midlast) * dir + f + 7.0 < 0;
     if (!atfirst && !atlast) return;
-    double yend = lineat(run, ivx, xn);
+    double yend = lineat(ctx, ivx, xn);
     if (atfirst) bm.beamheight(ivx) = static_cast<int>(nint(midfirst - (f + 7.0) * dir));
     if (atlast) yend = static_cast<double>(nint(midlast - (f + 7.0) * dir));
     if (!hopt && l.n > 1 && std::fabs(xn) > 1e-9)
         bm.beamslope(ivx) =
-            static_cast<int>(nint((yend - bm.beamheight(ivx)) * slopescale(run) / xn));
+            static_cast<int>(nint((yend - bm.beamheight(ivx)) * slopescale(ctx) / xn));
 }
 
 // Clearance levels for the ornaments and dynamics on the notes of the beam,
@@ -268,16 +268,16 @@ std::uint32_t* outerchordnote(ScoreModel& sm, int ivx, int ip, char dir) {
     return word;
 }
 
-void markclearance(Run& run, const BarClock& clk, int ivx, char dir) {
-    BeamState& bm = run.bm;
-    ScoreModel& sm = run.sm;
+void markclearance(const BarContext& ctx, const BarClock& clk, int ivx, char dir) {
+    BeamState& bm = ctx.bm;
+    ScoreModel& sm = ctx.sm;
     const BeamNoteList& l = bm.list(ivx);
-    int top = midat(run, clk, ivx, curfirst(bm, ivx)) + 5;
+    int top = midat(ctx, clk, ivx, curfirst(bm, ivx)) + 5;
     for (int k = 1; k <= l.n; ++k) {
         int ip = l.ip(k);
         std::uint32_t& orn = sm.flgorn(ivx, ip);
         if (!bittest(orn, kOrnamentedBit)) continue;
-        double lk = lineat(run, ivx, l.x(k));
+        double lk = lineat(ctx, ivx, l.x(k));
         int above = std::max(top, static_cast<int>(nint(lk + kBeamStem - 1.0)));
         int below = std::min(top - 10, static_cast<int>(nint(lk - kBeamStem + 1.0)));
         if (bittest(sm.flgrest(ivx, ip), kDynBit) && dir == 'l') {
@@ -299,28 +299,28 @@ void markclearance(Run& run, const BarClock& clk, int ivx, char dir) {
 }
 
 // How far below staff 1 the beam reaches at the notes that carry figures.
-void figuredepth(Run& run, const BarClock& clk, int ivx, int m1) {
-    if (ivx != 1 || !run.ws.lay.figures) return;
-    BeamState& bm = run.bm;
+void figuredepth(const BarContext& ctx, const BarClock& clk, int ivx, int m1) {
+    if (ivx != 1 || !ctx.ws.lay.figures) return;
+    BeamState& bm = ctx.bm;
     const BeamNoteList& l = bm.list(ivx);
     double lowest = 100.0;
     for (int k = 1; k <= l.n; ++k) {
-        if (!run.sm.figflag(l.ip(k))) continue;
+        if (!ctx.sm.figflag(l.ip(k))) continue;
         double low = curdir(bm, ivx) == 'u'
-                         ? run.sm.notelev(1, l.ip(k))
-                         : lineat(run, ivx, l.x(k)) - kBeamStem - 1.2 * (m1 - 1);
+                         ? ctx.sm.notelev(1, l.ip(k))
+                         : lineat(ctx, ivx, l.x(k)) - kBeamStem - 1.2 * (m1 - 1);
         lowest = std::min(lowest, low);
     }
     if (lowest > 99.0) return;
-    int mid = midat(run, clk, 1, curfirst(bm, ivx));
-    run.ws.figdrop = std::max(run.ws.figdrop, static_cast<int>(nint(mid - 4 - lowest + 5.01)));
+    int mid = midat(ctx, clk, 1, curfirst(bm, ivx));
+    ctx.ws.figdrop = std::max(ctx.ws.figdrop, static_cast<int>(nint(mid - 4 - lowest + 5.01)));
 }
 
 // Forced-beam numbers of the beam's first note: height and slope changes
 // and extra beam levels opened and closed at once. Returns the extra levels.
-int forcednumbers(Run& run, int ivx, int ip) {
-    BeamState& bm = run.bm;
-    const ScoreModel& sm = run.sm;
+int forcednumbers(const BarContext& ctx, int ivx, int ip) {
+    BeamState& bm = ctx.bm;
+    const ScoreModel& sm = ctx.sm;
     std::uint32_t fc = sm.flgchd(ivx, ip);
     int a1 = readfield(fc, kFbHeightField);
     int a2 = readfield(fc, kFbSlopeField);
@@ -333,7 +333,7 @@ int forcednumbers(Run& run, int ivx, int ip) {
             bm.beamslope(ivx) = clampslope(bm.beamslope(ivx) + a2 - 30);
             for (int j = 1; j <= bm.nresume(ivx); ++j)
                 bm.resumeheight(ivx, j) =
-                    static_cast<int>(lineat(run, ivx, bm.resumex(ivx, j)));
+                    static_cast<int>(lineat(ctx, ivx, bm.resumex(ivx, j)));
         }
     }
     return readfield(sm.flgbeam(ivx, ip), kFbThirdField);
@@ -358,9 +358,9 @@ bool xtupdotted(const ScoreModel& sm, int ivx, int ip) {
 // Where a note stands in an xtuplet written without beam.
 enum class XtupRole { first, middle, last };
 
-[[noreturn]] void xtupmultstop(Run& run, XtupRole role) {
-    conraw(run.io, "");
-    conmsg(run.io, role == XtupRole::first ? "(Error in beamn1, send source to Dr. Rix)"
+[[noreturn]] void xtupmultstop(const BarContext& ctx, XtupRole role) {
+    conraw(ctx.io, "");
+    conmsg(ctx.io, role == XtupRole::first ? "(Error in beamn1, send source to Dr. Rix)"
                    : role == XtupRole::last ? "(Error in beamend, send source to Dr. Rix)"
                                             : "(Error in beammid, send source to Dr. Rix)");
     throw RunStop{1, ""};
@@ -386,28 +386,28 @@ std::string xtuphead(int m, char dir, bool afterdot) {
 
 // A note of an xtuplet whose notes are not joined by a beam, each written
 // on its own; appended to notestr.
-void unbeamednote(Run& run, const BarClock& clk, int ivx, int ip, XtupRole role, int& lastoct,
+void unbeamednote(const BarContext& ctx, const BarClock& clk, int ivx, int ip, XtupRole role, int& lastoct,
                   std::string& notestr) {
-    const ScoreModel& sm = run.sm;
+    const ScoreModel& sm = ctx.sm;
     int m = beammult(sm, ivx, ip);
     bool afterdot = role != XtupRole::first && ip > 1 && xtupdotted(sm, ivx, ip - 1);
     if (isrest(sm, ivx, ip)) {
-        notestr += singlenote(run, clk, ivx, ip, xtupshare(m), lastoct);
+        notestr += singlenote(ctx, clk, ivx, ip, xtupshare(m), lastoct);
         return;
     }
-    if (m < -3 || m > 3) xtupmultstop(run, role);
+    if (m < -3 || m > 3) xtupmultstop(ctx, role);
     bool formf = bittest(sm.flgacc(ivx, ip), kXtupFBit);
     bool dot = xtupdotted(sm, ivx, ip);
     if (bittest(sm.flgbeam(ivx, ip), kStemForcedBit)) {
         int dur = xtupshare(m);
         if (formf || dot) dur = dur * 3 / 2;
         if (afterdot) dur /= 2;
-        notestr += singlenote(run, clk, ivx, ip, dur, lastoct);
+        notestr += singlenote(ctx, clk, ivx, ip, dur, lastoct);
         return;
     }
-    notestr += "\\" + xtuphead(m, curdir(run.bm, ivx), afterdot);
+    notestr += "\\" + xtuphead(m, curdir(ctx.bm, ivx), afterdot);
     if ((role == XtupRole::first && (formf || dot)) || (role == XtupRole::middle && dot)) notestr += "p";
-    notestr += paddednote(lastoct, shownlevel(sm, ivx, ip), midat(run, clk, ivx, ip));
+    notestr += paddednote(lastoct, shownlevel(sm, ivx, ip), midat(ctx, clk, ivx, ip));
 }
 
 // An xtuplet is drawn with a beam unless one of the beam's notes has no beam
@@ -435,12 +435,12 @@ std::string xtupstartrest(int m) {
 // xtuplet's rest with its share) and the beam starts at the next note.
 // When that is a rest too, an xtuplet's start moves on to it, without a
 // second number.
-void restbeforebeam(Run& run, const BarClock& clk, int ivx, int ip, bool xtup, int& lastoct,
+void restbeforebeam(const BarContext& ctx, const BarClock& clk, int ivx, int ip, bool xtup, int& lastoct,
                     std::string& notestr) {
-    BeamState& bm = run.bm;
-    ScoreModel& sm = run.sm;
+    BeamState& bm = ctx.bm;
+    ScoreModel& sm = ctx.sm;
     int dur = xtup ? xtupshare(beammult(sm, ivx, ip)) : sm.notedur(ivx, ip);
-    notestr += singlenote(run, clk, ivx, ip, dur, lastoct);
+    notestr += singlenote(ctx, clk, ivx, ip, dur, lastoct);
     int next = ip + 1;
     bm.beamfirst(ivx, bm.curbeam(ivx)) = next;
     if (!isrest(sm, ivx, next)) {
@@ -454,23 +454,23 @@ void restbeforebeam(Run& run, const BarClock& clk, int ivx, int ip, bool xtup, i
 // The start of an xtuplet at the beam's first note: its number, whether it
 // is drawn with a beam, and a rest that opens it. Returns true when the
 // beam start has nothing more to write.
-bool xtupletstart(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr) {
-    BeamState& bm = run.bm;
+bool xtupletstart(const BarContext& ctx, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr) {
+    BeamState& bm = ctx.bm;
     BeamXtuplets& xt = bm.xtup(ivx);
     bm.xtupflag(ivx) = true;
     // A start moved on from a rest is still the same xtuplet.
     if (bm.xtupstate(ivx) != 1 || xt.started == 0) ++xt.started;
-    bm.beamdrawn(ivx) = xtupbeamed(run.sm, bm, ivx);
-    xtupletmark(run, clk, ivx, ip, xt.started, true, lastoct, notestr);
+    bm.beamdrawn(ivx) = xtupbeamed(ctx.sm, bm, ivx);
+    xtupletmark(ctx, clk, ivx, ip, xt.started, true, lastoct, notestr);
     if (!bm.beamdrawn(ivx)) {
         if (bm.xtupstate(ivx) == 1) {
-            notestr += xtupstartrest(beammult(run.sm, ivx, ip));
+            notestr += xtupstartrest(beammult(ctx.sm, ivx, ip));
             bm.xtupstate(ivx) = 0;
         }
         return true;
     }
     if (bm.xtupstate(ivx) != 1) return false;
-    restbeforebeam(run, clk, ivx, ip, true, lastoct, notestr);
+    restbeforebeam(ctx, clk, ivx, ip, true, lastoct, notestr);
     return true;
 }
 
@@ -485,8 +485,8 @@ void beammacro(BeamState& bm, std::string& notestr, int m, char kind, char dir, 
     notestr += numarg(ref % 12);
 }
 
-void beamrefit(Run& run, int ivx, int dir) {
-    BeamState& bm = run.bm;
+void beamrefit(const BarContext& ctx, int ivx, int dir) {
+    BeamState& bm = ctx.bm;
     const BeamNoteList& l = bm.list(ivx);
     double sxy = 0.0;
     double sxx = 0.0;
@@ -497,41 +497,41 @@ void beamrefit(Run& run, int ivx, int dir) {
     double den = l.n * sxx - l.sumx * l.sumx;
     double slope = std::fabs(den) < 1e-9 ? 0.0 : (l.n * sxy - l.sumx * l.sumy) / den;
     bm.beamfitslope(ivx) = slope;
-    bm.beamslope(ivx) = clampslope(static_cast<int>(nint(0.5 * slopescale(run) * slope)));
-    bm.beamheight(ivx) = meanheight(run, ivx, bm.beamslope(ivx));
+    bm.beamslope(ivx) = clampslope(static_cast<int>(nint(0.5 * slopescale(ctx) * slope)));
+    bm.beamheight(ivx) = meanheight(ctx, ivx, bm.beamslope(ivx));
     double q = 100.0;
     for (int i = 1; i <= l.n; ++i)
-        q = std::min(q, (lineat(run, ivx, l.x(i)) + kBeamStem * dir - l.y(i)) * dir);
+        q = std::min(q, (lineat(ctx, ivx, l.x(i)) + kBeamStem * dir - l.y(i)) * dir);
     if (q < kBeamMinStem)
         bm.beamheight(ivx) = static_cast<int>(nint(bm.beamheight(ivx) + (kBeamMinStem - q) * dir));
 }
 
-void beamgeom(Run& run, const BarClock& clk, int ivx) {
-    BeamState& bm = run.bm;
+void beamgeom(const BarContext& ctx, const BarClock& clk, int ivx) {
+    BeamState& bm = ctx.bm;
     Table<int, kBeamNotes> resumeat;
-    listnotes(run, clk, ivx, resumeat);
-    listxtuplets(run, clk, ivx);
+    listnotes(ctx, clk, ivx, resumeat);
+    listxtuplets(ctx, clk, ivx);
     const BeamNoteList& l = bm.list(ivx);
     // A beam that opens on a rest is drawn from its first note.
-    if (isrest(run.sm, ivx, curfirst(bm, ivx)) && l.n > 0) bm.xtupstate(ivx) = 1;
+    if (isrest(ctx.sm, ivx, curfirst(bm, ivx)) && l.n > 0) bm.xtupstate(ivx) = 1;
     bm.beamslope(ivx) = 0;
     bm.beamfitslope(ivx) = 0.0;
     // A beam over rests alone lies flat on the middle line.
-    bm.beamheight(ivx) = midat(run, clk, ivx, curfirst(bm, ivx));
+    bm.beamheight(ivx) = midat(ctx, clk, ivx, curfirst(bm, ivx));
     if (l.n == 0) return;
     int dir = dirnum(curdir(bm, ivx));
-    bool hopt = bittest(run.sm.flgbeam(ivx, l.ip(1)), kFbHBit);
+    bool hopt = bittest(ctx.sm.flgbeam(ivx, l.ip(1)), kFbHBit);
     if (!hopt && l.n > 1) {
         double median = medianslope(l);
         bm.beamfitslope(ivx) = median;
-        bm.beamslope(ivx) = clampslope(static_cast<int>(nint(0.5 * slopescale(run) * median)));
+        bm.beamslope(ivx) = clampslope(static_cast<int>(nint(0.5 * slopescale(ctx) * median)));
     }
-    bm.beamheight(ivx) = meanheight(run, ivx, bm.beamslope(ivx));
-    fitstems(run, ivx, dir, hopt);
-    middlelimit(run, clk, ivx, dir, hopt);
+    bm.beamheight(ivx) = meanheight(ctx, ivx, bm.beamslope(ivx));
+    fitstems(ctx, ivx, dir, hopt);
+    middlelimit(ctx, clk, ivx, dir, hopt);
     for (int j = 1; j <= bm.nresume(ivx); ++j) {
         bm.resumex(ivx, j) = l.x(resumeat(j));
-        bm.resumeheight(ivx, j) = static_cast<int>(nint(lineat(run, ivx, bm.resumex(ivx, j))));
+        bm.resumeheight(ivx, j) = static_cast<int>(nint(lineat(ctx, ivx, bm.resumex(ivx, j))));
     }
 }
 
@@ -545,11 +545,11 @@ bool beamresumes(const BeamState& bm, const ScoreModel& sm, int ivx, int ip) {
     return ip > curfirst(bm, ivx) && ip <= curlast(bm, ivx);
 }
 
-void beamstart(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr) {
-    BeamState& bm = run.bm;
-    const ScoreModel& sm = run.sm;
+void beamstart(const BarContext& ctx, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr) {
+    BeamState& bm = ctx.bm;
+    const ScoreModel& sm = ctx.sm;
     bool resume = beamresumes(bm, sm, ivx, ip);
-    if (bm.xtupstate(ivx) == 0 && !resume) beamgeom(run, clk, ivx);
+    if (bm.xtupstate(ivx) == 0 && !resume) beamgeom(ctx, clk, ivx);
     if (resume) {
         int j = ++bm.nresumeused(ivx);
         if (j <= bm.nresume(ivx)) bm.beamheight(ivx) = bm.resumeheight(ivx, j);
@@ -557,7 +557,7 @@ void beamstart(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std
     notestr.clear();
     bm.beamdrawn(ivx) = true;
     if (bittest(sm.flgrest(ivx, ip), kXtupStartBit) && bm.xtupstate(ivx) != 2 &&
-        xtupletstart(run, clk, ivx, ip, lastoct, notestr))
+        xtupletstart(ctx, clk, ivx, ip, lastoct, notestr))
         return;
     int first = curfirst(bm, ivx);
     int last = curlast(bm, ivx);
@@ -568,11 +568,11 @@ void beamstart(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std
         return;
     }
     if (bm.xtupstate(ivx) == 1) {
-        restbeforebeam(run, clk, ivx, ip, false, lastoct, notestr);
+        restbeforebeam(ctx, clk, ivx, ip, false, lastoct, notestr);
         return;
     }
     char dir = curdir(bm, ivx);
-    int t = forcednumbers(run, ivx, ip);
+    int t = forcednumbers(ctx, ivx, ip);
     std::string wrapper;
     bm.flipend(ivx) = false;
     if (bittest(sm.flgchd(ivx, ip), kInForcedBeamBit)) {
@@ -580,7 +580,7 @@ void beamstart(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std
         if (dir == 'u' && bm.beamheight(ivx) + 6 < lev) wrapper = "\\loff{";
         if (dir == 'l' && lev < bm.beamheight(ivx) - 6) wrapper = "\\roff{";
         double xn = bm.list(ivx).n > 0 ? bm.list(ivx).x(bm.list(ivx).n) : 0.0;
-        double end = lineat(run, ivx, xn) + (dir == 'u' ? 6 : -6);
+        double end = lineat(ctx, ivx, xn) + (dir == 'u' ? 6 : -6);
         int levlast = sm.notelev(ivx, last);
         bm.flipend(ivx) = dir == 'u' ? end < levlast : levlast < end;
     }
@@ -588,36 +588,36 @@ void beamstart(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std
     int m1 = beammult(sm, ivx, first);
     // Marks and figures are measured against the line as placed, once per beam.
     if (bm.nresumeused(ivx) == 0) {
-        figuredepth(run, clk, ivx, m1);
-        markclearance(run, clk, ivx, dir);
+        figuredepth(ctx, clk, ivx, m1);
+        markclearance(ctx, clk, ivx, dir);
     }
     beammacro(bm, notestr, m1 + t, 'i', dir, ivx);
     // The beam was placed from the rest that opens the xtuplet; it starts
     // at the first real note.
     if (bm.xtupstate(ivx) == 2) {
         if (bm.list(ivx).n > 0)
-            bm.beamheight(ivx) = static_cast<int>(nint(lineat(run, ivx, bm.list(ivx).x(1))));
+            bm.beamheight(ivx) = static_cast<int>(nint(lineat(ctx, ivx, bm.list(ivx).x(1))));
         bm.xtupstate(ivx) = 0;
     }
-    notestr += notename(lastoct, bm.beamheight(ivx), midat(run, clk, ivx, first));
+    notestr += notename(lastoct, bm.beamheight(ivx), midat(ctx, clk, ivx, first));
     notestr += slopearg(bm.beamslope(ivx));
     for (int k = m1 + t; k >= m1 + 1; --k) beammacro(bm, notestr, k, 't', dir, ivx);
     if (!wrapper.empty()) notestr += "}";
 }
 
-void beamn1(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr) {
-    BeamState& bm = run.bm;
-    const ScoreModel& sm = run.sm;
+void beamn1(const BarContext& ctx, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr) {
+    BeamState& bm = ctx.bm;
+    const ScoreModel& sm = ctx.sm;
     notestr.clear();
     if (bm.beamdrawn(ivx) && isrest(sm, ivx, ip)) return;
     if (!bm.beamdrawn(ivx) && bm.xtupflag(ivx)) {
         // The rest that opens the group was written by the beam start.
-        if (!isrest(sm, ivx, ip)) unbeamednote(run, clk, ivx, ip, XtupRole::first, lastoct, notestr);
+        if (!isrest(sm, ivx, ip)) unbeamednote(ctx, clk, ivx, ip, XtupRole::first, lastoct, notestr);
         return;
     }
     int m = beammult(sm, ivx, ip);
     char dir = curdir(bm, ivx);
-    int mnext = bittest(sm.flgbeam(ivx, ip), kFbRestartBit) ? 1 : nextmult(run, ivx, ip);
+    int mnext = bittest(sm.flgbeam(ivx, ip), kFbRestartBit) ? 1 : nextmult(ctx, ivx, ip);
     for (int k = m; k >= mnext + 1; --k) beammacro(bm, notestr, k, 'r', dir, ivx);
     int dur = sm.notedur(ivx, ip);
     std::string dots;
@@ -627,12 +627,12 @@ void beamn1(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::s
         dots = "p";
     }
     int ref = bittest(sm.flgrest(ivx, ip), kFbStartJBit) ? bm.jbeamref : ivx;
-    appendqb(run, clk, ivx, ip, ref, dots, true, lastoct, notestr);
+    appendqb(ctx, clk, ivx, ip, ref, dots, true, lastoct, notestr);
 }
 
-void beammid(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr) {
-    BeamState& bm = run.bm;
-    const ScoreModel& sm = run.sm;
+void beammid(const BarContext& ctx, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr) {
+    BeamState& bm = ctx.bm;
+    const ScoreModel& sm = ctx.sm;
     notestr.clear();
     // Rests before the beam's (moved) first note were written by the beam start.
     if (ip < curfirst(bm, ivx)) return;
@@ -640,26 +640,26 @@ void beammid(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::
     if (!rest) bm.lastmult = beammult(sm, ivx, ip);
     if (bittest(sm.flgrest(ivx, ip), kXtupStartBit)) {
         bm.xtupflag(ivx) = true;
-        xtupletmark(run, clk, ivx, ip, ++bm.xtup(ivx).started, false, lastoct, notestr);
+        xtupletmark(ctx, clk, ivx, ip, ++bm.xtup(ivx).started, false, lastoct, notestr);
     }
     if (rest && !bm.xtupflag(ivx)) {
         notestr += restmacro(sm.notedur(ivx, ip), sm.notelev(ivx, ip), sm.flgbeam(ivx, ip));
         return;
     }
     if (!bm.beamdrawn(ivx) && bm.xtupflag(ivx)) {
-        unbeamednote(run, clk, ivx, ip, XtupRole::middle, lastoct, notestr);
+        unbeamednote(ctx, clk, ivx, ip, XtupRole::middle, lastoct, notestr);
         return;
     }
     // A rest inside a beamed xtuplet stands under the beam with its share.
     if (rest) {
-        notestr += singlenote(run, clk, ivx, ip, xtupshare(beammult(sm, ivx, ip)), lastoct);
+        notestr += singlenote(ctx, clk, ivx, ip, xtupshare(beammult(sm, ivx, ip)), lastoct);
         return;
     }
     int m = bm.lastmult;
     bool restart = false;
-    int mprev = prevmult(run, ivx, ip, restart);
+    int mprev = prevmult(ctx, ivx, ip, restart);
     if (restart) mprev = 1;
-    int mnext = bittest(sm.flgbeam(ivx, ip), kFbRestartBit) ? 1 : nextmult(run, ivx, ip);
+    int mnext = bittest(sm.flgbeam(ivx, ip), kFbRestartBit) ? 1 : nextmult(ctx, ivx, ip);
     int d = mnext - m;
     int ref;
     char letter;
@@ -680,20 +680,20 @@ void beammid(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::
         dots = dotpart(sm, ivx, ip);
     else if (bittest(sm.flgacc(ivx, ip), kXtupFBit) || bittest(sm.flgacc(ivx, ip), kXtupDotBit))
         dots = "p";
-    appendqb(run, clk, ivx, ip, ref, dots, false, lastoct, notestr);
+    appendqb(ctx, clk, ivx, ip, ref, dots, false, lastoct, notestr);
 }
 
-void beamend(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr) {
-    BeamState& bm = run.bm;
-    const ScoreModel& sm = run.sm;
+void beamend(const BarContext& ctx, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr) {
+    BeamState& bm = ctx.bm;
+    const ScoreModel& sm = ctx.sm;
     notestr.clear();
     if (bm.xtupstate(ivx) == 4) {
-        notestr = singlenote(run, clk, ivx, ip, xtupshare(beammult(sm, ivx, ip)), lastoct);
+        notestr = singlenote(ctx, clk, ivx, ip, xtupshare(beammult(sm, ivx, ip)), lastoct);
         bm.xtupstate(ivx) = 0;
         return;
     }
     if (!bm.beamdrawn(ivx) && bm.xtupflag(ivx)) {
-        unbeamednote(run, clk, ivx, ip, XtupRole::last, lastoct, notestr);
+        unbeamednote(ctx, clk, ivx, ip, XtupRole::last, lastoct, notestr);
         return;
     }
     int ib = bm.curbeam(ivx);
@@ -703,7 +703,7 @@ void beamend(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::
     int m = beammult(sm, ivx, ip);
     if (ip != curfirst(bm, ivx)) {
         bool restart = false;
-        int mprev = prevmult(run, ivx, ip, restart);
+        int mprev = prevmult(ctx, ivx, ip, restart);
         if (mprev < m) {
             for (int k = m; k >= mprev + 1; --k) beammacro(bm, notestr, k, 't', dir, ivx);
         } else if (bittest(sm.flgacc(ivx, ip - 1), kXtupDotBit)) {
@@ -727,7 +727,7 @@ void beamend(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::
     }
     std::string dots;
     if (!bm.xtupflag(ivx) && dotted(sm.notedur(ivx, ip))) dots = dotpart(sm, ivx, ip);
-    appendqb(run, clk, ivx, ip, ref, dots, false, lastoct, notestr);
+    appendqb(ctx, clk, ivx, ip, ref, dots, false, lastoct, notestr);
     if (bm.jbeamopen && bm.jbeamvoice == ivx && !jend) bm.jbeamopen = false;
 }
 
@@ -754,19 +754,19 @@ std::string xtupoffset(double v) {
     return fmtf(v, 5, 2);
 }
 
-void xtupletmark(Run& run, const BarClock& clk, int ivx, int ip, int k, bool atstart, int& lastoct,
+void xtupletmark(const BarContext& ctx, const BarClock& clk, int ivx, int ip, int k, bool atstart, int& lastoct,
                  std::string& notestr) {
-    BeamState& bm = run.bm;
-    const ScoreModel& sm = run.sm;
+    BeamState& bm = ctx.bm;
+    const ScoreModel& sm = ctx.sm;
     const BeamXtuplets& xt = bm.xtup(ivx);
     if (k < 1 || k > xt.n) return;
     XtupNumber x;
     x.side0 = curdir(bm, ivx) == 'u' ? -1 : 1;
     int first = xt.first(k);
     int n = xt.notes(k);
-    x.mid = midat(run, clk, ivx, first);
+    x.mid = midat(ctx, clk, ivx, first);
     auto levelat = [&](int j) {
-        return restlevel(sm.notelev(ivx, j), isrest(sm, ivx, j), x.side0, midat(run, clk, ivx, j), beammult(sm, ivx, j));
+        return restlevel(sm.notelev(ivx, j), isrest(sm, ivx, j), x.side0, midat(ctx, clk, ivx, j), beammult(sm, ivx, j));
     };
     x.middle = levelat(first + n / 2);
     if (n % 2 == 0) x.middle = 0.5 * (x.middle + levelat(first + n / 2 - 1));
@@ -785,14 +785,14 @@ void xtupletmark(Run& run, const BarClock& clk, int ivx, int ip, int k, bool ats
     x.number = alt != 0 ? alt : xt.number(k);
     x.offset = xt.offset(k);
     x.start = clk.xpos(ivx, first) - clk.xpos(ivx, curfirst(bm, ivx));
-    int level = putxnum(run, ivx, ip, x, lastoct, notestr);
-    if (atstart && !nonumber && !bm.beamdrawn(ivx)) xtupbracket(run, clk, ivx, ip, k, x, level, lastoct, notestr);
+    int level = putxnum(ctx, ivx, ip, x, lastoct, notestr);
+    if (atstart && !nonumber && !bm.beamdrawn(ivx)) xtupbracket(ctx, clk, ivx, ip, k, x, level, lastoct, notestr);
 }
 
-int putxnum(Run& run, int ivx, int ip, const XtupNumber& x, int& lastoct, std::string& notestr) {
-    const BeamState& bm = run.bm;
-    const ScoreModel& sm = run.sm;
-    const BarSetup& su = run.bs.setup;
+int putxnum(const BarContext& ctx, int ivx, int ip, const XtupNumber& x, int& lastoct, std::string& notestr) {
+    const BeamState& bm = ctx.bm;
+    const ScoreModel& sm = ctx.sm;
+    const BarSetup& su = ctx.bs.setup;
     double head = su.unitpt > 0.0 ? su.headwidthpt / su.unitpt : 0.0;  // a note head in xpos units
     double xo = x.offset;
     int level;
@@ -801,7 +801,7 @@ int putxnum(Run& run, int ivx, int ip, const XtupNumber& x, int& lastoct, std::s
         // The beam's line is taken at the number's place, counted from the
         // beam's first note; a later xtuplet of the beam starts further on.
         double xline = xo + x.start;
-        level = static_cast<int>(bm.beamheight(ivx) + rise(run, bm.beamslope(ivx), xline) + (x.mult + 8) * x.side);
+        level = static_cast<int>(bm.beamheight(ivx) + rise(ctx, bm.beamslope(ivx), xline) + (x.mult + 8) * x.side);
         if (x.mult >= 2) level += x.side;
     } else {
         level = static_cast<int>(nint(x.middle - 1 + 3 * x.side0 + 11 * x.onbeam));
@@ -810,16 +810,16 @@ int putxnum(Run& run, int ivx, int ip, const XtupNumber& x, int& lastoct, std::s
     std::uint32_t fr = sm.flgrest(ivx, ip);
     if (bittest(fr, kXtupVShiftBit)) level += readfield(fr, kXtupVShiftField) - 16;
     if (bittest(fr, kXtupHShiftBit)) xo += (readfield(fr, kXtupHShiftField) * 0.1 - 1.6) * head;
-    notestr += !bm.beamdrawn(ivx) && xnumtform(run) ? "\\xnumt{" : "\\xnum{";
+    notestr += !bm.beamdrawn(ivx) && xnumtform(ctx) ? "\\xnumt{" : "\\xnum{";
     notestr += xtupoffset(xo) + "}" + notename(lastoct, level, x.mid);
     notestr += x.number < 10 ? std::to_string(x.number) : "{" + fmti(x.number, 2) + "}";
     return level;
 }
 
-void xtupbracket(Run& run, const BarClock& clk, int ivx, int ip, int k, const XtupNumber& x, int level,
+void xtupbracket(const BarContext& ctx, const BarClock& clk, int ivx, int ip, int k, const XtupNumber& x, int level,
                  int& lastoct, std::string& notestr) {
-    const BeamState& bm = run.bm;
-    const ScoreModel& sm = run.sm;
+    const BeamState& bm = ctx.bm;
+    const ScoreModel& sm = ctx.sm;
     const BeamXtuplets& xt = bm.xtup(ivx);
     int first = xt.first(k);
     int last = first + xt.notes(k) - 1;
@@ -830,12 +830,12 @@ void xtupbracket(Run& run, const BarClock& clk, int ivx, int ip, int k, const Xt
     // The bracket follows the fitted line of the group, steeper on the
     // first system by its indentation.
     double s = bm.beamfitslope(ivx);
-    if (run.ws.isyst == 1 && run.ws.sysindent < 1.0) s /= 1.0 - run.ws.sysindent;
-    int code = static_cast<int>(nint(1.8 * s * slopescale(run)));
+    if (ctx.ws.isyst == 1 && ctx.ws.sysindent < 1.0) s /= 1.0 - ctx.ws.sysindent;
+    int code = static_cast<int>(nint(1.8 * s * slopescale(ctx)));
     int h = level - static_cast<int>(nint(s * xt.offset(k)));
     if (code == 0) h -= 1;
     if (over) h += 4;
-    if (xnumtform(run) && x.side == 1) h -= 1;
+    if (xnumtform(ctx) && x.side == 1) h -= 1;
     notestr += paddednote(lastoct, h, x.mid);
     notestr += "{" + xtupoffset(length) + "}";
     std::uint32_t st = sm.flgstem(ivx, ip);

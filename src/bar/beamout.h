@@ -20,11 +20,11 @@ void beammacro(BeamState& bm, std::string& notestr, int m, char kind, char dir, 
 
 // Places the current beam of voice ivx: beamheight, beamslope, the note
 // list and the heights at which an interrupted beam resumes.
-void beamgeom(Run& run, const BarClock& clk, int ivx);
+void beamgeom(const BarContext& ctx, const BarClock& clk, int ivx);
 
 // Least-squares slope and height, used when the median slope leaves the
 // stems too long.
-void beamrefit(Run& run, int ivx, int dir);
+void beamrefit(const BarContext& ctx, int ivx, int dir);
 
 // An interruption "]-[" splits one drawn beam: the note before it goes on
 // and the note after it resumes, both inside the voice's current beam. The
@@ -36,13 +36,13 @@ bool beamresumes(const BeamState& bm, const ScoreModel& sm, int ivx, int ip);
 // The four beam writers. Each leaves its text in notestr; lastoct is the
 // voice's octave state for pitch codes.
 // At the note that opens the voice's current beam or resumes it after "]-[".
-void beamstart(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr);
+void beamstart(const BarContext& ctx, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr);
 // The first note of a beam of two or more notes.
-void beamn1(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr);
+void beamn1(const BarContext& ctx, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr);
 // A note strictly inside a beam.
-void beammid(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr);
+void beammid(const BarContext& ctx, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr);
 // The last note of a beam, or the note after which it is interrupted.
-void beamend(Run& run, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr);
+void beamend(const BarContext& ctx, const BarClock& clk, int ivx, int ip, int& lastoct, std::string& notestr);
 
 // Effective level of a note for placing an xtuplet's number: a note's own
 // level; a rest's position code turned into a level beside the middle line
@@ -71,16 +71,16 @@ struct XtupNumber {
 // The number of xtuplet k of the voice's current beam at its first note ip,
 // put into notestr; at the beam's start (atstart) a group drawn without
 // beam also gets its bracket.
-void xtupletmark(Run& run, const BarClock& clk, int ivx, int ip, int k, bool atstart, int& lastoct,
+void xtupletmark(const BarContext& ctx, const BarClock& clk, int ivx, int ip, int k, bool atstart, int& lastoct,
                  std::string& notestr);
 
 // Appends the number macro ("\xnum" or "\xnumt") and returns the
 // number's level; with the number suppressed only the level.
-int putxnum(Run& run, int ivx, int ip, const XtupNumber& x, int& lastoct, std::string& notestr);
+int putxnum(const BarContext& ctx, int ivx, int ip, const XtupNumber& x, int& lastoct, std::string& notestr);
 
 // Appends the bracket ("\ovbkt" above, "\unbkt" below) of an unbeamed
 // xtuplet whose number stands at level.
-void xtupbracket(Run& run, const BarClock& clk, int ivx, int ip, int k, const XtupNumber& x, int level,
+void xtupbracket(const BarContext& ctx, const BarClock& clk, int ivx, int ip, int k, const XtupNumber& x, int level,
                  int& lastoct, std::string& notestr);
 
 // Resets the per-voice beam writing state at the start of a bar.

@@ -58,11 +58,11 @@ constexpr int kSlots = 48;        // slots 0..47 of one group
 constexpr int kGroupEntries = 48;  // entries one group may hold
 
 // Mean level of the non-rest notes against the middle line at the first note.
-char autodir(Run& run, const BarClock& clk, int ivx, int first, int nlev, double sumlev) {
+char autodir(const BarContext& ctx, const BarClock& clk, int ivx, int first, int nlev, double sumlev) {
     if (nlev == 0) return 'l';
-    int iv = staffof(run.io, run.sm, ivx);
-    int mid = ncmid(run.io, run.sm, iv, clk.start(ivx, first));
-    return stemdirlev(sumlev / nlev, mid, run.sm.midlinedown);
+    int iv = staffof(ctx.io, ctx.sm, ivx);
+    int mid = ncmid(ctx.io, ctx.sm, iv, clk.start(ivx, first));
+    return stemdirlev(sumlev / nlev, mid, ctx.sm.midlinedown);
 }
 
 char flipped(char dir) { return dir == 'u' ? 'l' : 'u'; }
@@ -74,8 +74,8 @@ int xtupmult(int n, int nd, int d) {
 }
 
 // Beam fields of the notes of the xtuplet ipx..ip that lasts d units.
-void xtupfields(Run& run, int ivx, int ipx, int ip, int d) {
-    ScoreModel& sm = run.sm;
+void xtupfields(const BarContext& ctx, int ivx, int ipx, int ip, int d) {
+    ScoreModel& sm = ctx.sm;
     int nd = 0;
     for (int k = ipx; k <= ip; ++k)
         if (bittest(sm.flgacc(ivx, k), kXtupDBit)) ++nd;
@@ -86,27 +86,27 @@ void xtupfields(Run& run, int ivx, int ipx, int ip, int d) {
         if (bittest(sm.flgacc(ivx, k), kXtupFBit) ||
             (k > 1 && bittest(sm.flgacc(ivx, k - 1), kXtupFBit)))
             ++field;
-        setbits(run.io, sm.flgstem(ivx, k), kBeamField, field);
+        setbits(ctx.io, sm.flgstem(ivx, k), kBeamField, field);
     }
 }
 
 // Sets the beam fields of notes first..last: as forced by "[m", by
 // duration, or shared within an xtuplet. A note with a forced number of
 // beams takes no part in an xtuplet's count.
-void setbeamfields(Run& run, int ivx, int first, int last) {
-    ScoreModel& sm = run.sm;
+void setbeamfields(const BarContext& ctx, int ivx, int first, int last) {
+    ScoreModel& sm = ctx.sm;
     int ipx = 0;  // note that opened the xtuplet being walked, 0 outside
     for (int ip = first; ip <= last; ++ip) {
         std::uint32_t fb = sm.flgbeam(ivx, ip);
         int d = sm.notedur(ivx, ip);
         if (bittest(fb, kFbMultBit)) {
-            setbits(run.io, sm.flgstem(ivx, ip), kBeamField, readbits(fb, kFbMultField) + 8);
+            setbits(ctx.io, sm.flgstem(ivx, ip), kBeamField, readbits(fb, kFbMultField) + 8);
         } else if (ipx == 0 && d > 0) {
-            setbits(run.io, sm.flgstem(ivx, ip), kBeamField, 12 - log2int(d));
+            setbits(ctx.io, sm.flgstem(ivx, ip), kBeamField, 12 - log2int(d));
         } else if (ipx == 0) {
             ipx = ip;
         } else if (d > 0) {
-            xtupfields(run, ivx, ipx, ip, d);
+            xtupfields(ctx, ivx, ipx, ip, d);
             ipx = 0;
         }
     }
@@ -128,7 +128,7 @@ int insertbeam(BeamState& bm, int ivx, int ib, int first, int last) {
 }
 
 // Raises the voice's beam count.
-int newbeam(Run& run, int ivx) { return ++run.bm.nbeams(ivx); }
+int newbeam(const BarContext& ctx, int ivx) { return ++ctx.bm.nbeams(ivx); }
 
 // The note of the voice that starts at bar time s, from note from on; 0 if none.
 int notestartingat(const BarClock& clk, int ivx, int from, double s) {
@@ -267,8 +267,8 @@ void clearforcedslots(const BeamState& bm, int g, int beamslots, SlotMarks& mark
 // The eighths-only rule of a starred pattern over notes first..last. Returns
 // the last note of the beam, or 0 when the pattern is rejected; cut is set
 // when the beam is cut back to the pattern's first quarter.
-int starredlast(Run& run, int ivx, int first, int last, int span, bool& cut) {
-    const ScoreModel& sm = run.sm;
+int starredlast(const BarContext& ctx, int ivx, int first, int last, int span, bool& cut) {
+    const ScoreModel& sm = ctx.sm;
     cut = false;
     bool alleighths = true;
     for (int ip = first; ip <= last; ++ip)
@@ -284,12 +284,12 @@ int starredlast(Run& run, int ivx, int first, int last, int span, bool& cut) {
         }
         if (sum > 16) return 0;
     }
-    conmsg(run.io, "Problem in findbeam, please call Dr. Rix");
+    conmsg(ctx.io, "Problem in findbeam, please call Dr. Rix");
     return 0;
 }
 
 // Tries the meter's patterns on one group's marks, recording each beam found.
-void matchgroup(Run& run, const BarClock& clk, int ivx, const EntryList& el, int beamslots,
+void matchgroup(const BarContext& ctx, const BarClock& clk, int ivx, const EntryList& el, int beamslots,
                 SlotMarks& marks) {
     PatternTable pt = patternsfor(beamslots);
     for (int i = 0; i < pt.n; ++i) {
@@ -304,14 +304,14 @@ void matchgroup(Run& run, const BarClock& clk, int ivx, const EntryList& el, int
         int b = p.b;
         if (p.star) {
             bool cut = false;
-            last = starredlast(run, ivx, first, last, p.b - p.a + 1, cut);
+            last = starredlast(ctx, ivx, first, last, p.b - p.a + 1, cut);
             if (last == 0) continue;
             if (cut) b = p.a + 7;
         }
-        if ((el.notestart(last) + run.sm.notedur(ivx, last)) % 2 != 0 && last < clk.nnotes(ivx))
+        if ((el.notestart(last) + ctx.sm.notedur(ivx, last)) % 2 != 0 && last < clk.nnotes(ivx))
             ++last;
-        int ib = newbeam(run, ivx);
-        beamplan(run, clk, ivx, ib, first, last, 0);
+        int ib = newbeam(ctx, ivx);
+        beamplan(ctx, clk, ivx, ib, first, last, 0);
         marks.clear(p.a, b);
         if (!marks.any()) return;
     }
@@ -332,13 +332,13 @@ char stemdirlev(double level, int mid, bool midlinedown) {
     return (mid == 23 && midlinedown) ? 'u' : 'l';
 }
 
-char stemdir(Run& run, const BarClock& clk, int ivx, int ip) {
-    const ScoreModel& sm = run.sm;
+char stemdir(const BarContext& ctx, const BarClock& clk, int ivx, int ip) {
+    const ScoreModel& sm = ctx.sm;
     std::uint32_t fb = sm.flgbeam(ivx, ip);
     if (bittest(fb, kStemForcedBit)) return bittest(fb, kStemUpBit) ? 'u' : 'l';
-    int iv = staffof(run.io, sm, ivx);
+    int iv = staffof(ctx.io, sm, ivx);
     if (sm.nvmx(iv) == 2) return ivx > sm.nstaff ? 'u' : 'l';
-    int mid = ncmid(run.io, sm, iv, clk.start(ivx, ip));
+    int mid = ncmid(ctx.io, sm, iv, clk.start(ivx, ip));
     return stemdirlev(sm.notelev(ivx, ip), mid, sm.midlinedown);
 }
 
@@ -346,10 +346,10 @@ int beamfield(const ScoreModel& sm, int ivx, int ip) {
     return readfield(sm.flgstem(ivx, ip), kBeamField);
 }
 
-void beamplan(Run& run, const BarClock& clk, int ivx, int ib, int first, int last, int ifb) {
-    ScoreModel& sm = run.sm;
-    int j = insertbeam(run.bm, ivx, ib, first, last);
-    setbeamfields(run, ivx, first, last);
+void beamplan(const BarContext& ctx, const BarClock& clk, int ivx, int ib, int first, int last, int ifb) {
+    ScoreModel& sm = ctx.sm;
+    int j = insertbeam(ctx.bm, ivx, ib, first, last);
+    setbeamfields(ctx, ivx, first, last);
     int nlev = 0;
     double sumlev = 0.0;
     for (int ip = first; ip <= last; ++ip) {
@@ -359,22 +359,22 @@ void beamplan(Run& run, const BarClock& clk, int ivx, int ib, int first, int las
     }
     char dir;
     char kind = ifb > 0 ? sm.fbkind(ivx, ifb) : 'x';
-    int iv = staffof(run.io, sm, ivx);
+    int iv = staffof(ctx.io, sm, ivx);
     if (kind == 'f')
-        dir = flipped(autodir(run, clk, ivx, first, nlev, sumlev));
+        dir = flipped(autodir(ctx, clk, ivx, first, nlev, sumlev));
     else if (kind != 'x')
         dir = kind;
     else if (sm.nvmx(iv) == 2)
         dir = ivx > sm.nstaff ? 'u' : 'l';
     else
-        dir = autodir(run, clk, ivx, first, nlev, sumlev);
-    run.bm.beamdir(ivx, j) = dir;
+        dir = autodir(ctx, clk, ivx, first, nlev, sumlev);
+    ctx.bm.beamdir(ivx, j) = dir;
 }
 
-void forcedbeams(Run& run, const BarClock& clk, int ivx, double barstart) {
-    ScoreModel& sm = run.sm;
-    BeamState& bm = run.bm;
-    double barend = barstart + run.bs.setup.lenbar;
+void forcedbeams(const BarContext& ctx, const BarClock& clk, int ivx, double barstart) {
+    ScoreModel& sm = ctx.sm;
+    BeamState& bm = ctx.bm;
+    double barend = barstart + ctx.bs.setup.lenbar;
     int nused = 0;
     while (nused < sm.nfbeam(ivx) && sm.fbstart(ivx, nused + 1) < barend - 0.001) {
         int ifb = ++nused;
@@ -390,44 +390,44 @@ void forcedbeams(Run& run, const BarClock& clk, int ivx, double barstart) {
         int first = notestartingat(clk, ivx, 1, s);
         int last = first > 0 ? noteendingat(clk, ivx, first, e) : 0;
         if (first == 0 || last == 0) {
-            conraw(run.io, "");
-            logmsg(run.io, "Timing problem w/ forced beams");
+            conraw(ctx.io, "");
+            logmsg(ctx.io, "Timing problem w/ forced beams");
             continue;
         }
         // A repeated beam that falls on one quarter or longer note alone has
         // nothing to draw.
         if (first == last && sm.notedur(ivx, first) >= 16) continue;
-        beamplan(run, clk, ivx, newbeam(run, ivx), first, last, ifb);
+        beamplan(ctx, clk, ivx, newbeam(ctx, ivx), first, last, ifb);
         if (isrest(sm, ivx, first)) copyforcednumbers(sm, ivx, first, last);
     }
     dropforcedbeams(sm, ivx, nused);
 }
 
-void findbeam(Run& run, const BarClock& clk, int ivx, int beamgroups, int beamslots) {
+void findbeam(const BarContext& ctx, const BarClock& clk, int ivx, int beamgroups, int beamslots) {
     EntryList el;
-    buildentries(run.sm, clk, ivx, el);
-    int len = run.bs.setup.lenbar / beamgroups;
+    buildentries(ctx.sm, clk, ivx, el);
+    int len = ctx.bs.setup.lenbar / beamgroups;
     int k = 1;
     for (int g = 1; g <= beamgroups; ++g) {
         SlotMarks marks;
         k = markgroup(el, k, (g - 1) * len, g * len, marks);
         if (k < 0) return;
         if (!marks.any()) continue;
-        clearforcedslots(run.bm, g, beamslots, marks);
-        matchgroup(run, clk, ivx, el, beamslots, marks);
+        clearforcedslots(ctx.bm, g, beamslots, marks);
+        matchgroup(ctx, clk, ivx, el, beamslots, marks);
     }
 }
 
-void beamvoice(Run& run, const BarClock& clk, int ivx, double barstart, int beamgroups,
+void beamvoice(const BarContext& ctx, const BarClock& clk, int ivx, double barstart, int beamgroups,
                int groupcode) {
     int beamslots = beamslotsofcode(groupcode);
-    run.bm.nbeams(ivx) = 0;
-    run.bm.nbeamclear(ivx) = 0;
-    run.bm.hasbeamclear(ivx) = false;
-    run.bm.ibeamclear(ivx) = 0;
-    run.bm.nfbused = 0;
-    forcedbeams(run, clk, ivx, barstart);
-    findbeam(run, clk, ivx, std::max(beamgroups, 1), beamslots);
+    ctx.bm.nbeams(ivx) = 0;
+    ctx.bm.nbeamclear(ivx) = 0;
+    ctx.bm.hasbeamclear(ivx) = false;
+    ctx.bm.ibeamclear(ivx) = 0;
+    ctx.bm.nfbused = 0;
+    forcedbeams(ctx, clk, ivx, barstart);
+    findbeam(ctx, clk, ivx, std::max(beamgroups, 1), beamslots);
 }
 
 }  // namespace qtv

@@ -3,7 +3,7 @@
 // single notes.
 #pragma once
 
-#include "../include/run.h"
+#include "../include/barcontext.h"
 
 namespace qtv {
 
@@ -33,22 +33,22 @@ int beamslotsofcode(int groupcode);
 char stemdirlev(double level, int mid, bool midlinedown);
 
 // Stem letter of a single note.
-char stemdir(Run& run, const BarClock& clk, int ivx, int ip);
+char stemdir(const BarContext& ctx, const BarClock& clk, int ivx, int ip);
 
 // Records beam ib of voice ivx over notes first..last, keeping the voice's
 // beams ordered, sets the beam fields of its notes and chooses its direction.
 // ifb is the forced beam it comes from (0 for an automatic beam).
-void beamplan(Run& run, const BarClock& clk, int ivx, int ib, int first, int last, int ifb);
+void beamplan(const BarContext& ctx, const BarClock& clk, int ivx, int ib, int first, int last, int ifb);
 
 // The forced beams of voice ivx that start in the bar beginning at block
 // time barstart; they are recorded and removed from the voice's list.
-void forcedbeams(Run& run, const BarClock& clk, int ivx, double barstart);
+void forcedbeams(const BarContext& ctx, const BarClock& clk, int ivx, double barstart);
 
 // Automatic beams of voice ivx from the beat patterns of the meter.
-void findbeam(Run& run, const BarClock& clk, int ivx, int beamgroups, int beamslots);
+void findbeam(const BarContext& ctx, const BarClock& clk, int ivx, int beamgroups, int beamslots);
 
 // Both steps for one voice: forced beams first, then automatic ones.
-void beamvoice(Run& run, const BarClock& clk, int ivx, double barstart, int beamgroups,
+void beamvoice(const BarContext& ctx, const BarClock& clk, int ivx, double barstart, int beamgroups,
                int groupcode);
 
 // Beam field of a note (8 + number of beams; below 8 no beam) and the

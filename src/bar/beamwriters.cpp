@@ -8,37 +8,37 @@
 
 namespace qtv {
 
-void groupbeams(Run& run, int ivx) {
-    TimelineClock clk(run);
-    beamvoice(run, clk, ivx, run.bs.barstart, run.bs.setup.beamgroups, run.bs.setup.beamgroupcode);
+void groupbeams(const BarContext& ctx, int ivx) {
+    TimelineClock clk(ctx);
+    beamvoice(ctx, clk, ivx, ctx.bs.barstart, ctx.bs.setup.beamgroups, ctx.bs.setup.beamgroupcode);
 }
 
-int nbeamsof(const Run& run, int ivx) { return run.bm.nbeams(ivx); }
-int beamfirstof(const Run& run, int ivx, int ib) { return run.bm.beamfirst(ivx, ib); }
-int beamlastof(const Run& run, int ivx, int ib) { return run.bm.beamlast(ivx, ib); }
+int nbeamsof(const BarContext& ctx, int ivx) { return ctx.bm.nbeams(ivx); }
+int beamfirstof(const BarContext& ctx, int ivx, int ib) { return ctx.bm.beamfirst(ivx, ib); }
+int beamlastof(const BarContext& ctx, int ivx, int ib) { return ctx.bm.beamlast(ivx, ib); }
 
-char stemdirof(Run& run, int, int ivx, int ip) {
-    TimelineClock clk(run);
-    return stemdir(run, clk, ivx, ip);
+char stemdirof(const BarContext& ctx, int, int ivx, int ip) {
+    TimelineClock clk(ctx);
+    return stemdir(ctx, clk, ivx, ip);
 }
 
-void startbeams(Run& run) { startbeambar(run.bm); }
+void startbeams(const BarContext& ctx) { startbeambar(ctx.bm); }
 
 namespace {
 
-using BeamWriter = void (*)(Run&, const BarClock&, int, int, int&, std::string&);
+using BeamWriter = void (*)(const BarContext&, const BarClock&, int, int, int&, std::string&);
 
-// Runs a beam writer on the bar's timeline; its text goes to run.bs.notestr.
-void ontimeline(Run& run, BeamWriter writer, int ivx, int ip) {
-    TimelineClock clk(run);
-    writer(run, clk, ivx, ip, run.bs.lastoct, run.bs.notestr);
+// Runs a beam writer on the bar's timeline; its text goes to ctx.bs.notestr.
+void ontimeline(const BarContext& ctx, BeamWriter writer, int ivx, int ip) {
+    TimelineClock clk(ctx);
+    writer(ctx, clk, ivx, ip, ctx.bs.lastoct, ctx.bs.notestr);
 }
 
 }  // namespace
 
-void writebeamstart(Run& run, int ivx, int ip) { ontimeline(run, beamstart, ivx, ip); }
-void writebeamfirst(Run& run, int ivx, int ip) { ontimeline(run, beamn1, ivx, ip); }
-void writebeammiddle(Run& run, int ivx, int ip) { ontimeline(run, beammid, ivx, ip); }
-void writebeamend(Run& run, int ivx, int ip) { ontimeline(run, beamend, ivx, ip); }
+void writebeamstart(const BarContext& ctx, int ivx, int ip) { ontimeline(ctx, beamstart, ivx, ip); }
+void writebeamfirst(const BarContext& ctx, int ivx, int ip) { ontimeline(ctx, beamn1, ivx, ip); }
+void writebeammiddle(const BarContext& ctx, int ivx, int ip) { ontimeline(ctx, beammid, ivx, ip); }
+void writebeamend(const BarContext& ctx, int ivx, int ip) { ontimeline(ctx, beamend, ivx, ip); }
 
 }  // namespace qtv

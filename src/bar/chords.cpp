@@ -62,11 +62,11 @@ int crdlevel(const ScoreModel& sm, int k) { return readfield(sm.crdnote(k), kCrd
 
 // The first chord-note record of the main note; stops the run when there is
 // none, which would mean the model is inconsistent.
-int firstchordnote(Run& run, int ivx, int ip) {
-    for (int k = 1; k <= run.sm.nchd; ++k)
-        if (crdof(run.sm, k, ivx, ip)) return k;
-    conraw(run.io, "");
-    conmsg(run.io, "Failed to find first chord note. Send source to Dr. Rix!");
+int firstchordnote(const BarContext& ctx, int ivx, int ip) {
+    for (int k = 1; k <= ctx.sm.nchd; ++k)
+        if (crdof(ctx.sm, k, ivx, ip)) return k;
+    conraw(ctx.io, "");
+    conmsg(ctx.io, "Failed to find first chord note. Send source to Dr. Rix!");
     throw RunStop{1, ""};
 }
 
@@ -93,8 +93,8 @@ struct ChordAcc {
 };
 
 struct ChordLayout {
-    ChordLayout(Run& r, int v, int p, int m) : run(r), ivx(v), ip(p), mode(m) {}
-    Run& run;
+    ChordLayout(const BarContext& r, int v, int p, int m) : ctx(r), ivx(v), ip(p), mode(m) {}
+    BarContext ctx;
     int ivx;
     int ip;
     int mode;
@@ -108,7 +108,7 @@ struct ChordLayout {
     double leftmost = 1000.0;
     int result = 0;
 
-    ScoreModel& sm() { return run.sm; }
+    ScoreModel& sm() { return ctx.sm; }
 
     int field(const ChordAcc& a) {
         if (a.k == 0) return readfield(sm().flgacc(ivx, ip), kAccHShiftField);
@@ -116,9 +116,9 @@ struct ChordLayout {
     }
     void setfield(const ChordAcc& a, int f) {
         if (a.k == 0)
-            setbits(run.io, sm().flgacc(ivx, ip), kAccHShiftField, f);
+            setbits(ctx.io, sm().flgacc(ivx, ip), kAccHShiftField, f);
         else
-            setbits(run.io, sm().crdshift(a.k), kCrdAccHShiftField, f);
+            setbits(ctx.io, sm().crdshift(a.k), kCrdAccHShiftField, f);
     }
 
     // The accidentals ranked from the top: a new one is ranked below those
@@ -156,7 +156,7 @@ struct ChordLayout {
         // not fit the field.
         if (!ao)
             for (const ChordAcc& a : accs)
-                if (a.k != 0 && a.rank < (1 << kCrdRankField.width)) setbits(run.io, sm().crdshift(a.k), kCrdRankField, a.rank);
+                if (a.k != 0 && a.rank < (1 << kCrdRankField.width)) setbits(ctx.io, sm().crdshift(a.k), kCrdRankField, a.rank);
     }
 
     // Heads set off to the left stand in the way of the accidentals.
@@ -204,12 +204,12 @@ struct ChordLayout {
         const double lo = y + o.level.front(), hi = y + o.level.back();
         auto firstin = std::find_if(prof.begin(), prof.end(), [&](const ProfilePoint& p) { return p.level >= lo; });
         if (firstin == prof.begin() || firstin == prof.end()) {
-            conmsg(run.io, "Oops2!");
+            conmsg(ctx.io, "Oops2!");
             throw RunStop{1, ""};
         }
         auto above = std::find_if(prof.begin(), prof.end(), [&](const ProfilePoint& p) { return p.level > hi; });
         if (above == prof.begin() || above == prof.end()) {
-            conmsg(run.io, "Ugh0! in crdaccs8");
+            conmsg(ctx.io, "Ugh0! in crdaccs8");
             throw RunStop{1, ""};
         }
         const ProfilePoint athi = *(above - 1);  // the band that holds the highest level
@@ -254,9 +254,9 @@ struct ChordLayout {
             setfield(a, static_cast<int>(nint(20.0 * (x + 5.35))));
             return;
         }
-        conraw(run.io, "");
-        lograw(run.io, "");
-        logmsg(run.io, "WARNING: auto-generated accidental shift too big for QTV, ignoring");
+        conraw(ctx.io, "");
+        lograw(ctx.io, "");
+        logmsg(ctx.io, "WARNING: auto-generated accidental shift too big for QTV, ignoring");
     }
 
     // Shifts given in the source: without "A" they place the accidentals by
@@ -327,7 +327,7 @@ struct ChordLayout {
             }
             if (!std::next_permutation(order.begin(), order.end())) break;
             if (tried >= kMaxOrders) {
-                conmsg(run.io, "Should not BEEEEEE here!");
+                conmsg(ctx.io, "Should not BEEEEEE here!");
                 throw RunStop{1, ""};
             }
         }
@@ -339,8 +339,8 @@ struct ChordLayout {
 // upper head of each second goes right, with the stem down the lower one
 // goes left. When that head is the main note, which carries the stem, the
 // main note and the chord note change places instead.
-void setseconds(Run& run, int ivx, int ip, int first, int last, char stem) {
-    ScoreModel& sm = run.sm;
+void setseconds(const BarContext& ctx, int ivx, int ip, int first, int last, char stem) {
+    ScoreModel& sm = ctx.sm;
     if (bittest(sm.flgrest(ivx, ip), kRightOffBit) || bittest(sm.flgrest(ivx, ip), kLeftOffBit)) return;
     Range<int, 0, kLevels + 1> table;  // chord note at each level, -1 the main note
     const int mainlev = sm.notelev(ivx, ip);
@@ -383,10 +383,10 @@ void setseconds(Run& run, int ivx, int ip, int first, int last, char stem) {
 
 }  // namespace
 
-int chordprep(Run& run, int ivx, int ip, char stem, int mode) {
-    ScoreModel& sm = run.sm;
-    ChordLayout cl(run, ivx, ip, mode);
-    cl.first = firstchordnote(run, ivx, ip);
+int chordprep(const BarContext& ctx, int ivx, int ip, char stem, int mode) {
+    ScoreModel& sm = ctx.sm;
+    ChordLayout cl(ctx, ivx, ip, mode);
+    cl.first = firstchordnote(ctx, ivx, ip);
     cl.last = lastchordnote(sm, cl.first, ivx, ip);
     sm.chdlowlev = sm.chdhighlev = sm.notelev(ivx, ip);
     for (int k = cl.first; k <= cl.last; ++k) {
@@ -394,17 +394,17 @@ int chordprep(Run& run, int ivx, int ip, char stem, int mode) {
         sm.chdhighlev = std::max(sm.chdhighlev, crdlevel(sm, k));
     }
     cl.collect();
-    setseconds(run, ivx, ip, cl.first, cl.last, stem);
+    setseconds(ctx, ivx, ip, cl.first, cl.last, stem);
     if (!cl.accs.empty()) cl.accarrange();
     return cl.result;
 }
 
-void preparechordaccidentals(Run& run, int ivx, int ip) {
-    const int cb = run.bm.curbeam(ivx);
+void preparechordaccidentals(const BarContext& ctx, int ivx, int ip) {
+    const int cb = ctx.bm.curbeam(ivx);
     char stem = ' ';
-    if (run.bs.inbeam(ivx) && cb <= nbeamsof(run, ivx)) stem = run.bm.beamdir(ivx, cb);
-    if (stem != 'u' && stem != 'l') stem = stemdirof(run, staffof(run.io, run.sm, ivx), ivx, ip);
-    chordprep(run, ivx, ip, stem, kChordWrite);
+    if (ctx.bs.inbeam(ivx) && cb <= nbeamsof(ctx, ivx)) stem = ctx.bm.beamdir(ivx, cb);
+    if (stem != 'u' && stem != 'l') stem = stemdirof(ctx, staffof(ctx.io, ctx.sm, ivx), ivx, ip);
+    chordprep(ctx, ivx, ip, stem, kChordWrite);
 }
 
 namespace {
@@ -424,41 +424,41 @@ std::string chordhead(const ScoreModel& sm, int ivx, int ip, int k, int dur) {
 
 }  // namespace
 
-void writechordnotes(Run& run, int ivx, int ip, int dur) {
-    ScoreModel& sm = run.sm;
-    const int first = firstchordnote(run, ivx, ip);
+void writechordnotes(const BarContext& ctx, int ivx, int ip, int dur) {
+    ScoreModel& sm = ctx.sm;
+    const int first = firstchordnote(ctx, ivx, ip);
     const int last = lastchordnote(sm, first, ivx, ip);
-    const int iv = staffof(run.io, run.sm, ivx);
-    const int mid = notemid(run, iv, ivx, ip);
+    const int iv = staffof(ctx.io, ctx.sm, ivx);
+    const int mid = notemid(ctx, iv, ivx, ip);
     const int mainlev = sm.notelev(ivx, ip);
     const std::uint32_t fa = sm.flgacc(ivx, ip);
-    const bool midi = run.bs.setup.midion;
-    const int track = midi ? miditrack(run.midi, iv, ivx > sm.nstaff ? 2 : 1) : -1;
-    if (track >= 0) midichordbegin(run.midi);
+    const bool midi = ctx.bs.setup.midion;
+    const int track = midi ? miditrack(ctx.midi, iv, ivx > sm.nstaff ? 2 : 1) : -1;
+    if (track >= 0) midichordbegin(ctx.midi);
     for (int k = first; k <= last; ++k) {
         const std::uint32_t w = sm.crdnote(k);
         const int pitch = crdlevel(sm, k);
         int level = pitch;
         if ((bittest(fa, kShowHigherBit) && pitch == mainlev + 1) || (bittest(fa, kShowLowerBit) && pitch == mainlev - 1))
             level = mainlev;
-        writechorddots(run, ivx, ip, k, level, dur);
-        writechordornaments(run, ivx, ip, k, dur);
+        writechorddots(ctx, ivx, ip, k, level, dur);
+        writechordornaments(ctx, ivx, ip, k, dur);
         std::string text;
         if (bittest(w, kCrdAccBit) && !bittest(w, kCrdOptIBit)) {
             std::uint32_t word = readbits(w, kCrdAccCodeField);
-            if (run.bs.accwidth != kNoBigForm) word |= 1u << kAccBigBit;
+            if (ctx.bs.accwidth != kNoBigForm) word |= 1u << kAccBigBit;
             const std::uint32_t cs = sm.crdshift(k);
-            accmacro(run.io, run.bs.lastoct, readfield(cs, kCrdAccHShiftField) - kAccShiftZero,
+            accmacro(ctx.io, ctx.bs.lastoct, readfield(cs, kCrdAccHShiftField) - kAccShiftZero,
                      readfield(cs, kCrdAccVShiftField), text, word, pitch, mid, bittest(w, kCrdOptCBit));
         }
         text += chordhead(sm, ivx, ip, k, dur);
-        text += paddednote(run.bs.lastoct, level, mid);
-        if (bittest(w, kCrdArpBit)) writearp(run, ivx, ip, level);
-        addtexstr(run.tex, text);
-        if (track >= 0) midichordnote(run.io, run.midi, track, pitch, readfield(w, kCrdAccCodeField),
-                                        run.ws.keysig);
+        text += paddednote(ctx.bs.lastoct, level, mid);
+        if (bittest(w, kCrdArpBit)) writearp(ctx, ivx, ip, level);
+        addtexstr(ctx.tex, text);
+        if (track >= 0) midichordnote(ctx.io, ctx.midi, track, pitch, readfield(w, kCrdAccCodeField),
+                                        ctx.ws.keysig);
     }
-    if (track >= 0) midichordend(run.midi);
+    if (track >= 0) midichordend(ctx.midi);
 }
 
 }  // namespace qtv

@@ -4,7 +4,7 @@
 // before the main note.
 #pragma once
 
-#include "../include/run.h"
+#include "../include/barcontext.h"
 
 namespace qtv {
 
@@ -19,14 +19,14 @@ constexpr int kChordWrite = -1;
 // of the heads, in twentieths of a note-head width: 0 without accidentals,
 // below 0 when none of them has to move, the largest manual shift when they
 // are placed by hand.
-int chordprep(Run& run, int ivx, int ip, char stem, int mode);
+int chordprep(const BarContext& ctx, int ivx, int ip, char stem, int mode);
 
 // Step of the bar writer before a chord is written: chordprep in writing
 // mode with the note's stem or beam direction.
-void preparechordaccidentals(Run& run, int ivx, int ip);
+void preparechordaccidentals(const BarContext& ctx, int ivx, int ip);
 
 // Writes the chord notes of main note ip of voice ivx, whose duration class
 // is dur, and hands them to the MIDI recorder.
-void writechordnotes(Run& run, int ivx, int ip, int dur);
+void writechordnotes(const BarContext& ctx, int ivx, int ip, int dur);
 
 }  // namespace qtv

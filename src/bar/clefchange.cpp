@@ -29,8 +29,8 @@ int firststaffof(const WriterState& ws, int inst) {
     return first;
 }
 
-int clefcodeof(const Run& run, int ivx, int ip) {
-    return readfield(run.sm.flgbeam(ivx, ip), kClefNumberField);
+int clefcodeof(const BarContext& ctx, int ivx, int ip) {
+    return readfield(ctx.sm.flgbeam(ivx, ip), kClefNumberField);
 }
 
 // A shift around the clef, in points: one decimal, three characters below
@@ -39,23 +39,23 @@ std::string clefshifttext(double w) { return fmtf(w, w < 9.95 ? 3 : 4, 1); }
 
 }  // namespace
 
-void storeclefchange(Run& run, int ivx, int ip) { wsclef(run, staffof(run.io, run.sm, ivx), clefcodeof(run, ivx, ip)); }
+void storeclefchange(const BarContext& ctx, int ivx, int ip) { wsclef(ctx, staffof(ctx.io, ctx.sm, ivx), clefcodeof(ctx, ivx, ip)); }
 
-void writeclefchange(Run& run, int ivx, int ip) {
-    double w = run.bs.clefshift(ivx);
-    if (w > 0) addtexstr(run.tex, "\\off{-" + clefshifttext(w) + "pt}");
-    addtexstr(run.tex, clefchange(clefcodeof(run, ivx, ip)));
-    if (w > 0) addtexstr(run.tex, "\\off{" + clefshifttext(w) + "pt}");
+void writeclefchange(const BarContext& ctx, int ivx, int ip) {
+    double w = ctx.bs.clefshift(ivx);
+    if (w > 0) addtexstr(ctx.tex, "\\off{-" + clefshifttext(w) + "pt}");
+    addtexstr(ctx.tex, clefchange(clefcodeof(ctx, ivx, ip)));
+    if (w > 0) addtexstr(ctx.tex, "\\off{" + clefshifttext(w) + "pt}");
 }
 
-void wsclef(Run& run, int staff, int code) {
-    WriterState& ws = run.ws;
+void wsclef(const BarContext& ctx, int staff, int code) {
+    WriterState& ws = ctx.ws;
     ws.clefs(staff) = code < 7 ? digit(code) : '9';
     if (!ws.outputmode) return;
     int inst = ownerof(ws, staff);
     if (inst == 0) {
-        conraw(run.io, "");
-        conmsg(run.io, " Should not be here in wsclef!");
+        conraw(ctx.io, "");
+        conmsg(ctx.io, " Should not be here in wsclef!");
         abortrun();
     }
     std::string line = inst < 10 ? "\\setclef" + std::string(1, digit(inst)) : "\\setclef{" + fmti(inst, 2) + "}";
@@ -70,7 +70,7 @@ void wsclef(Run& run, int staff, int code) {
         }
         line += '}';
     }
-    run.tex.writeline(line + "%");
+    ctx.tex.writeline(line + "%");
 }
 
 std::string clefchange(int code) {

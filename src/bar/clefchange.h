@@ -6,18 +6,18 @@
 
 #include <string>
 
-#include "../include/run.h"
+#include "../include/barcontext.h"
 
 namespace qtv {
 
 // Records clef code `code` for `staff` and, in output mode, writes the
 // "\setclef" line of the instrument that owns the staff.
-void wsclef(Run& run, int staff, int code);
+void wsclef(const BarContext& ctx, int staff, int code);
 
 // The clef macro of a change inside a note group, 10 characters.
 std::string clefchange(int code);
 
-void storeclefchange(Run& run, int ivx, int ip);
-void writeclefchange(Run& run, int ivx, int ip);
+void storeclefchange(const BarContext& ctx, int ivx, int ip);
+void writeclefchange(const BarContext& ctx, int ivx, int ip);
 
 }  // namespace qtv

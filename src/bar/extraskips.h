@@ -3,7 +3,7 @@
 // written as "\ask" in front of the notes at that time.
 #pragma once
 
-#include "../include/run.h"
+#include "../include/barcontext.h"
 
 namespace qtv {
 

@@ -43,9 +43,9 @@ std::string sepof(const BarSetup& su, int iv) { return std::string(1, su.staffse
 
 // ----- start of the bar -----
 
-void startbar(Run& run) {
-    BarState& bs = run.bs;
-    startbeams(run);
+void startbar(const BarContext& ctx) {
+    BarState& bs = ctx.bs;
+    startbeams(ctx);
     bs.inbeam.fill(false);
     bs.wholerestfermata.fill(false);
     bs.clefshift.fill(0.0);
@@ -55,7 +55,7 @@ void startbar(Run& run) {
     bs.extraskip.clear();
     bs.arpends.clear();
     bs.graceshift.clear();
-    for (int g = 1; g <= run.sm.ngracegrp; ++g) bs.graceshift.append(0.0);
+    for (int g = 1; g <= ctx.sm.ngracegrp; ++g) bs.graceshift.append(0.0);
     bs.askpointer.fill(1);
     bs.overhangflag = false;
 }
@@ -67,59 +67,59 @@ std::string segnoarg(int n) {
     return std::to_string(n);
 }
 
-void segnoline(Run& run, int ib) {
-    const ScoreModel& sm = run.sm;
-    int k = run.bs.secfirst(ib);
-    int ivx = run.bs.tvoice(k), ip = run.bs.tnote(k);
+void segnoline(const BarContext& ctx, int ib) {
+    const ScoreModel& sm = ctx.sm;
+    int k = ctx.bs.secfirst(ib);
+    int ivx = ctx.bs.tvoice(k), ip = ctx.bs.tnote(k);
     if (ivx != 1 || !bittest(sm.flgorn(ivx, ip), kOrnSegnoBit)) return;
     std::string mark = "\\segnoo" + segnoarg(static_cast<int>(nint(sm.segnoshift))) + "9";
     std::string line = "\\znotes" + mark;
-    for (int iv = 2; iv <= sm.nstaff; ++iv) line += sepof(run.bs.setup, iv - 1) + mark;
-    run.tex.writeline(line + "\\en");
+    for (int iv = 2; iv <= sm.nstaff; ++iv) line += sepof(ctx.bs.setup, iv - 1) + mark;
+    ctx.tex.writeline(line + "\\en");
 }
 
 // Clef changes that start the section; returns whether there are any.
-bool sectionclefs(Run& run, int ib) {
-    const BarState& bs = run.bs;
+bool sectionclefs(const BarContext& ctx, int ib) {
+    const BarState& bs = ctx.bs;
     int k = bs.secfirst(ib);
-    if (!bittest(run.sm.flgbeam(bs.tvoice(k), bs.tnote(k)), kClefAtTimeBit)) return false;
+    if (!bittest(ctx.sm.flgbeam(bs.tvoice(k), bs.tnote(k)), kClefAtTimeBit)) return false;
     for (int j = bs.secfirst(ib); j <= bs.seclast(ib); ++j)
-        if (bittest(run.sm.flgbeam(bs.tvoice(j), bs.tnote(j)), kClefChangeBit)) storeclefchange(run, bs.tvoice(j), bs.tnote(j));
-    run.tex.writeline("\\qtvnewclefs");
+        if (bittest(ctx.sm.flgbeam(bs.tvoice(j), bs.tnote(j)), kClefChangeBit)) storeclefchange(ctx, bs.tvoice(j), bs.tnote(j));
+    ctx.tex.writeline("\\qtvnewclefs");
     return true;
 }
 
-void midbarmarks(Run& run, int ib) {
-    int k = run.bs.secfirst(ib);
-    int ivx = run.bs.tvoice(k), ip = run.bs.tnote(k);
+void midbarmarks(const BarContext& ctx, int ib) {
+    int k = ctx.bs.secfirst(ib);
+    int ivx = ctx.bs.tvoice(k), ip = ctx.bs.tnote(k);
     if (ib < 2 || ivx != 1) return;
-    std::uint32_t fb = run.sm.flgbeam(ivx, ip);
+    std::uint32_t fb = ctx.sm.flgbeam(ivx, ip);
     bool left = bittest(fb, kLeftRepeatBit), right = bittest(fb, kRightRepeatBit);
     if (!left && !right && !bittest(fb, kDoubleBarBit) && !bittest(fb, kHeavyBarBit)) return;
-    run.tex.writeline("\\advance\\barno-1%");
+    ctx.tex.writeline("\\advance\\barno-1%");
     if (left && right)
-        run.tex.writeline("\\leftrightrepeat");
+        ctx.tex.writeline("\\leftrightrepeat");
     else if (left)
-        run.tex.writeline("\\leftrepeat");
+        ctx.tex.writeline("\\leftrepeat");
     else if (right)
-        run.tex.writeline("\\rightrepeat");
+        ctx.tex.writeline("\\rightrepeat");
     else if (bittest(fb, kDoubleBarBit))
-        run.tex.writeline("\\doublebar");
+        ctx.tex.writeline("\\doublebar");
     else {
-        conmsg(run.io, "Unexpected mid-bar repeat command R*");
+        conmsg(ctx.io, "Unexpected mid-bar repeat command R*");
         throw RunStop{1, ""};
     }
 }
 
 // A key change at the bar's start was written with the bar line or the line
 // start; only one inside the bar opens a later section and is written here.
-void midbarkey(Run& run, int ib) {
-    int k = run.bs.secfirst(ib);
+void midbarkey(const BarContext& ctx, int ib) {
+    int k = ctx.bs.secfirst(ib);
     if (ib < 2) return;
-    if (!bittest(run.sm.flgchd(run.bs.tvoice(k), run.bs.tnote(k)), kKeyChangeBit)) return;
-    int key = run.sm.keysig;
-    run.tex.writeline("\\generalsignature{" + std::string(key < 0 ? "-" : "") + std::to_string(std::abs(key)) + "}%");
-    run.tex.writeline("\\zchangecontext\\addspace{-.5\\afterruleskip}%");
+    if (!bittest(ctx.sm.flgchd(ctx.bs.tvoice(k), ctx.bs.tnote(k)), kKeyChangeBit)) return;
+    int key = ctx.sm.keysig;
+    ctx.tex.writeline("\\generalsignature{" + std::string(key < 0 ? "-" : "") + std::to_string(std::abs(key)) + "}%");
+    ctx.tex.writeline("\\zchangecontext\\addspace{-.5\\afterruleskip}%");
 }
 
 // ----- the note sequence of one voice in a section -----
@@ -131,136 +131,136 @@ struct SectionCtx {
 };
 
 // Appends notestr, shifted left or right with the chord's note heads.
-void appendshifted(Run& run, const std::string& text, std::uint32_t chd) {
+void appendshifted(const BarContext& ctx, const std::string& text, std::uint32_t chd) {
     if (bittest(chd, kMainLeftBit))
-        addtexstr(run.tex, "\\loff{" + text + "}");
+        addtexstr(ctx.tex, "\\loff{" + text + "}");
     else if (bittest(chd, kMainRightBit))
-        addtexstr(run.tex, "\\roff{" + text + "}");
+        addtexstr(ctx.tex, "\\roff{" + text + "}");
     else
-        addtexstr(run.tex, text);
+        addtexstr(ctx.tex, text);
 }
 
-void writeextraskips(Run& run, int ivx, double t, double secstart) {
-    BarState& bs = run.bs;
+void writeextraskips(const BarContext& ctx, int ivx, double t, double secstart) {
+    BarState& bs = ctx.bs;
     while (bs.askpointer(ivx) <= bs.extraskip.count() && bs.extraskip(bs.askpointer(ivx)).time < t + kTol) {
         const ExtraSkip& e = bs.extraskip(bs.askpointer(ivx));
         ++bs.askpointer(ivx);
         if (e.time < secstart - kTol) continue;
-        addtexstr(run.tex, "\\ask     ");
+        addtexstr(ctx.tex, "\\ask     ");
         // The placeholder's width is settled when the system is complete.
-        run.ws.addask(e.width, e.space);
+        ctx.ws.addask(e.width, e.space);
     }
 }
 
-bool opensbeam(const Run& run, int ivx, int ip) {
-    int cb = run.bm.curbeam(ivx);
-    bool next = cb <= nbeamsof(run, ivx) && ip == beamfirstof(run, ivx, cb);
-    return next || beamresumes(run.bm, run.sm, ivx, ip);
+bool opensbeam(const BarContext& ctx, int ivx, int ip) {
+    int cb = ctx.bm.curbeam(ivx);
+    bool next = cb <= nbeamsof(ctx, ivx) && ip == beamfirstof(ctx, ivx, cb);
+    return next || beamresumes(ctx.bm, ctx.sm, ivx, ip);
 }
 
-void beamstartstep(Run& run, const Pos& p) {
-    const ScoreModel& sm = run.sm;
-    if (!opensbeam(run, p.ivx, p.ip)) return;
+void beamstartstep(const BarContext& ctx, const Pos& p) {
+    const ScoreModel& sm = ctx.sm;
+    if (!opensbeam(ctx, p.ivx, p.ip)) return;
     if (bittest(sm.flgrest(p.ivx, p.ip), kFbStartJBit)) {
         // A beam carried over from the previous bar goes on: nothing opens,
         // and this voice continues it.
-        run.bm.jbeamvoice = p.ivx;
-        if (bittest(sm.flgrest(p.ivx, p.ip), kXtupStartBit) && run.bm.xtupstate(p.ivx) != 2) run.bm.xtupflag(p.ivx) = true;
-        run.bs.inbeam(p.ivx) = true;
+        ctx.bm.jbeamvoice = p.ivx;
+        if (bittest(sm.flgrest(p.ivx, p.ip), kXtupStartBit) && ctx.bm.xtupstate(p.ivx) != 2) ctx.bm.xtupflag(p.ivx) = true;
+        ctx.bs.inbeam(p.ivx) = true;
         return;
     }
-    run.bs.notestr.clear();
-    writebeamstart(run, p.ivx, p.ip);
-    if (!run.bs.notestr.empty()) appendshifted(run, run.bs.notestr, sm.flgchd(p.ivx, p.ip));
-    run.bs.inbeam(p.ivx) = true;
+    ctx.bs.notestr.clear();
+    writebeamstart(ctx, p.ivx, p.ip);
+    if (!ctx.bs.notestr.empty()) appendshifted(ctx, ctx.bs.notestr, sm.flgchd(p.ivx, p.ip));
+    ctx.bs.inbeam(p.ivx) = true;
 }
 
-void stemlengthstep(Run& run, const Pos& p) {
-    std::uint32_t st = run.sm.flgstem(p.ivx, p.ip);
+void stemlengthstep(const BarContext& ctx, const Pos& p) {
+    std::uint32_t st = ctx.sm.flgstem(p.ivx, p.ip);
     if (bittest(st, kStemShortBit)) {
-        addtexstr(run.tex, "\\stemlength{" + stemlengthtext(readfield(st, kStemShortField)) + "}");
-        run.bs.stemlenset(p.ivx) = true;
-    } else if (run.bs.stemlenset(p.ivx)) {
-        addtexstr(run.tex, "\\stemlength{4.66}");
-        run.bs.stemlenset(p.ivx) = false;
+        addtexstr(ctx.tex, "\\stemlength{" + stemlengthtext(readfield(st, kStemShortField)) + "}");
+        ctx.bs.stemlenset(p.ivx) = true;
+    } else if (ctx.bs.stemlenset(p.ivx)) {
+        addtexstr(ctx.tex, "\\stemlength{4.66}");
+        ctx.bs.stemlenset(p.ivx) = false;
     }
 }
 
 // A rest that fills the whole bar is kept for centring at the bar's end.
-bool iswholebarrest(const Run& run, const Pos& p) {
-    const ScoreModel& sm = run.sm;
-    const BarSetup& su = run.bs.setup;
+bool iswholebarrest(const BarContext& ctx, const Pos& p) {
+    const ScoreModel& sm = ctx.sm;
+    const BarSetup& su = ctx.bs.setup;
     if (!bittest(sm.flgrest(p.ivx, p.ip), kRestBit) || sm.notedur(p.ivx, p.ip) != su.lenbar) return false;
     if (bittest(sm.flgrest(p.ivx, p.ip), kRestOBit)) return false;
     return !(su.pickupbar && bittest(sm.flgbeam(p.ivx, p.ip), kWholeBarRestBit));
 }
 
 // The note, rest or beamed note itself, into notestr.
-void notestep(Run& run, const Pos& p, double& t) {
-    BarState& bs = run.bs;
-    const ScoreModel& sm = run.sm;
+void notestep(const BarContext& ctx, const Pos& p, double& t) {
+    BarState& bs = ctx.bs;
+    const ScoreModel& sm = ctx.sm;
     bs.notestr.clear();
-    int cb = run.bm.curbeam(p.ivx);
-    bool hasbeam = cb <= nbeamsof(run, p.ivx);
-    int first = hasbeam ? beamfirstof(run, p.ivx, cb) : 0;
-    int last = hasbeam ? beamlastof(run, p.ivx, cb) : 0;
+    int cb = ctx.bm.curbeam(p.ivx);
+    bool hasbeam = cb <= nbeamsof(ctx, p.ivx);
+    int first = hasbeam ? beamfirstof(ctx, p.ivx, cb) : 0;
+    int last = hasbeam ? beamlastof(ctx, p.ivx, cb) : 0;
     if (hasbeam && p.ip == first && last > first) {
-        writebeamfirst(run, p.ivx, p.ip);
-    } else if (hasbeam && (p.ip == last || beamgoeson(run.bm, sm, p.ivx, p.ip))) {
-        writebeamend(run, p.ivx, p.ip);
-        if (!beamgoeson(run.bm, sm, p.ivx, p.ip)) {
-            ++run.bm.curbeam(p.ivx);
+        writebeamfirst(ctx, p.ivx, p.ip);
+    } else if (hasbeam && (p.ip == last || beamgoeson(ctx.bm, sm, p.ivx, p.ip))) {
+        writebeamend(ctx, p.ivx, p.ip);
+        if (!beamgoeson(ctx.bm, sm, p.ivx, p.ip)) {
+            ++ctx.bm.curbeam(p.ivx);
             bs.inbeam(p.ivx) = false;
-            run.bm.xtupflag(p.ivx) = false;
+            ctx.bm.xtupflag(p.ivx) = false;
         }
     } else if (hasbeam && bs.inbeam(p.ivx)) {
-        writebeammiddle(run, p.ivx, p.ip);
-    } else if (iswholebarrest(run, p)) {
+        writebeammiddle(ctx, p.ivx, p.ip);
+    } else if (iswholebarrest(ctx, p)) {
         bs.wholerest(p.ivx) = true;
         bs.wholerestmacro(p.ivx) = restmacro(sm.notedur(p.ivx, p.ip), sm.notelev(p.ivx, p.ip), sm.flgbeam(p.ivx, p.ip));
         bs.wholerestfermata(p.ivx) = bittest(sm.flgorn(p.ivx, p.ip), kOrnFermataBit);
         t += bs.setup.lenbar;
     } else {
-        if (bittest(sm.flgrest(p.ivx, p.ip), kRestBit)) autoresthgt(run, p.iv, p.ivx, p.ip);
-        writesinglenote(run, p.ivx, p.ip);
+        if (bittest(sm.flgrest(p.ivx, p.ip), kRestBit)) autoresthgt(ctx, p.iv, p.ivx, p.ip);
+        writesinglenote(ctx, p.ivx, p.ip);
     }
 }
 
 // Decorations written in front of the note, in their fixed order.
-void decorbefore(Run& run, const Pos& p) {
-    const ScoreModel& sm = run.sm;
+void decorbefore(const BarContext& ctx, const Pos& p) {
+    const ScoreModel& sm = ctx.sm;
     std::uint32_t fr = sm.flgrest(p.ivx, p.ip), fb = sm.flgbeam(p.ivx, p.ip), fc = sm.flgchd(p.ivx, p.ip);
     std::uint32_t fo = sm.flgorn(p.ivx, p.ip), fa = sm.flgacc(p.ivx, p.ip);
-    if (bittest(fc, kChordBit)) preparechordaccidentals(run, p.ivx, p.ip);
-    run.ws.slurup = 0;
-    if (bittest(fb, kSlurBit)) writeslurs(run, p.ivx, p.ip);
+    if (bittest(fc, kChordBit)) preparechordaccidentals(ctx, p.ivx, p.ip);
+    ctx.ws.slurup = 0;
+    if (bittest(fb, kSlurBit)) writeslurs(ctx, p.ivx, p.ip);
     bool prevafter = p.ip > 1 && bittest(sm.flgchd(p.ivx, p.ip - 1), kAfterGraceWBit);
-    if (bittest(fb, kGraceBit) || prevafter) writegracebefore(run, p.ivx, p.ip);
-    if (bittest(fo, kGraceSlurBit)) writegraceslurstart(run, p.ivx, p.ip);
+    if (bittest(fb, kGraceBit) || prevafter) writegracebefore(ctx, p.ivx, p.ip);
+    if (bittest(fo, kGraceSlurBit)) writegraceslurstart(ctx, p.ivx, p.ip);
     // Inside an xtuplet the notes are drawn as eighths or quarters.
     int d = sm.notedur(p.ivx, p.ip);
-    if (bittest(fr, kXtupStartBit) || run.bm.xtupflag(p.ivx)) d = bittest(sm.flgstem(p.ivx, p.ip), kBeamedBit) ? 16 : 32;
-    if (bittest(fr, kDynBit)) writedynamics(run, p.ivx, p.ip, d);
-    if (bittest(fc, kChordBit)) writechordnotes(run, p.ivx, p.ip, d);
-    if (run.bs.setup.midion) midinotecall(run, p.ivx, p.ip);
-    if (bittest(fo, kBcMarkBit)) writebcmark(run, p.ivx, p.ip);
-    if ((fo & kOrnamentMask) != 0) writeornaments(run, p.ivx, p.ip, d, iswholebarrest(run, p));
-    if (readbits(fa, kAccField) != 0 && !bittest(fa, kAccOptIBit)) writemainaccidental(run, p.ivx, p.ip);
-    writedotshifts(run, p.ivx, p.ip);
+    if (bittest(fr, kXtupStartBit) || ctx.bm.xtupflag(p.ivx)) d = bittest(sm.flgstem(p.ivx, p.ip), kBeamedBit) ? 16 : 32;
+    if (bittest(fr, kDynBit)) writedynamics(ctx, p.ivx, p.ip, d);
+    if (bittest(fc, kChordBit)) writechordnotes(ctx, p.ivx, p.ip, d);
+    if (ctx.bs.setup.midion) midinotecall(ctx, p.ivx, p.ip);
+    if (bittest(fo, kBcMarkBit)) writebcmark(ctx, p.ivx, p.ip);
+    if ((fo & kOrnamentMask) != 0) writeornaments(ctx, p.ivx, p.ip, d, iswholebarrest(ctx, p));
+    if (readbits(fa, kAccField) != 0 && !bittest(fa, kAccOptIBit)) writemainaccidental(ctx, p.ivx, p.ip);
+    writedotshifts(ctx, p.ivx, p.ip);
 }
 
 // The grace group that follows note ip.
-int findaftergroup(Run& run, int ivx, int ip, const char* message) {
-    int g = gracegroup(run.sm, ivx, ip, true);
+int findaftergroup(const BarContext& ctx, int ivx, int ip, const char* message) {
+    int g = gracegroup(ctx.sm, ivx, ip, true);
     if (g > 0) return g;
-    conmsg(run.io, message);
+    conmsg(ctx.io, message);
     throw RunStop{1, ""};
 }
 
 // Space in units from the note of entry k to the bar's end, at the step of
 // the note's own section.
-double spacetobarend(const Run& run, int ib, int k) {
-    const BarState& bs = run.bs;
+double spacetobarend(const BarContext& ctx, int ib, int k) {
+    const BarState& bs = ctx.bs;
     double step = bs.secstep(ib);
     double s = 0.0;
     for (int j = ib; j <= bs.nsect; ++j) {
@@ -274,13 +274,13 @@ double spacetobarend(const Run& run, int ib, int k) {
 // An after-grace group on the voice's last note: when it does not fit
 // before the bar line, its shortfall is kept for the next bar's start and
 // a group meant for the bar's end is written right after its note.
-void aftergracefit(Run& run, const SectionCtx& sc, const Pos& p) {
-    ScoreModel& sm = run.sm;
-    BarState& bs = run.bs;
+void aftergracefit(const BarContext& ctx, const SectionCtx& sc, const Pos& p) {
+    ScoreModel& sm = ctx.sm;
+    BarState& bs = ctx.bs;
     std::uint32_t& fc = sm.flgchd(p.ivx, p.ip);
     if (!bittest(fc, kAfterGraceABit) && !bittest(fc, kAfterGraceWBit)) return;
-    int g = findaftergroup(run, p.ivx, p.ip, "Problem finding grace index in makeabar");
-    double space = spacetobarend(run, sc.ib, p.k);
+    int g = findaftergroup(ctx, p.ivx, p.ip, "Problem finding grace index in makeabar");
+    double space = spacetobarend(ctx, sc.ib, p.k);
     double avail = space * bs.setup.unitpt - bs.setup.headwidthpt;
     int n = sm.gracen(g);
     double w = 1.3333;
@@ -302,41 +302,41 @@ void aftergracefit(Run& run, const SectionCtx& sc, const Pos& p) {
     }
 }
 
-void notesequence(Run& run, const SectionCtx& sc, const Pos& p, double& t, bool firstinsection) {
-    BarState& bs = run.bs;
-    const ScoreModel& sm = run.sm;
-    if (firstinsection) bs.lastoct = startoct(notemid(run, p.iv, p.ivx, p.ip));
+void notesequence(const BarContext& ctx, const SectionCtx& sc, const Pos& p, double& t, bool firstinsection) {
+    BarState& bs = ctx.bs;
+    const ScoreModel& sm = ctx.sm;
+    if (firstinsection) bs.lastoct = startoct(notemid(ctx, p.iv, p.ivx, p.ip));
     double step = bs.secstep(sc.ib);
-    if (p.ivx == 1) writefigures(run, t - kTol, t, step);
+    if (p.ivx == 1) writefigures(ctx, t - kTol, t, step);
     while (t + kTol < bs.ttime(p.k)) {
-        addtexstr(run.tex, "\\sk");
+        addtexstr(ctx.tex, "\\sk");
         t += bs.secstep(sc.ib);
     }
     std::uint32_t fr = sm.flgrest(p.ivx, p.ip);
-    if (bittest(fr, kUShiftBit) || bittest(fr, kGrpShiftStartBit)) writeuserspace(run, p.ivx, p.ip, true);
-    writeextraskips(run, p.ivx, t, bs.secstart(sc.ib));
+    if (bittest(fr, kUShiftBit) || bittest(fr, kGrpShiftStartBit)) writeuserspace(ctx, p.ivx, p.ip, true);
+    writeextraskips(ctx, p.ivx, t, bs.secstart(sc.ib));
     // Figures at the note, and any left between the last column and it.
-    if (p.ivx == 1) writefigures(run, t + kTol, t, step);
-    if (sc.clefs && bittest(sm.flgbeam(p.ivx, p.ip), kClefChangeBit)) writeclefchange(run, p.ivx, p.ip);
-    if (bittest(sm.flgbeam(p.ivx, p.ip), kTexStringBit)) writeliteral(run, p.ivx, p.ip);
-    if (bittest(sm.flgorn(p.ivx, p.ip), kArpeggioBit)) writemark(run, p.ivx, p.ip);
-    beamstartstep(run, p);
-    decorbefore(run, p);
-    stemlengthstep(run, p);
-    notestep(run, p, t);
-    if (!bs.notestr.empty()) appendshifted(run, bs.notestr, sm.flgchd(p.ivx, p.ip));
-    if (bittest(fr, kUShiftBit) || bittest(fr, kGrpShiftEndBit)) writeuserspace(run, p.ivx, p.ip, false);
-    if (p.ip == bs.nnotesbar(p.ivx)) aftergracefit(run, sc, p);
+    if (p.ivx == 1) writefigures(ctx, t + kTol, t, step);
+    if (sc.clefs && bittest(sm.flgbeam(p.ivx, p.ip), kClefChangeBit)) writeclefchange(ctx, p.ivx, p.ip);
+    if (bittest(sm.flgbeam(p.ivx, p.ip), kTexStringBit)) writeliteral(ctx, p.ivx, p.ip);
+    if (bittest(sm.flgorn(p.ivx, p.ip), kArpeggioBit)) writemark(ctx, p.ivx, p.ip);
+    beamstartstep(ctx, p);
+    decorbefore(ctx, p);
+    stemlengthstep(ctx, p);
+    notestep(ctx, p, t);
+    if (!bs.notestr.empty()) appendshifted(ctx, bs.notestr, sm.flgchd(p.ivx, p.ip));
+    if (bittest(fr, kUShiftBit) || bittest(fr, kGrpShiftEndBit)) writeuserspace(ctx, p.ivx, p.ip, false);
+    if (p.ip == bs.nnotesbar(p.ivx)) aftergracefit(ctx, sc, p);
     if (bittest(sm.flgchd(p.ivx, p.ip), kAfterGraceABit))
-        writegraceafter(run, p.ivx, p.ip, "Problem finding grace index at \"do 77\"");
+        writegraceafter(ctx, p.ivx, p.ip, "Problem finding grace index at \"do 77\"");
     t += bs.secstep(sc.ib);
 }
 
 // How far the voice's last note sticks out to the right of its column,
 // in note-head widths, for the space check at the next bar line.
-void rightoverhang(Run& run, const SectionCtx& sc, int iv, int ivx) {
-    BarState& bs = run.bs;
-    const ScoreModel& sm = run.sm;
+void rightoverhang(const BarContext& ctx, const SectionCtx& sc, int iv, int ivx) {
+    BarState& bs = ctx.bs;
+    const ScoreModel& sm = ctx.sm;
     int ip = bs.nnotesbar(ivx);
     bs.rightover(ivx) = 0.0;
     if (ip < 1) return;
@@ -346,11 +346,11 @@ void rightoverhang(Run& run, const SectionCtx& sc, int iv, int ivx) {
     int nd = sm.notedur(ivx, ip);
     bool dotted = nd > 0 && hasdots(nd);
     if (std::fabs(d - s) < kTol) {
-        bool up = stemdirof(run, iv, ivx, ip) == 'u';
+        bool up = stemdirof(ctx, iv, ivx, ip) == 'u';
         if (s < 16 - kTol) {
             if ((!bittest(sm.flgrest(ivx, ip), kRestBit) && up) || dotted) {
-                int nb = nbeamsof(run, ivx);
-                bool beamend = nb > 0 && ip == beamlastof(run, ivx, nb);
+                int nb = nbeamsof(ctx, ivx);
+                bool beamend = nb > 0 && ip == beamlastof(ctx, ivx, nb);
                 bs.rightover(ivx) = beamend && !dotted ? 0.5 : 0.7;
             }
         } else if (dotted) {
@@ -364,54 +364,54 @@ void rightoverhang(Run& run, const SectionCtx& sc, int iv, int ivx) {
 }
 
 // The heading and the text line pending for the top staff.
-void writetoptexts(Run& run) {
-    BarState& bs = run.bs;
+void writetoptexts(const BarContext& ctx) {
+    BarState& bs = ctx.bs;
     if (bs.headingpending) {
-        addtexstr(run.tex, "\\zcharnote{" + fmti(bs.headingpos, 2) + "}{\\bigfont\\kern-30pt " +
+        addtexstr(ctx.tex, "\\zcharnote{" + fmti(bs.headingpos, 2) + "}{\\bigfont\\kern-30pt " +
                                bs.headingtext.trimmed() + "}");
         bs.headingpending = false;
     }
     if (bs.textlinepending) {
-        addtexstr(run.tex, "\\zcharnote{-6}{\\tempo\\kern-10pt " + bs.textline.trimmed() + "}");
+        addtexstr(ctx.tex, "\\zcharnote{-6}{\\tempo\\kern-10pt " + bs.textline.trimmed() + "}");
         bs.textlinepending = false;
     }
 }
 
-void writevoice(Run& run, const SectionCtx& sc, int iv, int ivx) {
-    BarState& bs = run.bs;
-    if (ivx >= 2) addtexstr(run.tex, ivx > run.sm.nstaff ? "\\nextvoice" : sepof(bs.setup, iv - 1));
-    if (ivx == run.sm.nstaff) writetoptexts(run);
+void writevoice(const BarContext& ctx, const SectionCtx& sc, int iv, int ivx) {
+    BarState& bs = ctx.bs;
+    if (ivx >= 2) addtexstr(ctx.tex, ivx > ctx.sm.nstaff ? "\\nextvoice" : sepof(bs.setup, iv - 1));
+    if (ivx == ctx.sm.nstaff) writetoptexts(ctx);
     double t = bs.secstart(sc.ib);
     bool first = true;
     for (int k = bs.secfirst(sc.ib); k <= bs.seclast(sc.ib); ++k) {
         if (bs.tvoice(k) != ivx) continue;
-        notesequence(run, sc, Pos{iv, ivx, bs.tnote(k), k}, t, first);
+        notesequence(ctx, sc, Pos{iv, ivx, bs.tnote(k), k}, t, first);
         first = false;
     }
     if (ivx == 1) {
         double end = sc.ib < bs.nsect ? bs.secstart(sc.ib + 1) : bs.setup.lenbar;
-        writefigures(run, end - kTol, t, bs.secstep(sc.ib));
+        writefigures(ctx, end - kTol, t, bs.secstep(sc.ib));
     }
-    if (sc.lastsection) rightoverhang(run, sc, iv, ivx);
+    if (sc.lastsection) rightoverhang(ctx, sc, iv, ivx);
 }
 
-void writesection(Run& run, int ib) {
-    BarState& bs = run.bs;
+void writesection(const BarContext& ctx, int ib) {
+    BarState& bs = ctx.bs;
     SectionCtx sc;
     sc.ib = ib;
     sc.lastsection = ib == bs.nsect;
-    segnoline(run, ib);
-    sc.clefs = sectionclefs(run, ib);
+    segnoline(ctx, ib);
+    sc.clefs = sectionclefs(ctx, ib);
     double v = columnwidth(bs.setup, bs.secstep(ib), bs.secratio(ib));
-    flushtexline(run.tex);
-    addtexstr(run.tex, "\\pnotes{" + pnotesvalue(v) + "}");
-    prescansection(run, ib, sc.clefs);
-    midbarmarks(run, ib);
-    midbarkey(run, ib);
+    flushtexline(ctx.tex);
+    addtexstr(ctx.tex, "\\pnotes{" + pnotesvalue(v) + "}");
+    prescansection(ctx, ib, sc.clefs);
+    midbarmarks(ctx, ib);
+    midbarkey(ctx, ib);
     bs.overhangflag = false;
-    eachvoice(run.sm, [&](int iv, int ivx) { writevoice(run, sc, iv, ivx); });
-    addtexstr(run.tex, "\\en");
-    flushtexline(run.tex);
+    eachvoice(ctx.sm, [&](int iv, int ivx) { writevoice(ctx, sc, iv, ivx); });
+    addtexstr(ctx.tex, "\\en");
+    flushtexline(ctx.tex);
 }
 
 // ----- end of the bar -----
@@ -419,15 +419,15 @@ void writesection(Run& run, int ib) {
 // An after-grace group that did not fit before the bar line asks for room
 // at the next bar's start. Of several voices, the one that lacks the most
 // room (its width beyond the space it had) is kept.
-void aftergracerecord(Run& run) {
-    BarState& bs = run.bs;
+void aftergracerecord(const BarContext& ctx) {
+    BarState& bs = ctx.bs;
     bs.gracetailpt = 0.0;
     bs.gracetailunits = 0.0;
     double most = 0.0;
-    eachvoice(run.sm, [&](int, int ivx) {
+    eachvoice(ctx.sm, [&](int, int ivx) {
         int ip = bs.nnotesbar(ivx);
         if (ip < 1 || bs.graceshortpt(ivx) <= 0) return;
-        std::uint32_t fc = run.sm.flgchd(ivx, ip);
+        std::uint32_t fc = ctx.sm.flgchd(ivx, ip);
         if (!bittest(fc, kAfterGraceABit) && !bittest(fc, kAfterGraceWBit)) return;
         bs.overhangflag = true;
         double lack = bs.graceshortpt(ivx) - bs.graceshortunits(ivx) * bs.setup.unitpt;
@@ -438,53 +438,53 @@ void aftergracerecord(Run& run) {
     });
 }
 
-void trailinggraces(Run& run) {
-    BarState& bs = run.bs;
+void trailinggraces(const BarContext& ctx) {
+    BarState& bs = ctx.bs;
     int lastiv = 0;
-    eachvoice(run.sm, [&](int iv, int ivx) {
+    eachvoice(ctx.sm, [&](int iv, int ivx) {
         int ip = bs.nnotesbar(ivx);
-        if (ip < 1 || !bittest(run.sm.flgchd(ivx, ip), kAfterGraceWBit)) return;
+        if (ip < 1 || !bittest(ctx.sm.flgchd(ivx, ip), kAfterGraceWBit)) return;
         if (lastiv == 0) {
-            flushtexline(run.tex);
-            addtexstr(run.tex, "\\znotes");
+            flushtexline(ctx.tex);
+            addtexstr(ctx.tex, "\\znotes");
             lastiv = 1;
         }
-        for (int s = lastiv; s < iv; ++s) addtexstr(run.tex, sepof(bs.setup, s));
+        for (int s = lastiv; s < iv; ++s) addtexstr(ctx.tex, sepof(bs.setup, s));
         lastiv = iv;
         // A new note group: the pitch codes start again from the staff's octave.
-        bs.lastoct = startoct(notemid(run, iv, ivx, ip));
-        writegraceafter(run, ivx, ip, "Problem finding grace index in dograce");
+        bs.lastoct = startoct(notemid(ctx, iv, ivx, ip));
+        writegraceafter(ctx, ivx, ip, "Problem finding grace index in dograce");
     });
     if (lastiv == 0) return;
-    addtexstr(run.tex, "\\en");
-    flushtexline(run.tex);
+    addtexstr(ctx.tex, "\\en");
+    flushtexline(ctx.tex);
 }
 
-void multibarrest(Run& run) {
-    BarSetup& su = run.bs.setup;
+void multibarrest(const BarContext& ctx) {
+    BarSetup& su = ctx.bs.setup;
     int n = su.mbrnbars;
-    flushtexline(run.tex);
-    addtexstr(run.tex, "\\def\\atnextbar{\\znotes");
-    for (int iv = 1; iv <= run.sm.nstaff; ++iv) {
-        if (iv > 1) addtexstr(run.tex, sepof(su, iv - 1));
-        addtexstr(run.tex, "\\mbrest" + numarg(n) + numarg(static_cast<int>(su.mbrextra + 0.5)) + "0");
+    flushtexline(ctx.tex);
+    addtexstr(ctx.tex, "\\def\\atnextbar{\\znotes");
+    for (int iv = 1; iv <= ctx.sm.nstaff; ++iv) {
+        if (iv > 1) addtexstr(ctx.tex, sepof(su, iv - 1));
+        addtexstr(ctx.tex, "\\mbrest" + numarg(n) + numarg(static_cast<int>(su.mbrextra + 0.5)) + "0");
     }
     su.mbrextra = 0.0;
     // The closing "%" is part of the last piece, so it counts for the break.
-    addtexstr(run.tex, "\\en}%");
-    run.tex.writeline(run.tex.texline.sub(1, run.tex.ltexline));
-    run.tex.ltexline = 0;
-    run.tex.texline.assign("");
-    if (n >= 2) run.tex.writeline("\\advance\\barno" + std::to_string(n - 1) + "%");
+    addtexstr(ctx.tex, "\\en}%");
+    ctx.tex.writeline(ctx.tex.texline.sub(1, ctx.tex.ltexline));
+    ctx.tex.ltexline = 0;
+    ctx.tex.texline.assign("");
+    if (n >= 2) ctx.tex.writeline("\\advance\\barno" + std::to_string(n - 1) + "%");
 }
 
-void centredrests(Run& run) {
-    BarState& bs = run.bs;
-    ScoreModel& sm = run.sm;
-    flushtexline(run.tex);
-    addtexstr(run.tex, "\\def\\atnextbar{\\znotes");
+void centredrests(const BarContext& ctx) {
+    BarState& bs = ctx.bs;
+    ScoreModel& sm = ctx.sm;
+    flushtexline(ctx.tex);
+    addtexstr(ctx.tex, "\\def\\atnextbar{\\znotes");
     for (int iv = 1; iv <= sm.nstaff; ++iv) {
-        if (iv > 1) addtexstr(run.tex, sepof(bs.setup, iv - 1));
+        if (iv > 1) addtexstr(ctx.tex, sepof(bs.setup, iv - 1));
         std::string rests;
         for (int j = 1; j <= sm.nvmx(iv); ++j) {
             int ivx = sm.ivmx(iv, j);
@@ -495,23 +495,23 @@ void centredrests(Run& run) {
             }
             rests += centredrest(bs.wholerestmacro(ivx));
         }
-        if (!rests.empty()) addtexstr(run.tex, "\\centerbar{" + rests + "}");
+        if (!rests.empty()) addtexstr(ctx.tex, "\\centerbar{" + rests + "}");
     }
-    addtexstr(run.tex, "\\en}");
-    flushtexline(run.tex);
+    addtexstr(ctx.tex, "\\en}");
+    flushtexline(ctx.tex);
 }
 
-void endbar(Run& run) {
-    BarState& bs = run.bs;
-    aftergracerecord(run);
-    trailinggraces(run);
+void endbar(const BarContext& ctx) {
+    BarState& bs = ctx.bs;
+    aftergracerecord(ctx);
+    trailinggraces(ctx);
     bool anywhole = false;
-    eachvoice(run.sm, [&](int, int ivx) { anywhole = anywhole || bs.wholerest(ivx); });
-    if (run.tex.outputon && bs.setup.mbrnbars > 0)
-        multibarrest(run);
+    eachvoice(ctx.sm, [&](int, int ivx) { anywhole = anywhole || bs.wholerest(ivx); });
+    if (ctx.tex.outputon && bs.setup.mbrnbars > 0)
+        multibarrest(ctx);
     else if (anywhole)
-        centredrests(run);
-    if (bs.setup.midion) midibarendcall(run);
+        centredrests(ctx);
+    if (bs.setup.midion) midibarendcall(ctx);
 }
 
 }  // namespace
@@ -532,10 +532,10 @@ std::string centredrest(std::string macro) {
     return macro;
 }
 
-void makeabar(Run& run) {
-    startbar(run);
-    for (int ib = 1; ib <= run.bs.nsect; ++ib) writesection(run, ib);
-    endbar(run);
+void makeabar(const BarContext& ctx) {
+    startbar(ctx);
+    for (int ib = 1; ib <= ctx.bs.nsect; ++ib) writesection(ctx, ib);
+    endbar(ctx);
 }
 
 }  // namespace qtv

@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "../include/run.h"
+#include "../include/barcontext.h"
 
 namespace qtv {
 
-// Writes the bar prepared by bartimeline. The driver fills run.bs.setup
+// Writes the bar prepared by bartimeline. The driver fills ctx.bs.setup
 // and calls bartimeline first.
-void makeabar(Run& run);
+void makeabar(const BarContext& ctx);
 
 // The factor of "\pnotes{...}", always four characters.
 std::string pnotesvalue(double v);

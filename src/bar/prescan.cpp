@@ -37,24 +37,24 @@ struct SectionTimes {
     int keytime = -1;
 };
 
-SectionTimes sectiontimes(const Run& run, int ib) {
-    const BarState& bs = run.bs;
+SectionTimes sectiontimes(const BarContext& ctx, int ib) {
+    const BarState& bs = ctx.bs;
     SectionTimes st;
     for (int k = bs.secfirst(ib); k <= bs.seclast(ib); ++k) {
         if (bs.tvoice(k) != 1) continue;
         int ip = bs.tnote(k);
-        std::uint32_t fb = run.sm.flgbeam(1, ip);
+        std::uint32_t fb = ctx.sm.flgbeam(1, ip);
         int t = static_cast<int>(nint(bs.ttime(k)));
         if (bittest(fb, kLeftRepeatBit) || bittest(fb, kRightRepeatBit)) st.reptime = t;
-        if (bittest(run.sm.flgchd(1, ip), kKeyChangeBit)) st.keytime = t;
+        if (bittest(ctx.sm.flgchd(1, ip), kKeyChangeBit)) st.keytime = t;
     }
     return st;
 }
 
 // The beam of the bar that holds note ip of voice ivx, 0 when none.
-int beamholding(const Run& run, int ivx, int ip) {
-    for (int ib = 1; ib <= nbeamsof(run, ivx); ++ib)
-        if (ip >= beamfirstof(run, ivx, ib) && ip <= beamlastof(run, ivx, ib)) return ib;
+int beamholding(const BarContext& ctx, int ivx, int ip) {
+    for (int ib = 1; ib <= nbeamsof(ctx, ivx); ++ib)
+        if (ip >= beamfirstof(ctx, ivx, ib) && ip <= beamlastof(ctx, ivx, ib)) return ib;
     return 0;
 }
 
@@ -106,28 +106,28 @@ struct Front {
 // The previous note of the voice leaves a flag (an unbeamed short note
 // with its stem up) or a ")" sticking out to the right. A beam whose first
 // note has option "a" does not count as a beam here.
-bool prevflag(Run& run, int iv, int ivx, int ip) {
-    const ScoreModel& sm = run.sm;
+bool prevflag(const BarContext& ctx, int iv, int ivx, int ip) {
+    const ScoreModel& sm = ctx.sm;
     int prev = ip - 1;
     if (bittest(sm.flgorn(ivx, prev), kOrnRParenBit)) return true;
     if (isrest(sm, ivx, prev)) return false;
     int d = sm.notedur(ivx, prev);
     if (d <= kTol || d >= 16 - kTol) return false;
-    if (stemdirof(run, iv, ivx, prev) != 'u') return false;
-    int ib = beamholding(run, ivx, prev);
-    return ib == 0 || bittest(sm.flgbeam(ivx, beamfirstof(run, ivx, ib)), kOptABit);
+    if (stemdirof(ctx, iv, ivx, prev) != 'u') return false;
+    int ib = beamholding(ctx, ivx, prev);
+    return ib == 0 || bittest(sm.flgbeam(ivx, beamfirstof(ctx, ivx, ib)), kOptABit);
 }
 
-Front scanfront(Run& run, int iv, int ivx, int ip, bool clefs) {
-    ScoreModel& sm = run.sm;
+Front scanfront(const BarContext& ctx, int iv, int ivx, int ip, bool clefs) {
+    ScoreModel& sm = ctx.sm;
     std::uint32_t fa = sm.flgacc(ivx, ip), fc = sm.flgchd(ivx, ip), fo = sm.flgorn(ivx, ip);
     std::uint32_t fb = sm.flgbeam(ivx, ip), fr = sm.flgrest(ivx, ip);
     Front f;
     f.chord = bittest(fc, kChordBit);
     if (f.chord) {
-        int ib = beamholding(run, ivx, ip);
-        char stem = ib > 0 ? run.bm.beamdir(ivx, ib) : stemdirof(run, iv, ivx, ip);
-        f.chordspace = chordprep(run, ivx, ip, stem, kChordMeasure);
+        int ib = beamholding(ctx, ivx, ip);
+        char stem = ib > 0 ? ctx.bm.beamdir(ivx, ib) : stemdirof(ctx, iv, ivx, ip);
+        f.chordspace = chordprep(ctx, ivx, ip, stem, kChordMeasure);
         fr = sm.flgrest(ivx, ip);  // the chord layout may have set heads off to a side
         f.chordacc = chordaccidental(sm, ivx, ip);
     }
@@ -142,7 +142,7 @@ Front scanfront(Run& run, int iv, int ivx, int ip, bool clefs) {
         f.prevafter = bittest(pc, kAfterGraceABit) || bittest(pc, kAfterGraceWBit);
         f.grace = f.grace || f.prevafter;
         f.rightheads = bittest(sm.flgrest(ivx, ip - 1), kRightOffBit);
-        f.flag = prevflag(run, iv, ivx, ip);
+        f.flag = prevflag(ctx, iv, ivx, ip);
         int pd = sm.notedur(ivx, ip - 1);
         f.dot = pd > 0 && hasdots(pd);
     }
@@ -154,17 +154,17 @@ Front scanfront(Run& run, int iv, int ivx, int ip, bool clefs) {
 
 // The group of note ip that stands in front of it (after false) or follows
 // it (after true).
-int findgrace(Run& run, int ivx, int ip, bool after) {
-    int g = gracegroup(run.sm, ivx, ip, after);
+int findgrace(const BarContext& ctx, int ivx, int ip, bool after) {
+    int g = gracegroup(ctx.sm, ivx, ip, after);
     if (g > 0) return g;
-    conmsg(run.io, "Problem finding grace index in makeabar");
+    conmsg(ctx.io, "Problem finding grace index in makeabar");
     throw RunStop{1, ""};
 }
 
 // Width in points of grace group g, and its left shift (the group stands
 // in front of the note's accidental, of width a).
-double gracewidth(Run& run, int g, double u, double a) {
-    const ScoreModel& sm = run.sm;
+double gracewidth(const BarContext& ctx, int g, double u, double a) {
+    const ScoreModel& sm = ctx.sm;
     int n = sm.gracen(g);
     auto accof = [&](int i) { return readbits(static_cast<std::uint32_t>(sm.graceacc(i)), kGraceAccField) != 0; };
     double s;
@@ -176,7 +176,7 @@ double gracewidth(Run& run, int g, double u, double a) {
             if (accof(i)) s += 0.4;
     }
     if (sm.gracesp(g) > 0.0) s += sm.gracesp(g);
-    run.bs.graceshift(g) = u * s + a;
+    ctx.bs.graceshift(g) = u * s + a;
     double w = u * s + 0.2 * u;
     if (accof(sm.gracefirst(g))) w += 0.5 * u;
     return w;
@@ -184,30 +184,30 @@ double gracewidth(Run& run, int g, double u, double a) {
 
 // The grace widths in front of the note; g is set to the group measured
 // last, whose shift later grows with the accidentals' room.
-double gracewidths(Run& run, const Front& f, int ivx, int ip, double u, double a, int& g) {
-    const ScoreModel& sm = run.sm;
+double gracewidths(const BarContext& ctx, const Front& f, int ivx, int ip, double u, double a, int& g) {
+    const ScoreModel& sm = ctx.sm;
     if (!f.prevafter) {
-        g = findgrace(run, ivx, ip, false);
-        return gracewidth(run, g, u, a);
+        g = findgrace(ctx, ivx, ip, false);
+        return gracewidth(ctx, g, u, a);
     }
-    g = findgrace(run, ivx, ip - 1, true);
-    double w = gracewidth(run, g, u, a);
+    g = findgrace(ctx, ivx, ip - 1, true);
+    double w = gracewidth(ctx, g, u, a);
     int next = g + 1;
     if (next <= sm.ngracegrp && sm.gracev(next) == ivx && sm.graceip(next) == ip && !sm.graceafter(next)) {
         g = next;
-        w += gracewidth(run, g, u, a);
+        w += gracewidth(ctx, g, u, a);
     }
     return w;
 }
 
-void scanentry(Run& run, int ib, int k, bool clefs, const SectionTimes& st) {
-    ScoreModel& sm = run.sm;
-    BarState& bs = run.bs;
+void scanentry(const BarContext& ctx, int ib, int k, bool clefs, const SectionTimes& st) {
+    ScoreModel& sm = ctx.sm;
+    BarState& bs = ctx.bs;
     int ivx = bs.tvoice(k), ip = bs.tnote(k);
     double t = bs.ttime(k);
     int tr = static_cast<int>(nint(t));
-    int iv = staffof(run.io, sm, ivx);
-    Front f = scanfront(run, iv, ivx, ip, clefs);
+    int iv = staffof(ctx.io, sm, ivx);
+    Front f = scanfront(ctx, iv, ivx, ip, clefs);
     if (!f.any()) return;
 
     double u = sm.staffsmall(iv) ? bs.setup.headwidthpt : 0.8 * bs.setup.headwidthpt;
@@ -216,7 +216,7 @@ void scanentry(Run& run, int ib, int k, bool clefs, const SectionTimes& st) {
     if (withacc) a = bs.accnorm * u * (bittest(sm.flgorn(ivx, ip), kOrnOptCBit) ? kCautionaryFactor : 1.0);
 
     int g = 0;
-    double graces = f.grace ? gracewidths(run, f, ivx, ip, u, a, g) : 0.0;
+    double graces = f.grace ? gracewidths(ctx, f, ivx, ip, u, a, g) : 0.0;
     double w = graces;
     if (f.clef) {
         w += kClefWidth * u;
@@ -232,7 +232,7 @@ void scanentry(Run& run, int ib, int k, bool clefs, const SectionTimes& st) {
     if (f.arpeggio) w += kArpeggioWidth * u;
     w += kBaseGap * u;
 
-    double afterrule = run.ws.lay.barallow;
+    double afterrule = ctx.ws.lay.barallow;
     double s;
     if (ip == 1 || tr == st.reptime)
         s = afterrule;
@@ -241,7 +241,7 @@ void scanentry(Run& run, int ib, int k, bool clefs, const SectionTimes& st) {
     else
         s = bs.xpos(ip, ivx) - bs.xpos(ip - 1, ivx);
     if (f.grace && s > kTol && (ip <= 2 || sm.notedur(ivx, ip - 2) > 0)) {
-        double e = eskb4(run, ip, ivx, k, ib, afterrule, st.reptime);
+        double e = eskb4(ctx, ip, ivx, k, ib, afterrule, st.reptime);
         if (e != 0.0) s = e;
     }
     if (ip == 1 || tr == st.reptime || tr == st.keytime) w -= u;
@@ -265,26 +265,26 @@ void scanentry(Run& run, int ib, int k, bool clefs, const SectionTimes& st) {
         if (f.acc) bitset(sm.flgacc(ivx, ip), kAccBigBit);
     } else {
         double need = withacc ? w + a : w;
-        if (avail < need) addask(bs, t, need, s, run.ws.asksum, run.ws.askspace);
+        if (avail < need) addask(bs, t, need, s, ctx.ws.asksum, ctx.ws.askspace);
     }
-    if (f.pshift) addpointshift(run, t);
+    if (f.pshift) addpointshift(ctx, t);
 }
 
 }  // namespace
 
-void addpointshift(Run& run, double t) {
-    const ScoreModel& sm = run.sm;
-    List<ExtraSkip>& l = run.bs.extraskip;
+void addpointshift(const BarContext& ctx, double t) {
+    const ScoreModel& sm = ctx.sm;
+    List<ExtraSkip>& l = ctx.bs.extraskip;
     // The shift recorded at the note's time. Inside an xtuplet the reader
     // records an even share of the group, which a doubled or dotted note
     // moves, so the nearest recorded time stands for the note's.
-    double blocktime = t + run.bs.barstart;
+    double blocktime = t + ctx.bs.barstart;
     int found = 0;
     for (int i = 1; i <= sm.npshift; ++i)
         if (found == 0 || std::fabs(sm.pshifttime(i) - blocktime) < std::fabs(sm.pshifttime(found) - blocktime) - kTol)
             found = i;
     if (found == 0) {
-        conmsg(run.io, "You should note BEEE here in addask!");
+        conmsg(ctx.io, "You should note BEEE here in addask!");
         throw RunStop{1, ""};
     }
     // The shift is fixed space the first pass already counted for the bar,
@@ -295,10 +295,10 @@ void addpointshift(Run& run, double t) {
         l.append(ExtraSkip{t, sm.pshift(found), 0.0});
 }
 
-void prescansection(Run& run, int ib, bool clefs) {
-    const BarState& bs = run.bs;
-    SectionTimes st = sectiontimes(run, ib);
-    for (int k = bs.secfirst(ib); k <= bs.seclast(ib); ++k) scanentry(run, ib, k, clefs, st);
+void prescansection(const BarContext& ctx, int ib, bool clefs) {
+    const BarState& bs = ctx.bs;
+    SectionTimes st = sectiontimes(ctx, ib);
+    for (int k = bs.secfirst(ib); k <= bs.seclast(ib); ++k) scanentry(ctx, ib, k, clefs, st);
 }
 
 }  // namespace qtv

@@ -4,7 +4,7 @@
 // skips in front of them.
 #pragma once
 
-#include "../include/run.h"
+#include "../include/barcontext.h"
 
 namespace qtv {
 
@@ -12,10 +12,10 @@ namespace qtv {
 // whether clef changes start in the section. On the way it sets the big
 // accidental form of notes with room for it, each grace group's left shift
 // and each voice's mid-bar clef offset.
-void prescansection(Run& run, int ib, bool clefs);
+void prescansection(const BarContext& ctx, int ib, bool clefs);
 
 // Adds the point shift recorded for bar time t to the extra skip there,
 // or records it as a skip of its own.
-void addpointshift(Run& run, double t);
+void addpointshift(const BarContext& ctx, double t);
 
 }  // namespace qtv

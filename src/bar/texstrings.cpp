@@ -7,9 +7,9 @@
 
 namespace qtv {
 
-void writeliteral(Run& run, int ivx, int ip) {
-    const ScoreModel& sm = run.sm;
-    TexOut& tex = run.tex;
+void writeliteral(const BarContext& ctx, int ivx, int ip) {
+    const ScoreModel& sm = ctx.sm;
+    TexOut& tex = ctx.tex;
     for (int k = 1; k <= sm.nlit; ++k) {
         if (sm.litv(k) != ivx || sm.litip(k) != ip) continue;
         const std::string text = sm.littext(k).sub(1, sm.litlen(k));
@@ -24,7 +24,7 @@ void writeliteral(Run& run, int ivx, int ip) {
         tex.texline.assign("");
         return;
     }
-    conmsg(run.io, "Problem finding index for literal string");
+    conmsg(ctx.io, "Problem finding index for literal string");
     throw RunStop{1, ""};
 }
 

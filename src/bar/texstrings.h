@@ -1,7 +1,7 @@
 // Literal TeX strings that stand in a bar, written at their note.
 #pragma once
 
-#include "../include/run.h"
+#include "../include/barcontext.h"
 
 namespace qtv {
 
@@ -10,6 +10,6 @@ namespace qtv {
 constexpr int kOwnLineLiteral = 71;
 
 // The TeX strings stored at note ip of voice ivx.
-void writeliteral(Run& run, int ivx, int ip);
+void writeliteral(const BarContext& ctx, int ivx, int ip);
 
 }  // namespace qtv

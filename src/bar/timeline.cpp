@@ -17,32 +17,32 @@ constexpr double kNever = 1000.0;
 
 }  // namespace
 
-int TimelineClock::nnotes(int ivx) const { return run_.bs.nnotesbar(ivx); }
+int TimelineClock::nnotes(int ivx) const { return ctx_.bs.nnotesbar(ivx); }
 
 int TimelineClock::entry(int ivx, int ip) const {
-    int k = readfield(run_.sm.flgchd(ivx, ip), kTimeEntryField);
-    if (k < 1 || k > run_.bs.ntimed) internalstop("note " + std::to_string(ip) + " of voice " + std::to_string(ivx) +
+    int k = readfield(ctx_.sm.flgchd(ivx, ip), kTimeEntryField);
+    if (k < 1 || k > ctx_.bs.ntimed) internalstop("note " + std::to_string(ip) + " of voice " + std::to_string(ivx) +
                                                   " is not in the bar's timeline");
     return k;
 }
 
-double TimelineClock::start(int ivx, int ip) const { return run_.bs.ttime(entry(ivx, ip)); }
-double TimelineClock::sound(int ivx, int ip) const { return run_.bs.tdur(entry(ivx, ip)); }
-double TimelineClock::xpos(int ivx, int ip) const { return run_.bs.xpos(ip, ivx); }
+double TimelineClock::start(int ivx, int ip) const { return ctx_.bs.ttime(entry(ivx, ip)); }
+double TimelineClock::sound(int ivx, int ip) const { return ctx_.bs.tdur(entry(ivx, ip)); }
+double TimelineClock::xpos(int ivx, int ip) const { return ctx_.bs.xpos(ip, ivx); }
 
 double TimelineClock::colwidth(int ivx, int ip) const {
-    const BarState& bs = run_.bs;
+    const BarState& bs = ctx_.bs;
     int k = entry(ivx, ip);
     for (int ib = 1; ib <= bs.nsect; ++ib)
         if (k >= bs.secfirst(ib) && k <= bs.seclast(ib)) return columnwidth(bs.setup, bs.secstep(ib), bs.secratio(ib));
     internalstop("note " + std::to_string(ip) + " of voice " + std::to_string(ivx) + " is in no spacing section");
 }
 
-double fnote(Run& run, int ivx, int ip) {
-    const ScoreModel& sm = run.sm;
+double fnote(const BarContext& ctx, int ivx, int ip) {
+    const ScoreModel& sm = ctx.sm;
     double f = xtupletshare(
         ip, kNoteSlots, [&](int i) { return sm.notedur(ivx, i); }, [&](int i) { return sm.flgacc(ivx, i); });
-    if (f < 0.0) fnotestop(run.io);
+    if (f < 0.0) fnotestop(ctx.io);
     return f;
 }
 
@@ -62,17 +62,17 @@ struct VoiceCursor {
     double xtupat = 0.0;   // the open xtuplet's start, block time
 };
 
-void addentry(Run& run, int ivx, int ip, double t) {
-    BarState& bs = run.bs;
+void addentry(const BarContext& ctx, int ivx, int ip, double t) {
+    BarState& bs = ctx.bs;
     if (bs.ntimed >= kMaxTimed) {
-        conmsg(run.io, "More than " + std::to_string(kMaxTimed) + " notes in one bar, counting all voices");
+        conmsg(ctx.io, "More than " + std::to_string(kMaxTimed) + " notes in one bar, counting all voices");
         abortrun();
     }
     ++bs.ntimed;
     bs.tvoice(bs.ntimed) = ivx;
     bs.tnote(bs.ntimed) = ip;
     bs.ttime(bs.ntimed) = t;
-    bs.tdur(bs.ntimed) = fnote(run, ivx, ip);
+    bs.tdur(bs.ntimed) = fnote(ctx, ivx, ip);
 }
 
 // True when block time t lies inside one of the voice's forced beams.
@@ -84,8 +84,8 @@ bool inforcedbeam(const ScoreModel& sm, int ivx, double t) {
 
 // Inserts a forced beam of automatic direction starting at block time t,
 // keeping the voice's list sorted by start; returns its index.
-int insertautobeam(Run& run, int ivx, double t) {
-    ScoreModel& sm = run.sm;
+int insertautobeam(const BarContext& ctx, int ivx, double t) {
+    ScoreModel& sm = ctx.sm;
     int at = sm.nfbeam(ivx) + 1;
     growforcedbeams(sm, ivx, at);
     while (at > 1 && sm.fbstart(ivx, at - 1) > t) {
@@ -102,15 +102,15 @@ int insertautobeam(Run& run, int ivx, double t) {
 }
 
 // Opens or closes the voice's xtuplet at the note just listed.
-void trackxtuplet(Run& run, VoiceCursor& vc, int ivx, int ip, double t) {
-    ScoreModel& sm = run.sm;
-    BarState& bs = run.bs;
+void trackxtuplet(const BarContext& ctx, VoiceCursor& vc, int ivx, int ip, double t) {
+    ScoreModel& sm = ctx.sm;
+    BarState& bs = ctx.bs;
     if (sm.notedur(ivx, ip) == 0 && !vc.xtupopen) {
         vc.xtupopen = true;
         vc.xtupat = bs.barstart + t;
         vc.autofb = 0;
         if (bs.nxtup < kMaxTimed) bs.xtupstart(++bs.nxtup) = t;
-        if (!inforcedbeam(sm, ivx, vc.xtupat)) vc.autofb = insertautobeam(run, ivx, vc.xtupat);
+        if (!inforcedbeam(sm, ivx, vc.xtupat)) vc.autofb = insertautobeam(ctx, ivx, vc.xtupat);
     } else if (sm.notedur(ivx, ip) != 0 && vc.xtupopen) {
         vc.xtupopen = false;
         if (vc.autofb > 0) sm.fbend(ivx, vc.autofb) = vc.xtupat + sm.notedur(ivx, ip);
@@ -118,9 +118,9 @@ void trackxtuplet(Run& run, VoiceCursor& vc, int ivx, int ip, double t) {
 }
 
 // A continued forced beam forces a section break at its column.
-void markcontinuedbeams(Run& run) {
-    BarState& bs = run.bs;
-    ScoreModel& sm = run.sm;
+void markcontinuedbeams(const BarContext& ctx) {
+    BarState& bs = ctx.bs;
+    ScoreModel& sm = ctx.sm;
     for (int k = 1; k <= bs.ntimed; ++k) {
         std::uint32_t w = sm.flgrest(bs.tvoice(k), bs.tnote(k));
         if (!bittest(w, kFbStartJBit) && !bittest(w, kFbAfterJBit)) continue;
@@ -132,9 +132,9 @@ void markcontinuedbeams(Run& run) {
 
 }  // namespace
 
-void buildtimelist(Run& run) {
-    BarState& bs = run.bs;
-    ScoreModel& sm = run.sm;
+void buildtimelist(const BarContext& ctx) {
+    BarState& bs = ctx.bs;
+    ScoreModel& sm = ctx.sm;
     const BarSetup& su = bs.setup;
     bs.ntimed = 0;
     bs.nxtup = 0;
@@ -145,8 +145,8 @@ void buildtimelist(Run& run) {
         int before = bs.setup.ibar > 1 ? sm.ipbarend(ivx, bs.setup.ibar - 1) : 0;
         bs.nnotesbar(ivx) = sm.ipbarend(ivx, bs.setup.ibar) - before;
         if (bs.nnotesbar(ivx) < 1) return;
-        addentry(run, ivx, 1, 0.0);
-        trackxtuplet(run, cur(ivx), ivx, 1, 0.0);
+        addentry(ctx, ivx, 1, 0.0);
+        trackxtuplet(ctx, cur(ivx), ivx, 1, 0.0);
         double d = bs.tdur(bs.ntimed);
         bool fills = std::fabs(d - su.lenbar) < kTol || bs.nnotesbar(ivx) == 1;
         cur(ivx).next = 2;
@@ -164,24 +164,24 @@ void buildtimelist(Run& run) {
         if (best == 0) break;
         VoiceCursor& vc = cur(best);
         int ip = vc.next;
-        addentry(run, best, ip, besttime);
-        trackxtuplet(run, vc, best, ip, besttime);
+        addentry(ctx, best, ip, besttime);
+        trackxtuplet(ctx, vc, best, ip, besttime);
         ++vc.next;
         vc.time = ip >= bs.nnotesbar(best) ? kNever : vc.time + bs.tdur(bs.ntimed);
     }
-    markcontinuedbeams(run);
+    markcontinuedbeams(ctx);
     for (int k = 1; k <= bs.ntimed; ++k) {
         bs.dtcol(k) = k < bs.ntimed ? bs.ttime(k + 1) - bs.ttime(k) : bs.tdur(k);
-        setbits(run.io, sm.flgchd(bs.tvoice(k), bs.tnote(k)), kTimeEntryField, k);
+        setbits(ctx.io, sm.flgchd(bs.tvoice(k), bs.tnote(k)), kTimeEntryField, k);
     }
 }
 
 namespace {
 
 // Whether entry j's note forces a new section to start at its column.
-bool forcesbreak(const Run& run, int j, bool& clef) {
-    const ScoreModel& sm = run.sm;
-    int ivx = run.bs.tvoice(j), ip = run.bs.tnote(j);
+bool forcesbreak(const BarContext& ctx, int j, bool& clef) {
+    const ScoreModel& sm = ctx.sm;
+    int ivx = ctx.bs.tvoice(j), ip = ctx.bs.tnote(j);
     clef = bittest(sm.flgbeam(ivx, ip), kClefAtTimeBit);
     if (clef || bittest(sm.flgrest(ivx, ip), kContinuedBeamBit)) return true;
     if (ivx != 1) return false;
@@ -193,15 +193,15 @@ bool forcesbreak(const Run& run, int j, bool& clef) {
 // Checks the entries of the column first..last for a forced break. A clef
 // change found inside the column is moved to the column's first note, so
 // that the clef starts the new section.
-bool columnbreaks(Run& run, int first, int last) {
+bool columnbreaks(const BarContext& ctx, int first, int last) {
     bool brk = false;
     for (int j = first; j <= last; ++j) {
         bool clef = false;
-        if (!forcesbreak(run, j, clef)) continue;
+        if (!forcesbreak(ctx, j, clef)) continue;
         brk = true;
         if (clef && j != first) {
-            bitclear(run.sm.flgbeam(run.bs.tvoice(j), run.bs.tnote(j)), kClefAtTimeBit);
-            bitset(run.sm.flgbeam(run.bs.tvoice(first), run.bs.tnote(first)), kClefAtTimeBit);
+            bitclear(ctx.sm.flgbeam(ctx.bs.tvoice(j), ctx.bs.tnote(j)), kClefAtTimeBit);
+            bitset(ctx.sm.flgbeam(ctx.bs.tvoice(first), ctx.bs.tnote(first)), kClefAtTimeBit);
         }
     }
     return brk;
@@ -209,8 +209,8 @@ bool columnbreaks(Run& run, int first, int last) {
 
 }  // namespace
 
-void cutsections(Run& run) {
-    BarState& bs = run.bs;
+void cutsections(const BarContext& ctx) {
+    BarState& bs = ctx.bs;
     bs.nsect = 0;
     int first = 1;
     while (first <= bs.ntimed) {
@@ -219,7 +219,7 @@ void cutsections(Run& run) {
         while (last < bs.ntimed && bs.dtcol(last) < kTol) ++last;
         double step = bs.dtcol(last);
         double ratio = step >= kTol ? notefactor(bs.ttime, bs.tdur, bs.ntimed, first, step) : 1.0;
-        bool brk = first > 1 && columnbreaks(run, first, last);
+        bool brk = first > 1 && columnbreaks(ctx, first, last);
         bool joins = bs.nsect > 0 && !brk && std::fabs(step - bs.secstep(bs.nsect)) < kTol &&
                      std::fabs(ratio - bs.secratio(bs.nsect)) < kTol;
         if (joins) {
@@ -236,8 +236,8 @@ void cutsections(Run& run) {
     }
 }
 
-void placecolumns(Run& run) {
-    BarState& bs = run.bs;
+void placecolumns(const BarContext& ctx) {
+    BarState& bs = ctx.bs;
     double x = 0.0;
     double w = 0.0;
     int i = 1;
@@ -254,13 +254,13 @@ void placecolumns(Run& run) {
     }
 }
 
-void bartimeline(Run& run) {
-    if (run.bs.setup.midion) midibarstartcall(run);
-    run.bs.wholerest.fill(false);
-    buildtimelist(run);
-    cutsections(run);
-    placecolumns(run);
-    eachvoice(run.sm, [&](int, int ivx) { groupbeams(run, ivx); });
+void bartimeline(const BarContext& ctx) {
+    if (ctx.bs.setup.midion) midibarstartcall(ctx);
+    ctx.bs.wholerest.fill(false);
+    buildtimelist(ctx);
+    cutsections(ctx);
+    placecolumns(ctx);
+    eachvoice(ctx.sm, [&](int, int ivx) { groupbeams(ctx, ivx); });
 }
 
 }  // namespace qtv

@@ -3,7 +3,7 @@
 // with one step and one spacing ratio), and each note's horizontal place.
 #pragma once
 
-#include "../include/run.h"
+#include "../include/barcontext.h"
 #include "beams.h"
 
 namespace qtv {
@@ -13,7 +13,7 @@ namespace qtv {
 // index kept in its flag word.
 class TimelineClock : public BarClock {
    public:
-    explicit TimelineClock(const Run& run) : run_(run) {}
+    explicit TimelineClock(const BarContext& ctx) : ctx_(ctx) {}
     int nnotes(int ivx) const override;
     double start(int ivx, int ip) const override;
     double sound(int ivx, int ip) const override;
@@ -22,24 +22,24 @@ class TimelineClock : public BarClock {
 
    private:
     int entry(int ivx, int ip) const;
-    const Run& run_;
+    BarContext ctx_;
 };
 
 // Sounding duration of note ip of voice ivx in the bar: its own duration,
 // or its share of the xtuplet it belongs to.
-double fnote(Run& run, int ivx, int ip);
+double fnote(const BarContext& ctx, int ivx, int ip);
 
 // Width of one column of a section in spacing units on the current system.
 double columnwidth(const BarSetup& setup, double step, double ratio);
 
 // Builds the list, the sections and the positions for the bar described
-// by run.bs.setup, gives xtuplets their automatic beams and groups the
+// by ctx.bs.setup, gives xtuplets their automatic beams and groups the
 // voices' beams.
-void bartimeline(Run& run);
+void bartimeline(const BarContext& ctx);
 
 // The steps of bartimeline, in order.
-void buildtimelist(Run& run);
-void cutsections(Run& run);
-void placecolumns(Run& run);
+void buildtimelist(const BarContext& ctx);
+void cutsections(const BarContext& ctx);
+void placecolumns(const BarContext& ctx);
 
 }  // namespace qtv

@@ -99,21 +99,21 @@ int nextclear(BeamState& bm, int ivx) {
     return bm.beamclear(ivx, pos);
 }
 
-DynBase dynbase(Run& run, int ivx, int ip, int dur) {
-    const ScoreModel& sm = run.sm;
-    const int iv = staffof(run.io, sm, ivx);
+DynBase dynbase(const BarContext& ctx, int ivx, int ip, int dur) {
+    const ScoreModel& sm = ctx.sm;
+    const int iv = staffof(ctx.io, sm, ivx);
     DynBase b;
-    b.mid = notemid(run, iv, ivx, ip);
+    b.mid = notemid(ctx, iv, ivx, ip);
     const int M = b.mid;
     const int lev = sm.notelev(ivx, ip);
     const int L = bittest(sm.flgchd(ivx, ip), kChordBit) ? sm.chdlowlev : lev;
-    const int cb = run.bm.curbeam(ivx);
-    const bool inbeam = run.bs.inbeam(ivx) && cb <= nbeamsof(run, ivx);
-    const char beamletter = inbeam ? run.bm.beamdir(ivx, cb) : ' ';
+    const int cb = ctx.bm.curbeam(ivx);
+    const bool inbeam = ctx.bs.inbeam(ivx) && cb <= nbeamsof(ctx, ivx);
+    const char beamletter = inbeam ? ctx.bm.beamdir(ivx, cb) : ' ';
     if (bittest(sm.flgrest(ivx, ip), kRestBit)) {
         b.base = M - 4;
     } else if (!inbeam) {
-        if (stemdirof(run, iv, ivx, ip) == 'u' || dur >= kStemlessDur) {
+        if (stemdirof(ctx, iv, ivx, ip) == 'u' || dur >= kStemlessDur) {
             b.stemup = true;
             b.base = std::min(M - 4, L - 1);
         } else {
@@ -125,7 +125,7 @@ DynBase dynbase(Run& run, int ivx, int ip, int dur) {
         b.base = std::min(M - 4, L - 1);
     } else {
         b.h0 = -0.5;
-        const int entry = nextclear(run.bm, ivx);
+        const int entry = nextclear(ctx.bm, ivx);
         b.base = entry == 0 ? lev - 5 : entry + 1;
     }
     b.base -= 5;
@@ -147,8 +147,8 @@ std::vector<int> notemarks(const ScoreModel& sm, int ivx, int ip) {
 
 // The text of the note's next free text mark, searching after text entry
 // `last`, which becomes the one used.
-std::string nexttext(Run& run, int ivx, int ip, int& last) {
-    const ScoreModel& sm = run.sm;
+std::string nexttext(const BarContext& ctx, int ivx, int ip, int& last) {
+    const ScoreModel& sm = ctx.sm;
     for (int t = last + 1; t <= sm.ndyntxt; ++t) {
         const std::uint32_t w = sm.dyntxtw(t);
         if (static_cast<int>(readfield(w, kDynVoiceField)) != ivx || static_cast<int>(readfield(w, kDynIpField)) != ip)
@@ -156,7 +156,7 @@ std::string nexttext(Run& run, int ivx, int ip, int& last) {
         last = t;
         return sm.dyntxt(t).trimmed();
     }
-    logmsg(run.io, "Abnormal stop in putdyn");
+    logmsg(ctx.io, "Abnormal stop in putdyn");
     abortrun();
 }
 
@@ -185,13 +185,13 @@ bool backsubst(std::vector<std::string>& body, const std::string& search, const 
     return false;
 }
 
-void writedynamics(Run& run, int ivx, int ip, int dur) {
-    ScoreModel& sm = run.sm;
-    WriterState& ws = run.ws;
+void writedynamics(const BarContext& ctx, int ivx, int ip, int dur) {
+    ScoreModel& sm = ctx.sm;
+    WriterState& ws = ctx.ws;
     const bool ps = ws.psslurs;
     const std::vector<int> marks = notemarks(sm, ivx, ip);
     if (marks.empty()) return;
-    const DynBase b = dynbase(run, ivx, ip, dur);
+    const DynBase b = dynbase(ctx, ivx, ip, dur);
     const std::size_t n = marks.size();
     int lasttext = 0;
     auto codeof = [&sm](int k) { return static_cast<int>(readfield(sm.dynw(k), kDynMarkField)); };
@@ -236,13 +236,13 @@ void writedynamics(Run& run, int ivx, int ip, int dur) {
         piece += shifttext(h);
         if (ismark(c)) piece += "\\" + markname(c);
         if (c == kDynTextMark)
-            piece += "{" + std::string(sizemacro(ws.musicsize)) + "\\it " + nexttext(run, ivx, ip, lasttext) + "}";
-        addtexstr(run.tex, piece);
+            piece += "{" + std::string(sizemacro(ws.musicsize)) + "\\it " + nexttext(ctx, ivx, ip, lasttext) + "}";
+        addtexstr(ctx.tex, piece);
 
         if (ps && end) {
-            flushtexline(run.tex);
+            flushtexline(ctx.tex);
             const std::string key = "cresc" + voicetext(ivx);
-            backsubst(run.tex.body, key + "{   }", key + leveltext(ws.hpstartoff(ivx) + e));
+            backsubst(ctx.tex.body, key + "{   }", key + leveltext(ws.hpstartoff(ivx) + e));
         }
     }
 }

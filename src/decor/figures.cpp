@@ -70,14 +70,14 @@ std::vector<std::string> figurepieces(const Text<10>& text, double voff, double 
     return out;
 }
 
-void writefigures(Run& run, double upto, double t, double step) {
-    const ScoreModel& sm = run.sm;
-    int& next = run.ws.fignext;
+void writefigures(const BarContext& ctx, double upto, double t, double step) {
+    const ScoreModel& sm = ctx.sm;
+    int& next = ctx.ws.fignext;
     while (next <= sm.nfigr) {
-        double ft = sm.figtime(next) - run.bs.barstart;
+        double ft = sm.figtime(next) - ctx.bs.barstart;
         if (ft >= upto) return;
         double x = step > 0.0 ? (t - ft) / step : 0.0;
-        for (const std::string& piece : figurepieces(sm.figtext(next), sm.figvoff(next), x)) addtexstr(run.tex, piece);
+        for (const std::string& piece : figurepieces(sm.figtext(next), sm.figvoff(next), x)) addtexstr(ctx.tex, piece);
         ++next;
     }
 }

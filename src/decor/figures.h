@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../include/run.h"
+#include "../include/barcontext.h"
 
 namespace qtv {
 
@@ -14,7 +14,7 @@ namespace qtv {
 // due: its time in the bar lies before upto. The pen stands at time t of a
 // section whose columns are step apart; a figure away from t is moved there
 // by its distance in note spacings.
-void writefigures(Run& run, double upto, double t, double step);
+void writefigures(const BarContext& ctx, double upto, double t, double step);
 
 // The TeX of one figure stack, x note spacings before the pen (negative:
 // after it), lifted by voff. Each piece is one element of the result.

@@ -21,14 +21,14 @@ namespace {
 
 // Whether the stem of main note ip goes up: the letter of the beam it hangs
 // on, else the stem rule of a single note.
-bool mainstemup(Run& run, int iv, int ivx, int ip) {
-    const int cb = run.bm.curbeam(ivx);
-    if (run.bs.inbeam(ivx) && cb <= nbeamsof(run, ivx)) return run.bm.beamdir(ivx, cb) == 'u';
-    return stemdirof(run, iv, ivx, ip) == 'u';
+bool mainstemup(const BarContext& ctx, int iv, int ivx, int ip) {
+    const int cb = ctx.bm.curbeam(ivx);
+    if (ctx.bs.inbeam(ivx) && cb <= nbeamsof(ctx, ivx)) return ctx.bm.beamdir(ivx, cb) == 'u';
+    return stemdirof(ctx, iv, ivx, ip) == 'u';
 }
 
-[[noreturn]] void gracestop(Run& run, const char* message) {
-    conmsg(run.io, message);
+[[noreturn]] void gracestop(const BarContext& ctx, const char* message) {
+    conmsg(ctx.io, message);
     throw RunStop{1, ""};
 }
 
@@ -59,8 +59,8 @@ struct Group {
 
 // Appends the pitch code of a level; a single letter gets a blank in front
 // of it after a macro name. Octave marks are counted for the group.
-void pitch(Run& run, Group& gp, std::string& text, int level) {
-    std::string code = notename(run.bs.lastoct, level, gp.mid);
+void pitch(const BarContext& ctx, Group& gp, std::string& text, int level) {
+    std::string code = notename(ctx.bs.lastoct, level, gp.mid);
     if (!text.empty() && std::isalpha(static_cast<unsigned char>(text.back()))) padnote(code);
     for (char ch : code) {
         if (ch == '\'') ++gp.marks;
@@ -71,13 +71,13 @@ void pitch(Run& run, Group& gp, std::string& text, int level) {
 
 // The accidental of grace note i in the big form, or nothing. There is no
 // double natural: a second "n" leaves a natural.
-std::string accidental(Run& run, Group& gp, int i) {
-    const auto acc = static_cast<std::uint32_t>(run.sm.graceacc(i));
+std::string accidental(const BarContext& ctx, Group& gp, int i) {
+    const auto acc = static_cast<std::uint32_t>(ctx.sm.graceacc(i));
     const int base = readbits(acc, kGraceAccField);
     if (base == 0) return {};
     const bool dbl = base != 3 && (acc >> kGraceAccDoubleBit) != 0;
     std::string text = "\\big" + accname(base + (dbl ? 4 : 0));
-    pitch(run, gp, text, run.sm.gracelev(i));
+    pitch(ctx, gp, text, ctx.sm.gracelev(i));
     return text;
 }
 
@@ -88,48 +88,48 @@ bool graceaccgiven(const ScoreModel& sm, int i) {
 // The start of the slur from a before-group to its main note, on grace note
 // i. A postscript slur is lowered less where the main note's stem or a long
 // main note leaves room, and always in a beamed group.
-void slurstart(Run& run, Group& gp, int i, bool beamed) {
-    const ScoreModel& sm = run.sm;
+void slurstart(const BarContext& ctx, Group& gp, int i, bool beamed) {
+    const ScoreModel& sm = ctx.sm;
     const bool up = sm.graceup(gp.g);
-    const bool ps = run.ws.psslurs;
+    const bool ps = ctx.ws.psslurs;
     std::string text = ps ? (up ? "\\isd" : "\\isu") : (up ? "\\islurd" : "\\isluru");
     text += slurnumber(gp.islot);
-    pitch(run, gp, text, sm.gracelev(i));
+    pitch(ctx, gp, text, sm.gracelev(i));
     if (ps) {
-        const bool roomy = beamed || !up || mainstemup(run, gp.iv, gp.ivx, gp.ip) || sm.notedur(gp.ivx, gp.ip) > 63;
+        const bool roomy = beamed || !up || mainstemup(ctx, gp.iv, gp.ivx, gp.ip) || sm.notedur(gp.ivx, gp.ip) > 63;
         text += roomy ? "{-.3}" : "{-.8}";
     }
-    addtexstr(run.tex, text);
+    addtexstr(ctx.tex, text);
 }
 
 // The end, on grace note i, of the slur that the main note of an "A" or "W"
 // group started; its number is free again.
-void slurend(Run& run, Group& gp, int i) {
-    const int k = readfield(run.sm.flgchd(gp.ivx, gp.ip), kGraceSlurSlotField);
+void slurend(const BarContext& ctx, Group& gp, int i) {
+    const int k = readfield(ctx.sm.flgchd(gp.ivx, gp.ip), kGraceSlurSlotField);
     std::string text = "\\tslur" + slurnumber(k);
-    pitch(run, gp, text, run.sm.gracelev(i));
-    addtexstr(run.tex, text);
-    run.ws.slurbits &= ~(std::uint32_t{1} << k);
+    pitch(ctx, gp, text, ctx.sm.gracelev(i));
+    addtexstr(ctx.tex, text);
+    ctx.ws.slurbits &= ~(std::uint32_t{1} << k);
 }
 
 // A group of one grace note: a small head with a stem, or slashed.
-void writesingle(Run& run, Group& gp) {
-    const ScoreModel& sm = run.sm;
-    BarState& bs = run.bs;
+void writesingle(const BarContext& ctx, Group& gp) {
+    const ScoreModel& sm = ctx.sm;
+    BarState& bs = ctx.bs;
     const int g = gp.g, i = sm.gracefirst(g);
     const double hw = bs.setup.headwidthpt;
     if (gp.formA) {
         bs.aftgracewidth = hw * 1.3333 + (graceaccgiven(sm, i) ? hw * 0.5 : 0.0);
-        addtexstr(run.tex, "\\gaft{1.5}{");
+        addtexstr(ctx.tex, "\\gaft{1.5}{");
     } else {
         const long n = nint(bs.graceshift(g));
-        if (n >= 100) gracestop(run, "Call Dr. Rix if you really want grace note group > 99 pt");
-        addtexstr(run.tex, n < 10 ? "\\shlft" + std::to_string(n) + "{" : "\\shlft{" + fmti(n, 2) + "}{");
+        if (n >= 100) gracestop(ctx, "Call Dr. Rix if you really want grace note group > 99 pt");
+        addtexstr(ctx.tex, n < 10 ? "\\shlft" + std::to_string(n) + "{" : "\\shlft{" + fmti(n, 2) + "}{");
     }
     gp.marks = 0;
-    if (!gp.after && sm.graceslur(g)) slurstart(run, gp, i, false);
-    std::string acc = accidental(run, gp, i);
-    if (!acc.empty()) addtexstr(run.tex, acc);
+    if (!gp.after && sm.graceslur(g)) slurstart(ctx, gp, i, false);
+    std::string acc = accidental(ctx, gp, i);
+    if (!acc.empty()) addtexstr(ctx.tex, acc);
     std::string head;
     if (sm.gracex(g))
         head = "\\grc";
@@ -138,16 +138,16 @@ void writesingle(Run& run, Group& gp) {
     else
         head = "\\z" + std::string(static_cast<std::size_t>(sm.gracemult(g)), 'c');
     head += sm.graceup(g) ? 'u' : 'l';
-    pitch(run, gp, head, sm.gracelev(i));
-    addtexstr(run.tex, head);
-    if (sm.gracex(g)) addtexstr(run.tex, "\\off{-\\noteskip}");
-    if (gp.after && sm.graceslur(g)) slurend(run, gp, i);
-    addtexstr(run.tex, "}");
+    pitch(ctx, gp, head, sm.gracelev(i));
+    addtexstr(ctx.tex, head);
+    if (sm.gracex(g)) addtexstr(ctx.tex, "\\off{-\\noteskip}");
+    if (gp.after && sm.graceslur(g)) slurend(ctx, gp, i);
+    addtexstr(ctx.tex, "}");
     // The group's braces keep its octave marks from the notes after it,
     // while the pitch codes go on from the octave last written.
     if (gp.formA) {
         const int sum = 7 * gp.marks;
-        if (sum == -14 || sum == -7 || sum == 7 || sum == 14) addtexstr(run.tex, "\\advance\\transpose" + std::to_string(sum));
+        if (sum == -14 || sum == -7 || sum == 7 || sum == 14) addtexstr(ctx.tex, "\\advance\\transpose" + std::to_string(sum));
     }
 }
 
@@ -171,16 +171,16 @@ void beamline(const ScoreModel& sm, int first, int n, long& start, long& slope) 
 }
 
 // One beamed grace note: its accidental, then the head on the beam.
-void beamednote(Run& run, Group& gp, int i) {
-    std::string text = accidental(run, gp, i) + "\\zqb0";
-    pitch(run, gp, text, run.sm.gracelev(i));
-    addtexstr(run.tex, text);
+void beamednote(const BarContext& ctx, Group& gp, int i) {
+    std::string text = accidental(ctx, gp, i) + "\\zqb0";
+    pitch(ctx, gp, text, ctx.sm.gracelev(i));
+    addtexstr(ctx.tex, text);
 }
 
 // A group of two or more grace notes on a small beam.
-void writebeamed(Run& run, Group& gp) {
-    const ScoreModel& sm = run.sm;
-    BarState& bs = run.bs;
+void writebeamed(const BarContext& ctx, Group& gp) {
+    const ScoreModel& sm = ctx.sm;
+    BarState& bs = ctx.bs;
     const int g = gp.g, first = sm.gracefirst(g), n = sm.gracen(g);
     const double hw = bs.setup.headwidthpt;
     const bool up = sm.graceup(g);
@@ -194,76 +194,76 @@ void writebeamed(Run& run, Group& gp) {
     } else {
         open += "-" + points4(bs.graceshift(g)) + "pt}";
     }
-    addtexstr(run.tex, open);
+    addtexstr(ctx.tex, open);
 
     std::string beam = "\\ib" + std::string(static_cast<std::size_t>(std::max(0, sm.gracemult(g) - 1)), 'b') +
                        (up ? "u" : "l") + "0";
-    pitch(run, gp, beam, static_cast<int>(start));
+    pitch(ctx, gp, beam, static_cast<int>(start));
     beam += slope >= 0 ? std::string(1, digit(static_cast<int>(slope)))
                        : "{-" + std::string(1, digit(static_cast<int>(-slope))) + "}";
-    addtexstr(run.tex, beam);
+    addtexstr(ctx.tex, beam);
 
-    if (!gp.after && sm.graceslur(g)) slurstart(run, gp, first, true);
-    beamednote(run, gp, first);
+    if (!gp.after && sm.graceslur(g)) slurstart(ctx, gp, first, true);
+    beamednote(ctx, gp, first);
     for (int i = first + 1; i < first + n; ++i) {
         const double d = gp.u * (1.0 + (graceaccgiven(sm, i) ? 0.4 : 0.0));
         if (gp.formA) bs.aftgracewidth += d;
-        addtexstr(run.tex, "\\off{" + points(d) + "pt}");
-        if (i == first + n - 1) addtexstr(run.tex, up ? "\\tbu0" : "\\tbl0");
-        beamednote(run, gp, i);
+        addtexstr(ctx.tex, "\\off{" + points(d) + "pt}");
+        if (i == first + n - 1) addtexstr(ctx.tex, up ? "\\tbu0" : "\\tbl0");
+        beamednote(ctx, gp, i);
     }
-    if (gp.after && sm.graceslur(g)) slurend(run, gp, first + n - 1);
+    if (gp.after && sm.graceslur(g)) slurend(ctx, gp, first + n - 1);
 
     std::string close = "\\off{" + (gp.formA ? "-" + points(bs.aftgracewidth) : points(bs.graceshift(g))) + "pt}";
     if (gp.formA) close += "\\sk";
-    addtexstr(run.tex, close + "\\resetsize");
+    addtexstr(ctx.tex, close + "\\resetsize");
 }
 
 // The slur from a before-group ends on its main note. A short main note with
 // its stem down under grace notes with stems up gets a lowered end.
-void endgraceslur(Run& run, Group& gp) {
-    const ScoreModel& sm = run.sm;
+void endgraceslur(const BarContext& ctx, Group& gp) {
+    const ScoreModel& sm = ctx.sm;
     std::string text;
-    std::string code = notename(run.bs.lastoct, shownlevel(sm, gp.ivx, gp.ip), gp.mid);
-    const bool low = sm.graceup(gp.g) && !mainstemup(run, gp.iv, gp.ivx, gp.ip) && sm.notedur(gp.ivx, gp.ip) <= 63;
+    std::string code = notename(ctx.bs.lastoct, shownlevel(sm, gp.ivx, gp.ip), gp.mid);
+    const bool low = sm.graceup(gp.g) && !mainstemup(ctx, gp.iv, gp.ivx, gp.ip) && sm.notedur(gp.ivx, gp.ip) <= 63;
     if (low)
-        text = "\\ts" + slurnumber(gp.islot) + code + (run.ws.psslurs ? "{-.8}" : "{-.6}");
+        text = "\\ts" + slurnumber(gp.islot) + code + (ctx.ws.psslurs ? "{-.8}" : "{-.6}");
     else
         text = "\\tslur" + slurnumber(gp.islot) + code;
-    addtexstr(run.tex, text);
+    addtexstr(ctx.tex, text);
 }
 
 // Writes grace group g of main note ip; after is true for an "A" or "W"
 // group, whose form is read from the note.
-void dograce(Run& run, int g, int ivx, int ip, bool after) {
-    ScoreModel& sm = run.sm;
+void dograce(const BarContext& ctx, int g, int ivx, int ip, bool after) {
+    ScoreModel& sm = ctx.sm;
     Group gp;
     gp.g = g;
     gp.ivx = ivx;
     gp.ip = ip;
-    gp.iv = staffof(run.io, sm, ivx);
-    gp.mid = notemid(run, gp.iv, ivx, ip);
-    const double hw = run.bs.setup.headwidthpt;
+    gp.iv = staffof(ctx.io, sm, ivx);
+    gp.mid = notemid(ctx, gp.iv, ivx, ip);
+    const double hw = ctx.bs.setup.headwidthpt;
     gp.u = sm.staffsmall(gp.iv) ? hw : 0.8 * hw;
     gp.after = after;
     gp.formA = after && bittest(sm.flgchd(ivx, ip), kAfterGraceABit);
     // The slot is only looked up here: the slur ends on the main note within
     // the same column, before any other slur can start.
-    if (!after && sm.graceslur(g)) gp.islot = freeslurslot(run);
+    if (!after && sm.graceslur(g)) gp.islot = freeslurslot(ctx);
     if (sm.gracen(g) == 1)
-        writesingle(run, gp);
+        writesingle(ctx, gp);
     else
-        writebeamed(run, gp);
-    if (!after && sm.graceslur(g)) endgraceslur(run, gp);
+        writebeamed(ctx, gp);
+    if (!after && sm.graceslur(g)) endgraceslur(ctx, gp);
 }
 
 // Writes the groups of main note ip of the given kind; false when it has none.
-bool writegroups(Run& run, int ivx, int ip, bool after) {
-    const ScoreModel& sm = run.sm;
+bool writegroups(const BarContext& ctx, int ivx, int ip, bool after) {
+    const ScoreModel& sm = ctx.sm;
     bool found = false;
     for (int g = 1; g <= sm.ngracegrp; ++g) {
         if (sm.gracev(g) != ivx || sm.graceip(g) != ip || sm.graceafter(g) != after) continue;
-        dograce(run, g, ivx, ip, after);
+        dograce(ctx, g, ivx, ip, after);
         found = true;
     }
     return found;
@@ -271,32 +271,32 @@ bool writegroups(Run& run, int ivx, int ip, bool after) {
 
 }  // namespace
 
-void writegracebefore(Run& run, int ivx, int ip) {
-    const ScoreModel& sm = run.sm;
+void writegracebefore(const BarContext& ctx, int ivx, int ip) {
+    const ScoreModel& sm = ctx.sm;
     // A "W" group of the previous note stands in front of this one.
-    if (ip > 1 && bittest(sm.flgchd(ivx, ip - 1), kAfterGraceWBit) && !writegroups(run, ivx, ip - 1, true))
-        gracestop(run, "Problem finding grace index in dograce");
+    if (ip > 1 && bittest(sm.flgchd(ivx, ip - 1), kAfterGraceWBit) && !writegroups(ctx, ivx, ip - 1, true))
+        gracestop(ctx, "Problem finding grace index in dograce");
     if (!bittest(sm.flgbeam(ivx, ip), kGraceBit)) return;
     const std::uint32_t fc = sm.flgchd(ivx, ip);
     const bool ownafter = bittest(fc, kAfterGraceABit) || bittest(fc, kAfterGraceWBit);
-    if (!writegroups(run, ivx, ip, false) && !ownafter) gracestop(run, "Problem finding grace index in dograce");
+    if (!writegroups(ctx, ivx, ip, false) && !ownafter) gracestop(ctx, "Problem finding grace index in dograce");
 }
 
-void writegraceafter(Run& run, int ivx, int ip, const char* missing) {
-    if (!writegroups(run, ivx, ip, true)) gracestop(run, missing);
+void writegraceafter(const BarContext& ctx, int ivx, int ip, const char* missing) {
+    if (!writegroups(ctx, ivx, ip, true)) gracestop(ctx, missing);
 }
 
-void writegraceslurstart(Run& run, int ivx, int ip) {
-    ScoreModel& sm = run.sm;
-    const int iv = staffof(run.io, sm, ivx);
-    const bool up = mainstemup(run, iv, ivx, ip);
-    const int k = freeslurslot(run);
+void writegraceslurstart(const BarContext& ctx, int ivx, int ip) {
+    ScoreModel& sm = ctx.sm;
+    const int iv = staffof(ctx.io, sm, ivx);
+    const bool up = mainstemup(ctx, iv, ivx, ip);
+    const int k = freeslurslot(ctx);
     std::uint32_t& fc = sm.flgchd(ivx, ip);
-    setbits(run.io, fc, kGraceSlurSlotField, k);
+    setbits(ctx.io, fc, kGraceSlurSlotField, k);
     // A group written at the bar's end keeps the number until it is drawn.
-    if (bittest(fc, kAfterGraceWBit)) run.ws.slurbits |= std::uint32_t{1} << k;
-    addtexstr(run.tex, std::string("\\islur") + (up ? 'd' : 'u') + slurnumber(k) +
-                           notename(run.bs.lastoct, sm.notelev(ivx, ip), notemid(run, iv, ivx, ip)));
+    if (bittest(fc, kAfterGraceWBit)) ctx.ws.slurbits |= std::uint32_t{1} << k;
+    addtexstr(ctx.tex, std::string("\\islur") + (up ? 'd' : 'u') + slurnumber(k) +
+                           notename(ctx.bs.lastoct, sm.notelev(ivx, ip), notemid(ctx, iv, ivx, ip)));
 }
 
 }  // namespace qtv

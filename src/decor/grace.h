@@ -1,7 +1,7 @@
 // Grace notes: the groups written in front of a main note and after it.
 #pragma once
 
-#include "../include/run.h"
+#include "../include/barcontext.h"
 
 namespace qtv {
 
@@ -9,13 +9,13 @@ namespace qtv {
 // of the previous note, then the note's own groups, each with the slur to
 // the note when it has one. The groups' left shifts come from the bar's
 // extra-space scan.
-void writegracebefore(Run& run, int ivx, int ip);
+void writegracebefore(const BarContext& ctx, int ivx, int ip);
 // The "A" or "W" groups of note ip written after it (right after the note,
 // or at the bar's end); missing is the message of the stop when the note
 // has none.
-void writegraceafter(Run& run, int ivx, int ip, const char* missing);
+void writegraceafter(const BarContext& ctx, int ivx, int ip, const char* missing);
 // The start, on note ip, of the slur to its "A" or "W" group: takes a free
 // slur number and keeps it on the note for the group.
-void writegraceslurstart(Run& run, int ivx, int ip);
+void writegraceslurstart(const BarContext& ctx, int ivx, int ip);
 
 }  // namespace qtv

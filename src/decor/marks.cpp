@@ -27,9 +27,9 @@ std::string signedarg(int v) {
 }
 
 // Time of note ip of voice ivx in the bar.
-double notetime(const Run& run, int ivx, int ip) {
-    int k = readfield(run.sm.flgchd(ivx, ip), kTimeEntryField);
-    return k >= 1 && k <= run.bs.ntimed ? run.bs.ttime(k) : 0.0;
+double notetime(const BarContext& ctx, int ivx, int ip) {
+    int k = readfield(ctx.sm.flgchd(ivx, ip), kTimeEntryField);
+    return k >= 1 && k <= ctx.bs.ntimed ? ctx.bs.ttime(k) : 0.0;
 }
 
 bool isdotted(int dur) { return dur > 0 && (dur & (dur - 1)) != 0; }
@@ -38,15 +38,15 @@ int doubledot(const ScoreModel& sm, int ivx, int ip) { return bittest(sm.flgbeam
 
 // The dots of the first voice of a two-voice staff are moved off a line
 // when automatic dots are on.
-bool autodotted(Run& run, int iv, int ivx, int dur, int level, int mid) {
-    const ScoreModel& sm = run.sm;
-    return run.bs.autodots && sm.nvmx(iv) == 2 && ivx == sm.ivmx(iv, 1) && isdotted(dur) && (level - mid) % 2 == 0;
+bool autodotted(const BarContext& ctx, int iv, int ivx, int dur, int level, int mid) {
+    const ScoreModel& sm = ctx.sm;
+    return ctx.bs.autodots && sm.nvmx(iv) == 2 && ivx == sm.ivmx(iv, 1) && isdotted(dur) && (level - mid) % 2 == 0;
 }
 
 }  // namespace
 
-std::string putbc(Run& run, int ivx, int ip) {
-    const ScoreModel& sm = run.sm;
+std::string putbc(const BarContext& ctx, int ivx, int ip) {
+    const ScoreModel& sm = ctx.sm;
     for (int i = 1; i <= sm.nbrcs; ++i) {
         std::uint32_t w = sm.brcsw(i);
         if (readfield(w, kBrcVoiceField) != ivx || readfield(w, kBrcIpField) != ip) continue;
@@ -59,47 +59,47 @@ std::string putbc(Run& run, int ivx, int ip) {
         int width = x < -9.95 ? 5 : (x < -0.05 || x > 9.95) ? 4 : 3;
         return text + "{" + fmtf(x, width, 1) + "}";
     }
-    logmsg(run.io, "Error in putbc, Call Dr. Rix");
+    logmsg(ctx.io, "Error in putbc, Call Dr. Rix");
     throw RunStop{1, ""};
 }
 
-void writebcmark(Run& run, int ivx, int ip) { addtexstr(run.tex, putbc(run, ivx, ip)); }
+void writebcmark(const BarContext& ctx, int ivx, int ip) { addtexstr(ctx.tex, putbc(ctx, ivx, ip)); }
 
 std::string dotshift(double x1, double x2, int dd) {
     return "\\makeatletter\\def\\C@Point#1#2{\\QTVpt{" + fmtf(x1, fwidth1(x1), 1) + "}{" + fmtf(x2, fwidth1(x2), 1) +
            "}" + std::to_string(dd) + "}\\makeatother";
 }
 
-void writedotshifts(Run& run, int ivx, int ip) {
-    const ScoreModel& sm = run.sm;
-    int iv = staffof(run.io, sm, ivx);
+void writedotshifts(const BarContext& ctx, int ivx, int ip) {
+    const ScoreModel& sm = ctx.sm;
+    int iv = staffof(ctx.io, sm, ivx);
     int dd = doubledot(sm, ivx, ip);
     bool user = bittest(sm.flgrest(ivx, ip), kDotShiftBit);
     bool autodot = !isrest(sm, ivx, ip) &&
-                   autodotted(run, iv, ivx, sm.notedur(ivx, ip), sm.notelev(ivx, ip), notemid(run, iv, ivx, ip));
+                   autodotted(ctx, iv, ivx, sm.notedur(ivx, ip), sm.notelev(ivx, ip), notemid(ctx, iv, ivx, ip));
     if (user) {
-        int k = ++run.ws.dotshnext(ivx);
+        int k = ++ctx.ws.dotshnext(ivx);
         if (k > sm.ndotsh(ivx)) internalstop("voice " + std::to_string(ivx) + " has no shifted dot left");
         double x1 = sm.dotshx(ivx, k) + (autodot ? kAutoDotShift : 0.0);
-        addtexstr(run.tex, dotshift(x1, sm.dotshy(ivx, k), dd));
+        addtexstr(ctx.tex, dotshift(x1, sm.dotshy(ivx, k), dd));
     } else if (autodot) {
-        addtexstr(run.tex, dotshift(kAutoDotShift, 0.0, dd));
+        addtexstr(ctx.tex, dotshift(kAutoDotShift, 0.0, dd));
     }
 }
 
-void writechorddots(Run& run, int ivx, int ip, int k, int level, int dur) {
-    const ScoreModel& sm = run.sm;
-    int iv = staffof(run.io, sm, ivx);
+void writechorddots(const BarContext& ctx, int ivx, int ip, int k, int level, int dur) {
+    const ScoreModel& sm = ctx.sm;
+    int iv = staffof(ctx.io, sm, ivx);
     std::uint32_t cs = sm.crdshift(k);
     bool user = bittest(sm.crdnote(k), kCrdDotShiftBit);
-    bool autodot = autodotted(run, iv, ivx, dur, level, notemid(run, iv, ivx, ip));
+    bool autodot = autodotted(ctx, iv, ivx, dur, level, notemid(ctx, iv, ivx, ip));
     int dd = doubledot(sm, ivx, ip);
     if (user) {
         int t1 = readfield(cs, kCrdDotXField) - kCrdDotZero + (autodot ? kAutoDotTenths : 0);
         int t2 = readfield(cs, kCrdDotYField) - kCrdDotZero;
-        addtexstr(run.tex, dotshift(t1 * 0.1, t2 * 0.1, dd));
+        addtexstr(ctx.tex, dotshift(t1 * 0.1, t2 * 0.1, dd));
     } else if (autodot) {
-        addtexstr(run.tex, dotshift(kAutoDotShift, 0.0, dd));
+        addtexstr(ctx.tex, dotshift(kAutoDotShift, 0.0, dd));
     }
 }
 
@@ -111,16 +111,16 @@ std::string usershift(double v) {
     return "\\off{" + fmtf(r, width, 1) + "pt}";
 }
 
-void writeuserspace(Run& run, int ivx, int, bool before) {
-    const ScoreModel& sm = run.sm;
-    int& k = run.ws.ushiftnext(ivx);
+void writeuserspace(const BarContext& ctx, int ivx, int, bool before) {
+    const ScoreModel& sm = ctx.sm;
+    int& k = ctx.ws.ushiftnext(ivx);
     if (before) {
         if (k >= sm.nushift(ivx)) internalstop("voice " + std::to_string(ivx) + " has no user shift left");
         ++k;
     }
     if (k < 1) internalstop("a user shift of voice " + std::to_string(ivx) + " ends before it starts");
     double v = sm.ushift(ivx, k);
-    addtexstr(run.tex, usershift(before ? v : -v));
+    addtexstr(ctx.tex, usershift(before ? v : -v));
 }
 
 std::string arpeggiotext(int b, int s, const double* shift) {
@@ -131,12 +131,12 @@ std::string arpeggiotext(int b, int s, const double* shift) {
     return text;
 }
 
-void writearp(Run& run, int ivx, int ip, int level) {
-    BarState& bs = run.bs;
-    const ScoreModel& sm = run.sm;
-    int iv = staffof(run.io, sm, ivx);
-    int mid = notemid(run, iv, ivx, ip);
-    double t = notetime(run, ivx, ip);
+void writearp(const BarContext& ctx, int ivx, int ip, int level) {
+    BarState& bs = ctx.bs;
+    const ScoreModel& sm = ctx.sm;
+    int iv = staffof(ctx.io, sm, ivx);
+    int mid = notemid(ctx, iv, ivx, ip);
+    double t = notetime(ctx, ivx, ip);
     long j = 0;
     for (long i = 1; i <= bs.arpends.count() && j == 0; ++i)
         if (std::fabs(bs.arpends(i).time - t) < kTol) j = i;
@@ -150,19 +150,19 @@ void writearp(Run& run, int ivx, int ip, int level) {
     for (int c = 1; c <= sm.narpsh && !shift; ++c)
         if (sm.arpshv(c) == e.ivx && sm.arpship(c) == e.ip) shift = &sm.arpshift(c);
     int b = 0, s = 0;
-    if (staffof(run.io, sm, e.ivx) == iv) {
+    if (staffof(ctx.io, sm, e.ivx) == iv) {
         b = std::min(level, e.level) - mid + 3;
         s = std::abs(e.level - level) + 1;
     } else {
-        int n = static_cast<int>(nint(run.ws.effinterstaff * 2.0));
+        int n = static_cast<int>(nint(ctx.ws.effinterstaff * 2.0));
         b = e.level - n - e.mid + 3;
         s = level - mid - b + 4;
     }
     // A line that would run downwards from the first note cannot be drawn.
     if (s < 1) return;
-    addtexstr(run.tex, arpeggiotext(b, s, shift));
+    addtexstr(ctx.tex, arpeggiotext(b, s, shift));
 }
 
-void writemark(Run& run, int ivx, int ip) { writearp(run, ivx, ip, run.sm.notelev(ivx, ip)); }
+void writemark(const BarContext& ctx, int ivx, int ip) { writearp(ctx, ivx, ip, ctx.sm.notelev(ivx, ip)); }
 
 }  // namespace qtv

@@ -123,8 +123,8 @@ int findshift(const ScoreModel& sm, const OrnamentNote& n, int code) {
 
 // The level the beam writer left for the note's marks in the voice's
 // clearance list.
-int clearlevel(const Run& run, int ivx) {
-    const BeamState& bm = run.bm;
+int clearlevel(const BarContext& ctx, int ivx) {
+    const BeamState& bm = ctx.bm;
     const int pos = bm.ibeamclear(ivx) + 1;
     if (pos > bm.nbeamclear(ivx)) internalstop("the beam clearance list has no level for an ornament");
     return bm.beamclear(ivx, pos);
@@ -132,8 +132,8 @@ int clearlevel(const Run& run, int ivx) {
 
 }  // namespace
 
-void dotrill(Run& run, int ivx, int ip, int b, const std::string& lev, std::string& out) {
-    const ScoreModel& sm = run.sm;
+void dotrill(const BarContext& ctx, int ivx, int ip, int b, const std::string& lev, std::string& out) {
+    const ScoreModel& sm = ctx.sm;
     for (int j = 1; j <= sm.ntrl; ++j) {
         if (sm.trillv(j) != ivx || sm.trillip(j) != ip) continue;
         const double len = sm.trilllen(j);
@@ -145,7 +145,7 @@ void dotrill(Run& run, int ivx, int ip, int b, const std::string& lev, std::stri
         }
         return;
     }
-    conmsg(run.io, "Problem in dotrill.  Call Dr. Rix");
+    conmsg(ctx.io, "Problem in dotrill.  Call Dr. Rix");
     abortrun();
 }
 
@@ -153,12 +153,12 @@ namespace {
 
 // Bit b of word as TeX: its macro at its level, moved by the user's shift
 // or kept clear of an upward slur, and shifted sideways when the user asks.
-std::string ornamentpiece(Run& run, std::uint32_t& word, const OrnamentNote& n, int b) {
-    ScoreModel& sm = run.sm;
+std::string ornamentpiece(const BarContext& ctx, std::uint32_t& word, const OrnamentNote& n, int b) {
+    ScoreModel& sm = ctx.sm;
     char side = n.stemup ? 'l' : 'u';
     int p;
     if (bittest(word, kMarkClearBit) && b != kOrnPzBit && b != kOrnStBit) {
-        p = clearlevel(run, n.ivx);
+        p = clearlevel(ctx, n.ivx);
         if (side == 'u') p -= 2;
     } else {
         p = basiclevel(sm, n, b, side);
@@ -175,15 +175,15 @@ std::string ornamentpiece(Run& run, std::uint32_t& word, const OrnamentNote& n, 
             v += 6;
         }
         o += v;
-    } else if (slurclear(b) && run.ws.slurup > 0) {
-        o += std::max(run.ws.slurup - p + 3, 0);
+    } else if (slurclear(b) && ctx.ws.slurup > 0) {
+        o += std::max(ctx.ws.slurup - p + 3, 0);
     }
     // The bracketed form stands for the accidental too.
     if (edacc >= 0) bitclear(word, edacc);
-    const std::string lev = paddednote(run.bs.lastoct, p + o, n.mid);
+    const std::string lev = paddednote(ctx.bs.lastoct, p + o, n.mid);
     std::string piece;
     if (b == kOrnTrillBit || b == kOrnTrill2Bit)
-        dotrill(run, n.ivx, n.ip, b, lev, piece);
+        dotrill(ctx, n.ivx, n.ip, b, lev, piece);
     else
         piece = macro + lev;
     if (k > 0 && bittest(sm.ornshw(k), kOrnShHShiftBit)) {
@@ -197,32 +197,32 @@ std::string ornamentpiece(Run& run, std::uint32_t& word, const OrnamentNote& n, 
 
 }  // namespace
 
-std::string writeorn(Run& run, std::uint32_t& word, const OrnamentNote& n) {
+std::string writeorn(const BarContext& ctx, std::uint32_t& word, const OrnamentNote& n) {
     std::string out;
     while ((word & kOrnamentMask) != 0) {
         const int b = highestbit(word & kOrnamentMask);
-        out += ornamentpiece(run, word, n, b);
+        out += ornamentpiece(ctx, word, n, b);
         bitclear(word, b);
     }
     // The note's entry of the clearance list is used up.
-    if (bittest(word, kMarkClearBit)) ++run.bm.ibeamclear(n.ivx);
+    if (bittest(word, kMarkClearBit)) ++ctx.bm.ibeamclear(n.ivx);
     return out;
 }
 
-OrnamentNote ornamentnote(Run& run, int ivx, int ip, int dur) {
-    const ScoreModel& sm = run.sm;
+OrnamentNote ornamentnote(const BarContext& ctx, int ivx, int ip, int dur) {
+    const ScoreModel& sm = ctx.sm;
     OrnamentNote n;
     n.ivx = ivx;
     n.ip = ip;
     n.level = sm.notelev(ivx, ip);
-    const int iv = staffof(run.io, sm, ivx);
-    n.mid = notemid(run, iv, ivx, ip);
+    const int iv = staffof(ctx.io, sm, ivx);
+    n.mid = notemid(ctx, iv, ivx, ip);
     n.dur = dur;
-    const int cb = run.bm.curbeam(ivx);
-    if (run.bs.inbeam(ivx) && cb <= nbeamsof(run, ivx))
-        n.stemup = run.bm.beamdir(ivx, cb) == 'u';
+    const int cb = ctx.bm.curbeam(ivx);
+    if (ctx.bs.inbeam(ivx) && cb <= nbeamsof(ctx, ivx))
+        n.stemup = ctx.bm.beamdir(ivx, cb) == 'u';
     else
-        n.stemup = stemdirof(run, iv, ivx, ip) == 'u';
+        n.stemup = stemdirof(ctx, iv, ivx, ip) == 'u';
     if (stemmed(dur)) {
         const std::uint32_t st = sm.flgstem(ivx, ip);
         n.stem = kFullStem;
@@ -232,21 +232,21 @@ OrnamentNote ornamentnote(Run& run, int ivx, int ip, int dur) {
     return n;
 }
 
-void writeornaments(Run& run, int ivx, int ip, int dur, bool centredrest) {
-    std::uint32_t word = run.sm.flgorn(ivx, ip);
+void writeornaments(const BarContext& ctx, int ivx, int ip, int dur, bool centredrest) {
+    std::uint32_t word = ctx.sm.flgorn(ivx, ip);
     if (centredrest) bitclear(word, kOrnFermataBit);
     if ((word & kOrnamentMask) == 0) return;
-    const OrnamentNote n = ornamentnote(run, ivx, ip, dur);
-    addtexstr(run.tex, writeorn(run, word, n));
+    const OrnamentNote n = ornamentnote(ctx, ivx, ip, dur);
+    addtexstr(ctx.tex, writeorn(ctx, word, n));
 }
 
-void writechordornaments(Run& run, int ivx, int ip, int k, int dur) {
-    std::uint32_t word = run.sm.crdorn(k);
+void writechordornaments(const BarContext& ctx, int ivx, int ip, int k, int dur) {
+    std::uint32_t word = ctx.sm.crdorn(k);
     if ((word & kOrnamentMask) == 0) return;
-    OrnamentNote n = ornamentnote(run, ivx, ip, dur);
-    n.level = readfield(run.sm.crdnote(k), kCrdLevelField);
+    OrnamentNote n = ornamentnote(ctx, ivx, ip, dur);
+    n.level = readfield(ctx.sm.crdnote(k), kCrdLevelField);
     n.chord = true;
-    addtexstr(run.tex, writeorn(run, word, n));
+    addtexstr(ctx.tex, writeorn(ctx, word, n));
 }
 
 }  // namespace qtv

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../include/run.h"
+#include "../include/barcontext.h"
 
 namespace qtv {
 
@@ -22,23 +22,23 @@ struct OrnamentNote {
 
 // The note's stem inputs, level, middle line and duration for the main
 // note ip of voice ivx drawn with duration dur.
-OrnamentNote ornamentnote(Run& run, int ivx, int ip, int dur);
+OrnamentNote ornamentnote(const BarContext& ctx, int ivx, int ip, int dur);
 
 // The TeX of the ornaments of word (bits 0-21 but the segno), highest bit
 // first, each as its macro and the level at which it stands; every bit
 // written is cleared from word. Bit 22 takes the level from the voice's
 // beam clearance list, bit 25 the user shifts of the shifted-ornament list.
-std::string writeorn(Run& run, std::uint32_t& word, const OrnamentNote& n);
+std::string writeorn(const BarContext& ctx, std::uint32_t& word, const OrnamentNote& n);
 
 // The trill (bit b, 7 or 15) of note ip of voice ivx at the level text lev,
 // with the length of its trill entry; appended to out.
-void dotrill(Run& run, int ivx, int ip, int b, const std::string& lev, std::string& out);
+void dotrill(const BarContext& ctx, int ivx, int ip, int b, const std::string& lev, std::string& out);
 
 // The ornaments of main note ip of voice ivx, drawn with duration dur. A
 // whole-bar rest centred at the bar's end gets its fermata there instead.
-void writeornaments(Run& run, int ivx, int ip, int dur, bool centredrest);
+void writeornaments(const BarContext& ctx, int ivx, int ip, int dur, bool centredrest);
 
 // The ornaments of chord note k of main note ip of voice ivx.
-void writechordornaments(Run& run, int ivx, int ip, int k, int dur);
+void writechordornaments(const BarContext& ctx, int ivx, int ip, int k, int dur);
 
 }  // namespace qtv

@@ -49,33 +49,33 @@ struct SlurNote {
     bool midi = false;           // MIDI output is on
 };
 
-bool stemupof(Run& run, const SlurNote& n) {
-    if (run.bs.inbeam(n.ivx)) return run.bm.beamdir(n.ivx, run.bm.curbeam(n.ivx)) == 'u';
-    if (!n.twovoices) return stemdirof(run, n.iv, n.ivx, n.ip) == 'u';
-    std::uint32_t fb = run.sm.flgbeam(n.ivx, n.ip);
+bool stemupof(const BarContext& ctx, const SlurNote& n) {
+    if (ctx.bs.inbeam(n.ivx)) return ctx.bm.beamdir(n.ivx, ctx.bm.curbeam(n.ivx)) == 'u';
+    if (!n.twovoices) return stemdirof(ctx, n.iv, n.ivx, n.ip) == 'u';
+    std::uint32_t fb = ctx.sm.flgbeam(n.ivx, n.ip);
     if (bittest(fb, kStemForcedBit)) return bittest(fb, kStemUpBit);
-    return n.ivx > run.sm.nstaff;
+    return n.ivx > ctx.sm.nstaff;
 }
 
-SlurNote slurnote(Run& run, int ivx, int ip) {
-    const ScoreModel& sm = run.sm;
+SlurNote slurnote(const BarContext& ctx, int ivx, int ip) {
+    const ScoreModel& sm = ctx.sm;
     SlurNote n;
-    n.iv = staffof(run.io, sm, ivx);
+    n.iv = staffof(ctx.io, sm, ivx);
     n.ivx = ivx;
     n.ip = ip;
     n.voice = ivx > sm.nstaff ? 1 : 0;
     n.level = sm.notelev(ivx, ip);
-    n.mid = notemid(run, n.iv, ivx, ip);
+    n.mid = notemid(ctx, n.iv, ivx, ip);
     n.dur = sm.notedur(ivx, ip);
     n.twovoices = sm.nvmx(n.iv) == 2;
-    n.stemup = stemupof(run, n);
+    n.stemup = stemupof(ctx, n);
     n.hasstem = n.dur < 63;
     n.chord = bittest(sm.flgchd(ivx, ip), kChordBit);
     std::uint32_t fo = sm.flgorn(ivx, ip);
     n.headsidemarks = bittest(fo, kOrnPzBit) || bittest(fo, kOrnStBit);
     n.topvoice = n.iv == sm.nstaff && n.voice == sm.nvmx(n.iv) - 1;
-    n.ps = run.ws.psslurs;
-    n.midi = run.bs.setup.midion;
+    n.ps = ctx.ws.psslurs;
+    n.midi = ctx.bs.setup.midion;
     return n;
 }
 
@@ -128,9 +128,9 @@ char startdir(const ScoreModel& sm, const SlurNote& n, std::uint32_t ent, int ma
     return d;
 }
 
-int takeslot(Run& run) {
-    const int k = freeslurslot(run);
-    run.ws.slurbits |= std::uint32_t{1} << k;
+int takeslot(const BarContext& ctx) {
+    const int k = freeslurslot(ctx);
+    ctx.ws.slurbits |= std::uint32_t{1} << k;
     return k;
 }
 
@@ -150,7 +150,7 @@ std::string adjustrequest(std::uint32_t pos) {
 // The slur writer's work on one note: the note, its entries and what the
 // marks written so far did.
 struct NoteSlurs {
-    Run& run;
+    BarContext ctx;
     SlurNote n;
     bool pairshift = false;
     bool inbeam = false;
@@ -159,19 +159,19 @@ struct NoteSlurs {
 
     // An upward mark on the note's top: other marks keep clear of it.
     bool slurup(std::uint32_t pos, char dir, int finallev) {
-        if (dir != 'u' || (bittest(pos, kSlurChordBit) && levelof(pos) != run.sm.chdhighlev)) return false;
-        run.ws.slurup = finallev;
+        if (dir != 'u' || (bittest(pos, kSlurChordBit) && levelof(pos) != ctx.sm.chdhighlev)) return false;
+        ctx.ws.slurup = finallev;
         return true;
     }
 
     void miditiestartat(std::uint32_t ent, std::uint32_t pos) {
         if (!n.midi || !istie(ent, pos)) return;
-        miditiestartcall(run, n.ivx, levelof(pos), tieended);
+        miditiestartcall(ctx, n.ivx, levelof(pos), tieended);
     }
 
     void miditieendat(std::uint32_t ent, std::uint32_t pos) {
         if (!n.midi || !istie(ent, pos)) return;
-        miditieendcall(run, n.ivx, levelof(pos));
+        miditieendcall(ctx, n.ivx, levelof(pos));
         tieended = true;
     }
 
@@ -180,8 +180,8 @@ struct NoteSlurs {
 };
 
 void NoteSlurs::start(int i) {
-    ScoreModel& sm = run.sm;
-    Io& io = run.io;
+    ScoreModel& sm = ctx.sm;
+    Io& io = ctx.io;
     std::uint32_t& ent = sm.slurent(i);
     const std::uint32_t pos = sm.slurpos(i);
     int lev = levelof(pos);
@@ -198,7 +198,7 @@ void NoteSlurs::start(int i) {
     int v = vertof(pos) + ornamentlift(n, dir);
     int h = horizof(pos);
     if (pairshift && id == kSlurTieId) v += dir == 'u' ? 1 : -1;
-    const int k = takeslot(run);
+    const int k = takeslot(ctx);
     setbits(io, ent, kSlurSlotField, k);
     const bool optt = bittest(pos, kSlurTieOptBit);
     const bool tie = istie(ent, pos);
@@ -222,16 +222,16 @@ void NoteSlurs::start(int i) {
     if (bittest(pos, kSlurDottedBit)) text = "\\dotted" + text;
     if (n.ps) text = adjustrequest(pos) + text;
     const int final = lev + v;
-    text += slurnumber(k) + notename(run.bs.lastoct, final, n.mid) + shifttext(h);
+    text += slurnumber(k) + notename(ctx.bs.lastoct, final, n.mid) + shifttext(h);
     if (n.ps) {
         setbits(io, sm.slurshape(i), kShapeStartLevField, final);
         setbits(io, sm.slurshape(i), kShapeMidField, n.mid);
     }
-    if (slurup(pos, dir, final) && n.topvoice && final > run.ws.topslurlev) {
-        run.ws.topslurlev = final;
-        run.ws.topslurid = id;
+    if (slurup(pos, dir, final) && n.topvoice && final > ctx.ws.topslurlev) {
+        ctx.ws.topslurlev = final;
+        ctx.ws.topslurid = id;
     }
-    addtexstr(run.tex, text);
+    addtexstr(ctx.tex, text);
     miditiestartat(ent, pos);
 }
 
@@ -264,12 +264,12 @@ int findstart(const ScoreModel& sm, int i) {
 }
 
 void NoteSlurs::end(int i) {
-    ScoreModel& sm = run.sm;
+    ScoreModel& sm = ctx.sm;
     const std::uint32_t ent = sm.slurent(i);
     const std::uint32_t pos = sm.slurpos(i);
     const int j = findstart(sm, i);
     if (j == 0) {
-        conmsg(run.io, "Bad place in doslur");
+        conmsg(ctx.io, "Bad place in doslur");
         throw RunStop{1, ""};
     }
     const std::uint32_t startent = sm.slurent(j);
@@ -303,14 +303,14 @@ void NoteSlurs::end(int i) {
     v += ornamentlift(n, dir);
     if (pairshift && id == kSlurTieId) v += dir == 'u' ? 1 : -1;
     const int final = lev + v;
-    text += notename(run.bs.lastoct, final, n.mid) + shifttext(h);
+    text += notename(ctx.bs.lastoct, final, n.mid) + shifttext(h);
     slurup(pos, dir, final);
-    if (run.ws.topslurlev > 0 && n.topvoice && run.ws.topslurid == id) run.ws.topslurlev = 0;
-    if (!shape.empty()) addtexstr(run.tex, shape);
-    addtexstr(run.tex, text);
+    if (ctx.ws.topslurlev > 0 && n.topvoice && ctx.ws.topslurid == id) ctx.ws.topslurlev = 0;
+    if (!shape.empty()) addtexstr(ctx.tex, shape);
+    addtexstr(ctx.tex, text);
     miditieendat(ent, pos);
 
-    run.ws.slurbits &= ~(std::uint32_t{1} << k);
+    ctx.ws.slurbits &= ~(std::uint32_t{1} << k);
     for (int e : {i, j}) {
         sm.slurent(e) = 0;
         sm.slurpos(e) = 0;
@@ -321,11 +321,11 @@ void NoteSlurs::end(int i) {
 
 }  // namespace
 
-int freeslurslot(Run& run) {
-    const std::uint32_t bits = run.ws.slurbits;
+int freeslurslot(const BarContext& ctx) {
+    const std::uint32_t bits = ctx.ws.slurbits;
     if (bits == kAllSlots) {
-        conraw(run.io, "");
-        logmsg(run.io, "You defined the thirteenth slur, one too many!");
+        conraw(ctx.io, "");
+        logmsg(ctx.io, "You defined the thirteenth slur, one too many!");
         abortrun();
     }
     const std::uint32_t free = kAllSlots - bits;
@@ -351,12 +351,12 @@ std::string slurnumber(int k) {
     return n <= 9 ? std::to_string(n) : "{" + std::to_string(n) + "}";
 }
 
-void writeslurs(Run& run, int ivx, int ip) {
-    ScoreModel& sm = run.sm;
-    NoteSlurs w{run, slurnote(run, ivx, ip)};
-    w.inbeam = run.bs.inbeam(ivx);
-    if (w.inbeam) w.beamletter = run.bm.beamdir(ivx, run.bm.curbeam(ivx));
-    if (w.n.midi) miditienotecall(run, ivx);
+void writeslurs(const BarContext& ctx, int ivx, int ip) {
+    ScoreModel& sm = ctx.sm;
+    NoteSlurs w{ctx, slurnote(ctx, ivx, ip)};
+    w.inbeam = ctx.bs.inbeam(ivx);
+    if (w.inbeam) w.beamletter = ctx.bm.beamdir(ivx, ctx.bm.curbeam(ivx));
+    if (w.n.midi) miditienotecall(ctx, ivx);
     std::vector<int> mine;
     for (int i = 1; i <= sm.nslurent; ++i)
         if (onnote(w.n, sm.slurent(i))) mine.push_back(i);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../include/run.h"
+#include "../include/barcontext.h"
 
 namespace qtv {
 
@@ -12,11 +12,11 @@ namespace qtv {
 // end with its start, takes and releases the TeX slur numbers, appends the
 // macros to the bar's output line, removes the finished pairs from the slur
 // list, and passes ties on to the MIDI recorder.
-void writeslurs(Run& run, int ivx, int ip);
+void writeslurs(const BarContext& ctx, int ivx, int ip);
 
 // The highest free slot of the twelve TeX slur numbers, which is the lowest
 // free number; with all twelve in use the run stops.
-int freeslurslot(Run& run);
+int freeslurslot(const BarContext& ctx);
 
 // "u" or "d": the side of a slur on a single note at level against the
 // middle line mid.

@@ -6,12 +6,12 @@
 
 namespace qtv {
 
-double eskb4(Run& run, int ip, int ivx, int k, int ib, double afterrule, int reptime) {
-    const BarState& bs = run.bs;
+double eskb4(const BarContext& ctx, int ip, int ivx, int k, int ib, double afterrule, int reptime) {
+    const BarState& bs = ctx.bs;
     long t = nint(bs.ttime(k));
     if (ip == 1 || t == reptime) return afterrule;
     double tt = static_cast<double>(t);
-    double p = tt - run.sm.notedur(ivx, ip - 1);
+    double p = tt - ctx.sm.notedur(ivx, ip - 1);
     double result = 0.0;
     auto columns = [&](int j, double span) {
         double step = bs.secstep(j);
@@ -25,7 +25,7 @@ double eskb4(Run& run, int ip, int ivx, int k, int ib, double afterrule, int rep
     }
     // No section holds the previous note: the bar's tables disagree. The
     // run ends as failed, so that no caller takes it for a finished score.
-    conraw(run.io, " Problem in eskb4.  Send files to Dr. Rix");
+    conraw(ctx.io, " Problem in eskb4.  Send files to Dr. Rix");
     throw RunStop{1, ""};
 }
 

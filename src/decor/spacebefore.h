@@ -2,7 +2,7 @@
 // the spacing of the bar's sections gives it.
 #pragma once
 
-#include "../include/run.h"
+#include "../include/barcontext.h"
 
 namespace qtv {
 
@@ -11,6 +11,6 @@ namespace qtv {
 // or a note at the time (rounded) of a mid-bar repeat (reptime, -1 for
 // none); otherwise the columns of every section back to the previous
 // note's start, each at its section's flattened step.
-double eskb4(Run& run, int ip, int ivx, int k, int ib, double afterrule, int reptime);
+double eskb4(const BarContext& ctx, int ip, int ivx, int k, int ib, double afterrule, int reptime);
 
 }  // namespace qtv
