@@ -5,6 +5,7 @@
 #pragma once
 
 #include "run.h"
+#include "secondpasscontext.h"
 
 namespace qtv {
 
@@ -20,6 +21,8 @@ struct BarContext {
     // Implicit, so that a caller holding the run hands it over as it stands.
     BarContext(Run& run)  // NOLINT(google-explicit-constructor)
         : io(run.io), sm(run.sm), ws(run.ws), bs(run.bs), bm(run.bm), midi(run.midi), tex(run.tex) {}
+    BarContext(const SecondPassContext& sp)  // NOLINT(google-explicit-constructor)
+        : io(sp.io), sm(sp.sm), ws(sp.ws), bs(sp.bs), bm(sp.bm), midi(sp.midi), tex(sp.tex) {}
 };
 
 }  // namespace qtv

@@ -30,8 +30,8 @@ double signedafter(Cursor& c) {
 }
 
 // A new forced beam of the current voice starting at block time t.
-void openforcedbeam(Run& run, double t) {
-    ScoreModel& sm = run.sm;
+void openforcedbeam(const SecondPassContext& ctx, double t) {
+    ScoreModel& sm = ctx.sm;
     int ivx = sm.ivx;
     int k = ++sm.nfbeam(ivx);
     growforcedbeams(sm, ivx, k);
@@ -39,14 +39,14 @@ void openforcedbeam(Run& run, double t) {
     sm.fbend(ivx, k) = t;
     sm.fbkind(ivx, k) = 'x';
     sm.infbeam = true;
-    run.sm.fbreader.open(ivx) = true;
+    ctx.sm.fbreader.open(ivx) = true;
 }
 
-void closeforcedbeam(Run& run, double t) {
-    ScoreModel& sm = run.sm;
+void closeforcedbeam(const SecondPassContext& ctx, double t) {
+    ScoreModel& sm = ctx.sm;
     if (sm.nfbeam(sm.ivx) > 0) sm.fbend(sm.ivx, sm.nfbeam(sm.ivx)) = t;
     sm.infbeam = false;
-    run.sm.fbreader.open(sm.ivx) = false;
+    ctx.sm.fbreader.open(sm.ivx) = false;
 }
 
 bool ontheperiod(const ForcedBeamReader& r, int ivx, double t) {
@@ -57,13 +57,13 @@ bool ontheperiod(const ForcedBeamReader& r, int ivx, double t) {
 
 // The three signed numbers of "[": height, slope and extra beam levels, all
 // on the next note.
-void spbeamnumber(Run& run, int count, double v) {
-    ScoreModel& sm = run.sm;
+void spbeamnumber(const SecondPassContext& ctx, int count, double v) {
+    ScoreModel& sm = ctx.sm;
     int next = sm.nn(sm.ivx) + 1;
     long value = nint(v);
-    if (count == 1) setbits(run.io, sm.flgchd(sm.ivx, next), kFbHeightField, value + 30);
-    if (count == 2) setbits(run.io, sm.flgchd(sm.ivx, next), kFbSlopeField, value + 30);
-    if (count == 3) setbits(run.io, sm.flgbeam(sm.ivx, next), kFbThirdField, value);
+    if (count == 1) setbits(ctx.io, sm.flgchd(sm.ivx, next), kFbHeightField, value + 30);
+    if (count == 2) setbits(ctx.io, sm.flgchd(sm.ivx, next), kFbSlopeField, value + 30);
+    if (count == 3) setbits(ctx.io, sm.flgbeam(sm.ivx, next), kFbThirdField, value);
 }
 
 }  // namespace
@@ -120,22 +120,22 @@ void fpbeamend(Run& run) {
     }
 }
 
-void spbeamstart(Run& run) {
-    ScoreModel& sm = run.sm;
-    ForcedBeamReader& r = run.sm.fbreader;
+void spbeamstart(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
+    ForcedBeamReader& r = ctx.sm.fbreader;
     int ivx = sm.ivx;
     int next = sm.nn(ivx) + 1;
     r.fbrepeat(ivx) = false;
     r.jstart(ivx) = false;
-    openforcedbeam(run, sm.ivtime(ivx));
+    openforcedbeam(ctx, sm.ivtime(ivx));
     int k = sm.nfbeam(ivx);
     int numbers = 0;
-    Cursor cur = spcursor(run);
+    Cursor cur = spcursor(ctx);
     cur.next();
     while (sm.ch != ' ') {
         char c = sm.ch;
         if (c == '+' || c == '-') {
-            spbeamnumber(run, ++numbers, signedafter(cur));
+            spbeamnumber(ctx, ++numbers, signedafter(cur));
             continue;
         }
         if (c == 'u' || c == 'l' || c == 'f') {
@@ -148,7 +148,7 @@ void spbeamstart(Run& run) {
         } else if (c == 'm') {
             cur.next();
             bitset(sm.flgbeam(ivx, next), kFbMultBit);
-            setbits(run.io, sm.flgbeam(ivx, next), kFbMultField, sm.ch - '0');
+            setbits(ctx.io, sm.flgbeam(ivx, next), kFbMultField, sm.ch - '0');
         } else if (c == ':') {
             r.fbrepeat(ivx) = true;
             r.fbreporigin(ivx) = sm.ivtime(ivx);
@@ -158,13 +158,13 @@ void spbeamstart(Run& run) {
     }
 }
 
-void spbeamend(Run& run) {
-    ScoreModel& sm = run.sm;
-    ForcedBeamReader& r = run.sm.fbreader;
+void spbeamend(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
+    ForcedBeamReader& r = ctx.sm.fbreader;
     int ivx = sm.ivx;
     int ip = sm.nn(ivx);
     if (r.fbrepeat(ivx) && r.fbrepperiod(ivx) < 0.001) r.fbrepperiod(ivx) += sm.ivtime(ivx);
-    Cursor cur = spcursor(run);
+    Cursor cur = spcursor(ctx);
     cur.next();
     if (sm.ch == '[') {
         bitset(sm.flgbeam(ivx, ip), kFbRestartBit);
@@ -178,7 +178,7 @@ void spbeamend(Run& run) {
         cur.next();
         return;
     }
-    closeforcedbeam(run, sm.ivtime(ivx));
+    closeforcedbeam(ctx, sm.ivtime(ivx));
     if (sm.ch == 'j') {
         bitset(sm.flgrest(ivx, ip), kFbEndJBit);
         cur.next();
@@ -187,17 +187,17 @@ void spbeamend(Run& run) {
     r.jstart(ivx) = false;
 }
 
-void spbeamrepeatbefore(Run& run) {
-    ScoreModel& sm = run.sm;
-    sm.infbeam = run.sm.fbreader.open(sm.ivx);
-    if (sm.infbeam || !ontheperiod(run.sm.fbreader, sm.ivx, sm.ivtime(sm.ivx))) return;
-    openforcedbeam(run, sm.ivtime(sm.ivx));
+void spbeamrepeatbefore(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
+    sm.infbeam = ctx.sm.fbreader.open(sm.ivx);
+    if (sm.infbeam || !ontheperiod(ctx.sm.fbreader, sm.ivx, sm.ivtime(sm.ivx))) return;
+    openforcedbeam(ctx, sm.ivtime(sm.ivx));
 }
 
-void spbeamrepeatafter(Run& run) {
-    ScoreModel& sm = run.sm;
-    if (!sm.infbeam || !ontheperiod(run.sm.fbreader, sm.ivx, sm.ivtime(sm.ivx))) return;
-    closeforcedbeam(run, sm.ivtime(sm.ivx));
+void spbeamrepeatafter(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
+    if (!sm.infbeam || !ontheperiod(ctx.sm.fbreader, sm.ivx, sm.ivtime(sm.ivx))) return;
+    closeforcedbeam(ctx, sm.ivtime(sm.ivx));
 }
 
 void resetbeamreader(ScoreModel& sm) { sm.fbreader = ForcedBeamReader{}; }

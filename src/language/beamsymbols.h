@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../include/run.h"
+#include "../include/secondpasscontext.h"
 
 namespace qtv {
 
@@ -14,15 +15,15 @@ void fpbeamstart(Run& run);
 void fpbeamend(Run& run);
 
 // Second pass, the same calling convention on run.sm.col and run.sm.ch.
-void spbeamstart(Run& run);
-void spbeamend(Run& run);
+void spbeamstart(const SecondPassContext& ctx);
+void spbeamend(const SecondPassContext& ctx);
 
 // Repetition of a forced beam ("[:"): called by the note reader for the
 // current voice just before a note (or an xtuplet) is read, which may open
 // the next beam of the repetition, and just after its time has been added,
 // which may close it.
-void spbeamrepeatbefore(Run& run);
-void spbeamrepeatafter(Run& run);
+void spbeamrepeatbefore(const SecondPassContext& ctx);
+void spbeamrepeatafter(const SecondPassContext& ctx);
 
 // Forgets the open "[j" and the repetitions; the second-pass driver calls it
 // when it resets the block state.

@@ -26,10 +26,9 @@
 
 namespace qtv {
 
-int fpshownbar(const Run& run) {
-    const FirstPassTables& fp = run.fp;
-    return fp.ibarcnt + fp.nbarv(fp.ivx) + 1 - fp.baroffset;
-}
+int fpshownbar(const FirstPassTables& fp) { return fp.ibarcnt + fp.nbarv(fp.ivx) + 1 - fp.baroffset; }
+
+int fpshownbar(const Run& run) { return fpshownbar(run.fp); }
 
 int fpcurrentbar(const Run& run) { return run.fp.ibarcnt + run.fp.nbarv(run.fp.ivx) + 1; }
 

@@ -180,15 +180,15 @@ struct ChordNote {
 
 }  // namespace
 
-void spchordnote(Run& run) {
-    ScoreModel& sm = run.sm;
-    Cursor c = spcursor(run);
+void spchordnote(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
+    Cursor c = spcursor(ctx);
     const int ivx = sm.ivx;
     const int ip = sm.nn(ivx);
     if (ip < 1) internalstop("chord note without a main note");
-    ChordNote z{sm, run.io, c, addchordnote(sm), ivx, ip};
-    setbits(run.io, z.word(), kCrdIpField, ip);
-    setbits(run.io, z.word(), kCrdVoiceField, ivx);
+    ChordNote z{sm, ctx.io, c, addchordnote(sm), ivx, ip};
+    setbits(ctx.io, z.word(), kCrdIpField, ip);
+    setbits(ctx.io, z.word(), kCrdVoiceField, ivx);
     if (!bittest(sm.flgchd(ivx, ip), kChordBit)) {
         // The first chord note of this main note starts the chord's range.
         sm.chdlowlev = sm.chdhighlev = sm.notelev(ivx, ip);
@@ -200,11 +200,11 @@ void spchordnote(Run& run) {
     while (c.ch != ' ') z.option();
     const int level =
         z.octdigit >= 0 ? levelof(letter, z.octdigit, sm.itransp) : nearestlevel(letter, sm.levprev, sm.itransp);
-    setbits(run.io, z.word(), kCrdLevelField, level);
+    setbits(ctx.io, z.word(), kCrdLevelField, level);
     sm.levprev = level;
     sm.chdlowlev = std::min(sm.chdlowlev, level);
     sm.chdhighlev = std::max(sm.chdhighlev, level);
-    spslurchordnote(run, level);
+    spslurchordnote(ctx, level);
 }
 
 }  // namespace qtv

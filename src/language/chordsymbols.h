@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../include/run.h"
+#include "../include/secondpasscontext.h"
 
 namespace qtv {
 
@@ -10,6 +11,6 @@ namespace qtv {
 void fpchordnote(Run& run);
 // Second pass: appends the chord note to the block's list and marks its
 // main note (ch on the "z").
-void spchordnote(Run& run);
+void spchordnote(const SecondPassContext& ctx);
 
 }  // namespace qtv

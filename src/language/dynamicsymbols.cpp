@@ -88,19 +88,19 @@ namespace {
 // The code a hairpin mark gets: a mark of either kind closes the voice's
 // open hairpin, otherwise it opens one. Postscript hairpins tell their two
 // starts apart; font hairpins their two ends.
-int hairpincode(Run& run, int index, int ivx) {
-    ScoreModel& sm = run.sm;
+int hairpincode(const SecondPassContext& ctx, int index, int ivx) {
+    ScoreModel& sm = ctx.sm;
     const std::uint32_t bit = bitmask(ivx);
     const bool cresc = index == kDynCrescMark;
     const bool crescopen = (sm.hpcresc & bit) != 0;
     const bool decrescopen = (sm.hpdecresc & bit) != 0;
     if ((cresc && decrescopen) || (!cresc && crescopen)) {
-        conraw(run.io, "");
-        lograw(run.io, "");
-        logmsg(run.io, "Started one kind of hairpin while other is on");
+        conraw(ctx.io, "");
+        lograw(ctx.io, "");
+        logmsg(ctx.io, "Started one kind of hairpin while other is on");
         abortrun();
     }
-    const bool ps = run.ws.psslurs;
+    const bool ps = ctx.ws.psslurs;
     if (crescopen || decrescopen) {
         sm.hpcresc &= ~bit;
         sm.hpdecresc &= ~bit;
@@ -118,10 +118,10 @@ double signednumberat(Cursor& c) {
 
 }  // namespace
 
-void spdynamic(Run& run) {
-    ScoreModel& sm = run.sm;
-    Io& io = run.io;
-    Cursor c = spcursor(run);
+void spdynamic(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
+    Io& io = ctx.io;
+    Cursor c = spcursor(ctx);
     const int ivx = sm.ivx;
     const int ip = sm.nn(ivx);
     if (ip < 1) internalstop("dynamic mark without a note");
@@ -150,7 +150,7 @@ void spdynamic(Run& run) {
         }
         code = dynmarkindex(mark);
         if (code == 0) internalstop("dynamic mark not in the table: " + mark);
-        if (code == kDynCrescMark || code == kDynDecrescMark) code = hairpincode(run, code, ivx);
+        if (code == kDynCrescMark || code == kDynDecrescMark) code = hairpincode(ctx, code, ivx);
     }
     setbits(io, sm.dynw(n), kDynMarkField, code);
     if (c.ch != '+' && c.ch != '-') return;

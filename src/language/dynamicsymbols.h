@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "../include/run.h"
+#include "../include/secondpasscontext.h"
 
 namespace qtv {
 
@@ -17,6 +18,6 @@ int dynmarkindex(std::string_view mark);
 void fpdynamic(Run& run);
 // Second pass: appends the dynamic entry (and its text), opening or
 // closing the voice's hairpin (ch on the "D").
-void spdynamic(Run& run);
+void spdynamic(const SecondPassContext& ctx);
 
 }  // namespace qtv

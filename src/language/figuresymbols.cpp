@@ -62,9 +62,9 @@ void fpfigure(Run& run, bool inxtup, bool firstxtupnote) {
     if (fp.figureswitch && fp.ivx == 1) fp.hasfigures = true;
 }
 
-void spfigure(Run& run) {
-    ScoreModel& sm = run.sm;
-    Cursor c = spcursor(run);
+void spfigure(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
+    Cursor c = spcursor(ctx);
     if (sm.ivx != 1) {
         while (c.ch != ' ') c.next();
         return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../include/run.h"
+#include "../include/secondpasscontext.h"
 
 namespace qtv {
 
@@ -13,6 +14,6 @@ namespace qtv {
 void fpfigure(Run& run, bool inxtup = false, bool firstxtupnote = false);
 // Second pass: appends the figure of voice 1 to the block's list; other
 // voices skip it (ch on its first character).
-void spfigure(Run& run);
+void spfigure(const SecondPassContext& ctx);
 
 }  // namespace qtv

@@ -11,6 +11,7 @@ namespace qtv {
 
 // Bar number shown in first-pass reports for the current voice.
 int fpshownbar(const Run& run);
+int fpshownbar(const FirstPassTables& fp);
 // The bar of the piece in which the current symbol stands.
 int fpcurrentbar(const Run& run);
 // The bar lines of the first block are offset by the pickup.

@@ -58,8 +58,8 @@ namespace {
 // The level of one grace note; c.ch is its letter and is left on the blank
 // after it. first is true for the group's first grace note before the
 // voice's first note, which is placed from the staff's last level.
-void gracenote(Run& run, Cursor& c, int n, bool beforefirst) {
-    ScoreModel& sm = run.sm;
+void gracenote(const SecondPassContext& ctx, Cursor& c, int n, bool beforefirst) {
+    ScoreModel& sm = ctx.sm;
     const char letter = c.ch;
     int shift = 0;
     int octave = -1;
@@ -94,9 +94,9 @@ void gracenote(Run& run, Cursor& c, int n, bool beforefirst) {
 
 }  // namespace
 
-void spgrace(Run& run) {
-    ScoreModel& sm = run.sm;
-    Cursor c = spcursor(run);
+void spgrace(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
+    Cursor c = spcursor(ctx);
     const int ivx = sm.ivx;
     const int nn = sm.nn(ivx);
     const int g = addgracegroup(sm);
@@ -149,7 +149,7 @@ void spgrace(Run& run) {
         if (i > 0)
             while (c.ch == ' ') c.next();
         const int n = addgracenote(sm);
-        gracenote(run, c, n, beforefirst && i == 0);
+        gracenote(ctx, c, n, beforefirst && i == 0);
     }
     if (beforefirst) sm.levlast(sm.iv, ivx > sm.nstaff ? 2 : 1) = sm.levprev;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../include/run.h"
+#include "../include/secondpasscontext.h"
 
 namespace qtv {
 
@@ -11,6 +12,6 @@ namespace qtv {
 void fpgrace(Run& run);
 // Second pass: appends the group and its grace notes to the block's lists
 // (ch on the "G").
-void spgrace(Run& run);
+void spgrace(const SecondPassContext& ctx);
 
 }  // namespace qtv

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "../include/run.h"
+#include "../include/secondpasscontext.h"
 
 namespace qtv {
 
@@ -20,11 +21,11 @@ void fpfigureswitch(Run& run);
 
 // Second pass: the values the writers use, and the TeX lines these symbols
 // write themselves.
-void splinebreak(Run& run);
-void sppagenumber(Run& run);
-void sptitle(Run& run);
-void spdimension(Run& run);  // "h", "l" and "w"
-void spsizes(Run& run);
-void spoptions(Run& run);
+void splinebreak(const SecondPassContext& ctx);
+void sppagenumber(const SecondPassContext& ctx);
+void sptitle(const SecondPassContext& ctx);
+void spdimension(const SecondPassContext& ctx);  // "h", "l" and "w"
+void spsizes(const SecondPassContext& ctx);
+void spoptions(const SecondPassContext& ctx);
 
 }  // namespace qtv

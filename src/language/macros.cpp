@@ -50,13 +50,15 @@ int findoutside(std::string_view t, std::string_view s) {
 namespace {
 
 struct MacroPass {
-    Run& run;
+    Io& io;
+    SourceStore& src;
+    const FirstPassTables& fp;
     MacroTables& mac;
     bool pass1;
 };
 
-MacroPass firstpassmacros(Run& run) { return {run, run.src.mac1, true}; }
-MacroPass secondpassmacros(Run& run) { return {run, run.src.mac2, false}; }
+MacroPass firstpassmacros(Run& run) { return {run.io, run.src, run.fp, run.src.mac1, true}; }
+MacroPass secondpassmacros(const SecondPassContext& ctx) { return {ctx.io, ctx.src, ctx.fp, ctx.src.mac2, false}; }
 
 // Store position of column c of the line read last from the store.
 int storeposition(const SourceStore& st, int c) { return st.srcpos - st.srclinelen(st.srcnext - 1) + c; }
@@ -66,7 +68,7 @@ int storeposition(const SourceStore& st, int c) { return st.srcpos - st.srclinel
 // Returns the end's offset from column c, 0 when the line does not hold it.
 int macrorecord(MacroPass mp, Line& line, int c) {
     MacroTables& mac = mp.mac;
-    const SourceStore& st = mp.run.src;
+    const SourceStore& st = mp.src;
     const int n = mac.macroid;
     if (!mac.macrecording) {
         mac.macfirstpos(n) = storeposition(st, c);
@@ -79,7 +81,7 @@ int macrorecord(MacroPass mp, Line& line, int c) {
     if (k == 0) return 0;
     const int after = c + k + 1;
     if (mp.pass1 && after <= Line::length && line(after) != ' ')
-        srcstop(mp.run.io, mp.run.src, line, after, fpshownbar(mp.run), "Improper macro termination!");
+        srcstop(mp.io, mp.src, line, after, fpshownbar(mp.fp), "Improper macro termination!");
     mac.maclastpos(n) = storeposition(st, c + k);
     mac.maclastline(n) = st.srcnext - 1;
     mac.macrecording = false;
@@ -88,9 +90,13 @@ int macrorecord(MacroPass mp, Line& line, int c) {
 
 void startmacros(MacroPass mp) {
     mp.mac = MacroTables{};
-    Run* run = &mp.run;
+    Io* io = &mp.io;
+    SourceStore* src = &mp.src;
+    const FirstPassTables* fp = &mp.fp;
     const bool first = mp.pass1;
-    mp.mac.recorder = [run, first](Line& line, int c) { macrorecord(first ? firstpassmacros(*run) : secondpassmacros(*run), line, c); };
+    mp.mac.recorder = [io, src, fp, first](Line& line, int c) {
+        macrorecord(MacroPass{*io, *src, *fp, first ? src->mac1 : src->mac2, first}, line, c);
+    };
 }
 
 void startplayback(MacroTables& mac, Line& line, int& col) {
@@ -104,7 +110,7 @@ void startplayback(MacroTables& mac, Line& line, int& col) {
 }  // namespace
 
 void startmacros1(Run& run) { startmacros(firstpassmacros(run)); }
-void startmacros2(Run& run) { startmacros(secondpassmacros(run)); }
+void startmacros2(const SecondPassContext& ctx) { startmacros(secondpassmacros(ctx)); }
 
 namespace {
 
@@ -112,7 +118,7 @@ namespace {
 // reading goes on after its terminating "M". A source that ends first is
 // reported at the "MS".
 void storemacro(MacroPass mp, Line& line, int& col, int& linecount) {
-    SourceStore& st = mp.run.src;
+    SourceStore& st = mp.src;
     const Line symbolline = line;
     const int symbolcol = col - 1;
     const int symbolcount = linecount;
@@ -122,7 +128,7 @@ void storemacro(MacroPass mp, Line& line, int& col, int& linecount) {
         if (st.srcnext > st.nsrclines) {
             if (!mp.pass1) internalstop("stored macro runs past the source");
             linecount = symbolcount;
-            srcstop(mp.run.io, st, symbolline, symbolcol, fpshownbar(mp.run),
+            srcstop(mp.io, st, symbolline, symbolcol, fpshownbar(mp.fp),
                     "No terminating \"M\" for the macro stored with \"MS\"!");
         }
         readstoreline(st, line);
@@ -178,10 +184,10 @@ void fpmacro(Run& run) {
     storemacro(firstpassmacros(run), fp.line, fp.col, run.src.nlineread);
 }
 
-void spmacro(Run& run) {
-    ScoreModel& sm = run.sm;
-    MacroTables& mac = run.src.mac2;
-    Cursor c = spcursor(run);
+void spmacro(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
+    MacroTables& mac = ctx.src.mac2;
+    Cursor c = spcursor(ctx);
     c.next();
     const char kind = sm.ch;
     if (kind == ' ') return;
@@ -195,11 +201,11 @@ void spmacro(Run& run) {
     }
     bitset(mac.macrecorded, static_cast<int>(n));
     if (kind == 'R') {
-        macrorecord(secondpassmacros(run), sm.line, sm.col);
+        macrorecord(secondpassmacros(ctx), sm.line, sm.col);
         return;
     }
     int unused = 0;
-    storemacro(secondpassmacros(run), sm.line, sm.col, unused);
+    storemacro(secondpassmacros(ctx), sm.line, sm.col, unused);
 }
 
 }  // namespace qtv

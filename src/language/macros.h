@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "../include/run.h"
+#include "../include/secondpasscontext.h"
 
 namespace qtv {
 
@@ -18,11 +19,11 @@ int findoutside(std::string_view t, std::string_view s);
 // Start of each pass: the pass's macro tables are emptied and its recorder
 // installed in the character fetch.
 void startmacros1(Run& run);
-void startmacros2(Run& run);
+void startmacros2(const SecondPassContext& ctx);
 
 // The "M" symbol, ch on the "M": checked and acted on in the first pass,
 // acted on in the second.
 void fpmacro(Run& run);
-void spmacro(Run& run);
+void spmacro(const SecondPassContext& ctx);
 
 }  // namespace qtv

@@ -23,9 +23,9 @@
 
 namespace qtv {
 
-Cursor spcursor(Run& run) {
-    ScoreModel& sm = run.sm;
-    return Cursor{run.io, run.src, sm.line, sm.col, sm.ch, false};
+Cursor spcursor(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
+    return Cursor{ctx.io, ctx.src, sm.line, sm.col, sm.ch, false};
 }
 
 int nextnote(const ScoreModel& sm, int ivx) { return sm.nn(ivx) + 1; }
@@ -35,51 +35,51 @@ void listfull(Io& io, std::string_view what) {
     abortrun();
 }
 
-void startnotereader(Run& run) {
-    ScoreModel& sm = run.sm;
-    SourceStore& st = run.src;
+void startnotereader(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
+    SourceStore& st = ctx.src;
     rebuild(sm);
-    startscore(sm, run.hdr);
-    st.srcnext = run.hdr.blockstart;
+    startscore(sm, ctx.hdr);
+    st.srcnext = ctx.hdr.blockstart;
     st.srcpos = 0;
-    for (int k = 1; k < run.hdr.blockstart; ++k) st.srcpos += st.srclinelen(k);
+    for (int k = 1; k < ctx.hdr.blockstart; ++k) st.srcpos += st.srclinelen(k);
     st.endflag2 = false;
     sm.col = Line::length;
-    startmacros2(run);
+    startmacros2(ctx);
 }
 
-void resetblock(Run& run) {
-    resetblocklists(run.sm);
-    for (int iv = 1; iv <= run.hdr.nstaff; ++iv) resetstaff(run.sm, run.hdr, iv);
+void resetblock(const SecondPassContext& ctx) {
+    resetblocklists(ctx.sm);
+    for (int iv = 1; iv <= ctx.hdr.nstaff; ++iv) resetstaff(ctx.sm, ctx.hdr, iv);
 }
 
-void spmidicommand(Run& run) {
-    ScoreModel& sm = run.sm;
+void spmidicommand(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
     MidiCmdPlace place;
     place.nstaff = sm.nstaff;
     place.lenbar = sm.lenbar;
     place.mtrden = sm.mtrden;
-    readmidicmd(run.io, run.src, run.midi, sm.line, sm.col, sm.ch, place);
+    readmidicmd(ctx.io, ctx.src, ctx.midi, sm.line, sm.col, sm.ch, place);
 }
 
-void spmidimeter(Run& run) {
-    if (run.midi.midion) midimeter(run.io, run.midi, run.sm.mtrnum, run.sm.mtrden);
+void spmidimeter(const SecondPassContext& ctx) {
+    if (ctx.midi.midion) midimeter(ctx.io, ctx.midi, ctx.sm.mtrnum, ctx.sm.mtrden);
 }
 
 // The key change sounds from the bar, and the place in it, where it stands
 // in the voice being read, not from the block's start.
-void spmidikey(Run& run) {
-    if (!run.midi.midion) return;
-    const ScoreModel& sm = run.sm;
+void spmidikey(const SecondPassContext& ctx) {
+    if (!ctx.midi.midion) return;
+    const ScoreModel& sm = ctx.sm;
     const bool pickup = sm.firstblock && sm.lenpickup > 0;
     const int done = sm.nbarv;
     int barstart = 0;
     if (done > 0) barstart = pickup ? sm.lenpickup + (done - 1) * sm.lenbarsav : done * sm.lenbar;
-    midikeychange(run.io, run.midi, sm.keysigold, sm.keysig, done + 1, sm.ivtime(sm.ivx) - barstart);
+    midikeychange(ctx.io, ctx.midi, sm.keysigold, sm.keysig, done + 1, sm.ivtime(sm.ivx) - barstart);
 }
 
-void movependingshift(Run& run) {
-    ScoreModel& sm = run.sm;
+void movependingshift(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
     const int ivx = sm.ivx;
     const int next = nextnote(sm, ivx);
     if (!bittest(sm.flgorn(ivx, next), kPendingPShiftBit)) return;
@@ -93,8 +93,8 @@ namespace {
 
 // ---- Block frame -----------------------------------------------------------
 
-void opensecondvoice(Run& run) {
-    ScoreModel& sm = run.sm;
+void opensecondvoice(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
     const int iv = sm.iv;
     if (sm.nv >= kMaxVoices) internalstop("more than 14 voices in the second pass");
     const int nvx = ++sm.nv;
@@ -107,10 +107,10 @@ void opensecondvoice(Run& run) {
         if (bittest(sm.flgrest(iv, ip), kRestBit) && sm.notelev(iv, ip) == 0) sm.notelev(iv, ip) = -4;
 }
 
-bool spvoiceend(Run& run) {
-    ScoreModel& sm = run.sm;
-    Cursor c = spcursor(run);
-    movependingshift(run);
+bool spvoiceend(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
+    Cursor c = spcursor(ctx);
+    movependingshift(ctx);
     endvoiceoctave(sm, sm.iv, sm.ivx > sm.nstaff);
     // The first pass turns these off at every voice end, with a warning.
     sm.stemsticky = false;
@@ -122,7 +122,7 @@ bool spvoiceend(Run& run) {
         if (sm.firstblock && sm.lenpickup != 0) sm.lenbar = sm.lenpickup;
     }
     if (after != ' ') {
-        opensecondvoice(run);
+        opensecondvoice(ctx);
     } else if (!complete) {
         ++sm.iv;
         sm.ivx = sm.iv;
@@ -135,26 +135,26 @@ bool spvoiceend(Run& run) {
 
 // A comment line; one that holds a bar number or similar ("% 12", "% b")
 // is copied to the TeX output as a TeX comment.
-void spcomment(Run& run) {
-    ScoreModel& sm = run.sm;
+void spcomment(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
     const Line& l = sm.line;
-    if (sm.col == 1 && l(2) == ' ' && inset(l(3), "bB1234567890")) run.tex.writeline(l.trimmed());
+    if (sm.col == 1 && l(2) == ' ' && inset(l(3), "bB1234567890")) ctx.tex.writeline(l.trimmed());
     sm.col = Line::length;
 }
 
-bool readblock(Run& run) {
-    ScoreModel& sm = run.sm;
+bool readblock(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
     sm.firstblock = sm.nblock == 0;
     sm.iv = 1;
     sm.ivx = 1;
     sm.nv = sm.nstaff;
     sm.nbarv = 0;
     sm.pairstate = 0;
-    Cursor c = spcursor(run);
+    Cursor c = spcursor(ctx);
     for (;;) {
         do {
             c.next();
-            if (run.src.endflag2) return false;
+            if (ctx.src.endflag2) return false;
         } while (sm.ch == ' ');
         if (sm.endsymnext != ' ') {
             if (sm.ch == '/') sm.endsym = sm.endsymnext;
@@ -162,48 +162,48 @@ bool readblock(Run& run) {
         }
         switch (sm.ch) {
             case 'a': case 'b': case 'c': case 'd': case 'e': case 'f': case 'g': case 'r':
-                spnote(run);
+                spnote(ctx);
                 break;
             case '/':
-                if (!spvoiceend(run)) {
+                if (!spvoiceend(ctx)) {
                     ++sm.nblock;
                     return true;
                 }
                 break;
-            case '|': movependingshift(run); break;
-            case '%': spcomment(run); break;
+            case '|': movependingshift(ctx); break;
+            case '%': spcomment(ctx); break;
             case '.':
-            case ',': sppairmark(run); break;
-            case 'm': spmeter(run); break;
-            case 'C': spclef(run); break;
-            case 'K': spkey(run); break;
-            case 'R': sprepeat(run); break;
-            case 'V': spvolta(run); break;
+            case ',': sppairmark(ctx); break;
+            case 'm': spmeter(ctx); break;
+            case 'C': spclef(ctx); break;
+            case 'K': spkey(ctx); break;
+            case 'R': sprepeat(ctx); break;
+            case 'V': spvolta(ctx); break;
             case 'B': sm.midlinedown = !sm.midlinedown; break;
-            case 'W': spwidth(run); break;
-            case 'X': spshift(run); break;
-            case 'I': spmidicommand(run); break;
-            case 'L': splinebreak(run); break;
-            case 'P': sppagenumber(run); break;
-            case 'T': sptitle(run); break;
-            case 'h': case 'l': case 'w': spdimension(run); break;
-            case 'S': spsizes(run); break;
-            case 'A': spoptions(run); break;
+            case 'W': spwidth(ctx); break;
+            case 'X': spshift(ctx); break;
+            case 'I': spmidicommand(ctx); break;
+            case 'L': splinebreak(ctx); break;
+            case 'P': sppagenumber(ctx); break;
+            case 'T': sptitle(ctx); break;
+            case 'h': case 'l': case 'w': spdimension(ctx); break;
+            case 'S': spsizes(ctx); break;
+            case 'A': spoptions(ctx); break;
             case 'F': break;
-            case '[': spbeamstart(run); break;
-            case 'z': spchordnote(run); break;
-            case 'G': spgrace(run); break;
-            case ']': spbeamend(run); break;
-            case '(': case ')': case '{': case '}': case 's': case 't': spslur(run); break;
-            case 'o': spornament(run); break;
-            case '?': sparpeggio(run); break;
-            case 'D': spdynamic(run); break;
+            case '[': spbeamstart(ctx); break;
+            case 'z': spchordnote(ctx); break;
+            case 'G': spgrace(ctx); break;
+            case ']': spbeamend(ctx); break;
+            case '(': case ')': case '{': case '}': case 's': case 't': spslur(ctx); break;
+            case 'o': spornament(ctx); break;
+            case '?': sparpeggio(ctx); break;
+            case 'D': spdynamic(ctx); break;
             case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
             case '#': case '-': case 'n': case 'x': case '_':
-                spfigure(run);
+                spfigure(ctx);
                 break;
-            case '\\': sptexstring(run, nextnote(sm, sm.ivx)); break;
-            case 'M': spmacro(run); break;
+            case '\\': sptexstring(ctx, nextnote(sm, sm.ivx)); break;
+            case 'M': spmacro(ctx); break;
             default: internalstop(std::string("symbol not expected in the second pass: ") + sm.ch);
         }
     }

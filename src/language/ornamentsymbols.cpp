@@ -131,9 +131,9 @@ double signednumberat(Cursor& c) {
 }
 
 // "ob" and "oc": an entry of the breath list with its optional shifts.
-void spbreath(Run& run, Cursor& c, char letter, int ivx, int ip) {
-    ScoreModel& sm = run.sm;
-    Io& io = run.io;
+void spbreath(const SecondPassContext& ctx, Cursor& c, char letter, int ivx, int ip) {
+    ScoreModel& sm = ctx.sm;
+    Io& io = ctx.io;
     const int k = addbreath(sm);
     std::uint32_t& w = sm.brcsw(k);
     setbits(io, w, kBrcVoiceField, ivx);
@@ -173,8 +173,8 @@ double segnooffset(Cursor& c) {
 // The ornament that a letter (with its continuation, ch after the letter)
 // stands for: sets its bit in w and returns the bit number that a shift
 // entry names; a trill also gets its entry.
-int ornamentbit(Run& run, Cursor& c, char letter, std::uint32_t& w, int ivx, int ip) {
-    ScoreModel& sm = run.sm;
+int ornamentbit(const SecondPassContext& ctx, Cursor& c, char letter, std::uint32_t& w, int ivx, int ip) {
+    ScoreModel& sm = ctx.sm;
     int b = 0;
     switch (letter) {
         case '(': b = kOrnLParenBit; break;
@@ -235,9 +235,9 @@ int ornamentbit(Run& run, Cursor& c, char letter, std::uint32_t& w, int ivx, int
 
 // "+n" or "-n", with "+m" or "-m" after it: the ornament's entry in the
 // shifted-ornament list (ch on the first sign).
-void spornamentshift(Run& run, Cursor& c, std::uint32_t& w, int code, int ivx, int ip, int level) {
-    ScoreModel& sm = run.sm;
-    Io& io = run.io;
+void spornamentshift(const SecondPassContext& ctx, Cursor& c, std::uint32_t& w, int code, int ivx, int ip, int level) {
+    ScoreModel& sm = ctx.sm;
+    Io& io = ctx.io;
     bitset(w, kOrnShiftedBit);
     const int k = addornshift(sm);
     std::uint32_t& e = sm.ornshw(k);
@@ -253,16 +253,16 @@ void spornamentshift(Run& run, Cursor& c, std::uint32_t& w, int code, int ivx, i
 
 }  // namespace
 
-void spornament(Run& run) {
-    ScoreModel& sm = run.sm;
-    Cursor c = spcursor(run);
+void spornament(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
+    Cursor c = spcursor(ctx);
     const int ivx = sm.ivx;
     const int ip = sm.nn(ivx);
     if (ip < 1) internalstop("ornament without a note");
     c.next();
     const char letter = c.ch;
     if (letter == 'b' || letter == 'c') {
-        spbreath(run, c, letter, ivx, ip);
+        spbreath(ctx, c, letter, ivx, ip);
         return;
     }
     bitset(sm.flgorn(ivx, ip), kOrnamentedBit);
@@ -278,13 +278,13 @@ void spornament(Run& run) {
         w |= sm.ornsticky(ivx) & kOrnRepeatOffMask;
         sm.ornrepeat = false;
     } else {
-        code = ornamentbit(run, c, letter, w, ivx, ip);
+        code = ornamentbit(ctx, c, letter, w, ivx, ip);
     }
     if (!inset(c.ch, "+- :")) {
-        conmsg(run.io, std::string("Unexpected character at end of ornament: ") + c.ch);
+        conmsg(ctx.io, std::string("Unexpected character at end of ornament: ") + c.ch);
         abortrun();
     }
-    if (c.ch == '+' || c.ch == '-') spornamentshift(run, c, w, code, ivx, ip, level);
+    if (c.ch == '+' || c.ch == '-') spornamentshift(ctx, c, w, code, ivx, ip, level);
     if (c.ch == ':') {
         sm.ornsticky(ivx) = w;
         sm.ornrepeat = true;
@@ -292,9 +292,9 @@ void spornament(Run& run) {
     target |= w;
 }
 
-void sparpeggio(Run& run) {
-    ScoreModel& sm = run.sm;
-    Cursor c = spcursor(run);
+void sparpeggio(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
+    Cursor c = spcursor(ctx);
     const int ivx = sm.ivx;
     const int ip = sm.nn(ivx);
     if (ip < 1) internalstop("arpeggio mark without a note");

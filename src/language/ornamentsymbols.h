@@ -5,6 +5,7 @@
 #pragma once
 
 #include "../include/run.h"
+#include "../include/secondpasscontext.h"
 
 namespace qtv {
 
@@ -13,11 +14,11 @@ namespace qtv {
 void fpornament(Run& run, bool inxtup = false);
 // Second pass: sets the ornament's bit on the note or chord note, and
 // appends its trill, shift or breath entry (ch on the "o").
-void spornament(Run& run);
+void spornament(const SecondPassContext& ctx);
 
 // The arpeggio mark, both passes (ch on the "?"). Between the notes of an
 // xtuplet its messages have the short form.
 void fparpeggio(Run& run, bool inxtup = false);
-void sparpeggio(Run& run);
+void sparpeggio(const SecondPassContext& ctx);
 
 }  // namespace qtv

@@ -128,7 +128,7 @@ int lastchordnote(const ScoreModel& sm, int ivx, int ip) {
 }
 
 struct MarkReader {
-    Run& run;
+    SecondPassContext ctx;
     Cursor& c;
     int k;           // the entry being filled
     int numbers = 0; // signed numbers read
@@ -136,13 +136,13 @@ struct MarkReader {
     long vert = 0;   // tenths and levels of the first two numbers
     long horiz = 0;
 
-    std::uint32_t& ent() { return run.sm.slurent(k); }
-    std::uint32_t& pos() { return run.sm.slurpos(k); }
-    std::uint32_t& shape() { return run.sm.slurshape(k); }
+    std::uint32_t& ent() { return ctx.sm.slurent(k); }
+    std::uint32_t& pos() { return ctx.sm.slurpos(k); }
+    std::uint32_t& shape() { return ctx.sm.slurshape(k); }
 
     void shapecode(long code) {
         bitset(shape(), kShapeSetBit);
-        putfield(run.io, shape(), kShapeValueField, code + 32);
+        putfield(ctx.io, shape(), kShapeValueField, code + 32);
     }
 
     double signedvalue() {
@@ -168,19 +168,19 @@ struct MarkReader {
             int d2 = c.ch - '0';
             c.next();
             bitset(shape(), kShapeCurveBit);
-            putfield(run.io, shape(), kShapeDigit1Field, d1);
-            putfield(run.io, shape(), kShapeDigit2Field, d2);
+            putfield(ctx.io, shape(), kShapeDigit1Field, d1);
+            putfield(ctx.io, shape(), kShapeDigit2Field, d2);
         }
     }
 
     void linebreakoption() {
         c.next();
         ++sopts;
-        std::uint32_t& w = run.sm.slurtie(k);
+        std::uint32_t& w = ctx.sm.slurtie(k);
         const BitField vert = sopts == 1 ? kSlurTieVert1Field : kSlurTieVert2Field;
         const BitField horiz = sopts == 1 ? kSlurTieHoriz1Field : kSlurTieHoriz2Field;
-        putfield(run.io, w, vert, nint(signedvalue()) + 32);
-        if (c.ch == '+' || c.ch == '-') putfield(run.io, w, horiz, nint(10.0 * signedvalue()) + 64);
+        putfield(ctx.io, w, vert, nint(signedvalue()) + 32);
+        if (c.ch == '+' || c.ch == '-') putfield(ctx.io, w, horiz, nint(10.0 * signedvalue()) + 64);
     }
 
     void adjustswitch() {
@@ -255,12 +255,12 @@ void fpslur(Run& run, bool inxtup) {
     while (c.ch != ' ') m.option();
 }
 
-void spslur(Run& run) {
-    ScoreModel& sm = run.sm;
-    Io& io = run.io;
-    Cursor c = spcursor(run);
+void spslur(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
+    Io& io = ctx.io;
+    Cursor c = spcursor(ctx);
     const char letter = sm.ch;
-    const bool ps = run.ws.psslurs;
+    const bool ps = ctx.ws.psslurs;
     const int ivx = sm.ivx;
     const bool before = letter == '(' || letter == '{';
     const int ip = before ? sm.nn(ivx) + 1 : sm.nn(ivx);
@@ -288,14 +288,14 @@ void spslur(Run& run) {
     pairmark(sm, k);
 
     if (ps && bittest(sm.slurent(k), kSlurStartBit)) {
-        long d = nint(run.ws.slurcurvature);
+        long d = nint(ctx.ws.slurcurvature);
         if (d != 0) {
             bitset(sm.slurshape(k), kShapeSetBit);
             setbits(io, sm.slurshape(k), kShapeValueField, (d == -1 ? 1 : d + 3) + 32);
         }
     }
 
-    MarkReader r{run, c, k};
+    MarkReader r{ctx, c, k};
     while (sm.ch != ' ') r.option();
     setbits(io, sm.slurpos(k), kSlurVertField, r.vert + 32);
     setbits(io, sm.slurpos(k), kSlurHorizField, r.horiz + 64);
@@ -316,24 +316,24 @@ void spslur(Run& run) {
     }
 }
 
-void spslurnote(Run& run) {
-    ScoreModel& sm = run.sm;
+void spslurnote(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
     const int level = notelevelof(sm, sm.ivx, sm.nn(sm.ivx));
-    for (int k : sm.slurpending) setbits(run.io, sm.slurpos(k), kSlurLevelField, level);
+    for (int k : sm.slurpending) setbits(ctx.io, sm.slurpos(k), kSlurLevelField, level);
     sm.slurpending.clear();
 }
 
-void spslurchordnote(Run& run, int level) {
-    ScoreModel& sm = run.sm;
+void spslurchordnote(const SecondPassContext& ctx, int level) {
+    ScoreModel& sm = ctx.sm;
     const int ivx = sm.ivx;
     const int ip = sm.nn(ivx);
     if (sm.slurpending.empty()) return;
     bitclear(sm.flgbeam(ivx, ip + 1), kSlurBit);
     bitset(sm.flgbeam(ivx, ip), kSlurBit);
     for (int k : sm.slurpending) {
-        setbits(run.io, sm.slurpos(k), kSlurLevelField, level);
+        setbits(ctx.io, sm.slurpos(k), kSlurLevelField, level);
         bitset(sm.slurpos(k), kSlurChordBit);
-        setbits(run.io, sm.slurent(k), kSlurIpField, ip);
+        setbits(ctx.io, sm.slurent(k), kSlurIpField, ip);
     }
     sm.slurpending.clear();
 }

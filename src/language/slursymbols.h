@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../include/run.h"
+#include "../include/secondpasscontext.h"
 
 namespace qtv {
 
@@ -14,16 +15,16 @@ namespace qtv {
 void fpslur(Run& run, bool inxtup = false);
 
 // Second pass, the same calling convention on run.sm.col and run.sm.ch.
-void spslur(Run& run);
+void spslur(const SecondPassContext& ctx);
 
 // Called by the note reader once a note or rest has been read: start marks
 // written before it ("(", "{") take its level.
-void spslurnote(Run& run);
+void spslurnote(const SecondPassContext& ctx);
 
 // Called by the chord reader for a chord note of the current note: start
 // marks written between the main note and the chord note belong to the
 // chord note, so they move back onto the main note and take the chord
 // note's level.
-void spslurchordnote(Run& run, int level);
+void spslurchordnote(const SecondPassContext& ctx, int level);
 
 }  // namespace qtv

@@ -12,27 +12,27 @@
 
 namespace qtv {
 
-void spmeter(Run& run) {
-    ScoreModel& sm = run.sm;
+void spmeter(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
     if (sm.nn(1) > 0 || sm.iv != 1) {
-        conmsg(run.io, "You entered \"m\" not at beginning of block");
+        conmsg(ctx.io, "You entered \"m\" not at beginning of block");
         abortrun();
     }
     readmeterpair(sm.line, sm.col, sm.mtrnum, sm.mtrden);
     readmeterpair(sm.line, sm.col, sm.mtrnumpr, sm.mtrdenpr);
     sm.ch = sm.line(sm.col);
-    sm.lenbar = sm.mtrnum * durvalue(run.io, sm.mtrden, 'x');
+    sm.lenbar = sm.mtrnum * durvalue(ctx.io, sm.mtrden, 'x');
     sm.lenpickup = 0;
     sm.lenbarsav = sm.lenbar;
-    spmidimeter(run);
+    spmidimeter(ctx);
 }
 
 namespace {
 
 // The note at which a clef change on staff iv is typeset: the first note, in
 // the first voices from staff 1 down, that starts at the change's time.
-void markclefnote(Run& run, int iv, int t) {
-    ScoreModel& sm = run.sm;
+void markclefnote(const SecondPassContext& ctx, int iv, int t) {
+    ScoreModel& sm = ctx.sm;
     for (int v = 1; v < iv; ++v) {
         int start = 0;
         for (int ip = 1; ip <= sm.nn(v); ++ip) {
@@ -48,9 +48,9 @@ void markclefnote(Run& run, int iv, int t) {
 
 }  // namespace
 
-void spclef(Run& run) {
-    ScoreModel& sm = run.sm;
-    Cursor c = spcursor(run);
+void spclef(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
+    Cursor c = spcursor(ctx);
     c.next();
     const char cl = c.ch;
     const int iv = sm.iv;
@@ -62,30 +62,30 @@ void spclef(Run& run) {
     sm.clefchmid(iv, k) = clefmidlevel(cl);
     std::uint32_t& w = sm.flgbeam(iv, nextnote(sm, iv));
     bitset(w, kClefChangeBit);
-    setbits(run.io, w, kClefNumberField, std::min(clefnumber(cl), 7));
-    markclefnote(run, iv, sm.ivtime(iv));
+    setbits(ctx.io, w, kClefNumberField, std::min(clefnumber(cl), 7));
+    markclefnote(ctx, iv, sm.ivtime(iv));
 }
 
-void spkey(Run& run) {
-    ScoreModel& sm = run.sm;
-    Cursor c = spcursor(run);
+void spkey(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
+    Cursor c = spcursor(ctx);
     int p = 0, q = 0;
     readkeysymbol(c, p, q);
     if (p == 0) {
         sm.keysigold = sm.keysig;
         bitset(sm.flgchd(sm.ivx, nextnote(sm, sm.ivx)), kKeyChangeBit);
         sm.keysig = q + sm.keyoffset;
-        spmidikey(run);
+        spmidikey(ctx);
         return;
     }
     sm.keysig = q;
-    sm.keyoffset = sm.keysig - run.hdr.keysig;
+    sm.keyoffset = sm.keysig - ctx.hdr.keysig;
     sm.itransp = p;
 }
 
-void sprepeat(Run& run) {
-    ScoreModel& sm = run.sm;
-    Cursor c = spcursor(run);
+void sprepeat(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
+    Cursor c = spcursor(ctx);
     const int ip = nextnote(sm, 1);
     for (c.next(); c.ch != ' '; c.next()) {
         switch (c.ch) {
@@ -101,9 +101,9 @@ void sprepeat(Run& run) {
     }
 }
 
-void spvolta(Run& run) {
-    ScoreModel& sm = run.sm;
-    Cursor c = spcursor(run);
+void spvolta(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
+    Cursor c = spcursor(ctx);
     std::uint32_t& w = sm.flgbeam(1, nextnote(sm, 1));
     bool intext = false;
     int len = 0;
@@ -124,20 +124,20 @@ void spvolta(Run& run) {
     }
 }
 
-void spwidth(Run& run) {
-    Cursor c = spcursor(run);
+void spwidth(const SecondPassContext& ctx) {
+    Cursor c = spcursor(ctx);
     c.next();
     c.number();
 }
 
-void spshift(Run& run) {
-    ScoreModel& sm = run.sm;
-    Cursor c = spcursor(run);
+void spshift(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
+    Cursor c = spcursor(ctx);
     ShiftSymbol x = readshiftsymbol(c);
     if (x.P) return;
     const int ivx = sm.ivx;
     const int next = nextnote(sm, ivx);
-    const double pts = x.points ? x.amount : x.amount * 0.3 * run.hdr.musicsize;
+    const double pts = x.points ? x.amount : x.amount * 0.3 * ctx.hdr.musicsize;
     if (x.colon && !x.hasnumber) {
         bitset(sm.flgrest(ivx, sm.nn(ivx) > 0 ? sm.nn(ivx) : 1), kGrpShiftEndBit);
         sm.grpshift = false;

@@ -23,12 +23,12 @@ std::string instarg(int k) { return k < 10 ? std::string(1, digit(k)) : "{" + fm
 
 // The line after the symbol's line: the text of a title, heading or text
 // line. The symbol's own line is used up.
-std::string nexttextline(Run& run) {
-    ScoreModel& sm = run.sm;
+std::string nexttextline(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
     sm.col = Line::length;
-    Cursor c = spcursor(run);
+    Cursor c = spcursor(ctx);
     c.next();
-    std::string text = run.src.endflag2 ? std::string() : sm.line.str();
+    std::string text = ctx.src.endflag2 ? std::string() : sm.line.str();
     sm.col = Line::length;
     return text;
 }
@@ -45,11 +45,11 @@ int spinstnumber(Cursor& c) {
 
 // "n": the new instruments, each taken from the header's list, their staves
 // and clefs. The staves start afresh as at a block start.
-void spnewinstruments(Run& run, Cursor& c) {
-    WriterState& ws = run.ws;
-    ScoreModel& sm = run.sm;
-    Header& h = run.hdr;
-    TexOut& tex = run.tex;
+void spnewinstruments(const SecondPassContext& ctx, Cursor& c) {
+    WriterState& ws = ctx.ws;
+    ScoreModel& sm = ctx.sm;
+    Header& h = ctx.hdr;
+    TexOut& tex = ctx.tex;
     const int oldnstaff = ws.nstaff;
     const int n = spinstnumber(c);
     int nstaff = 0;
@@ -85,20 +85,20 @@ void spnewinstruments(Run& run, Cursor& c) {
 
 // Every movement break names the instruments of the set in force, or
 // blanks their names unless asked to show them.
-void spinstnames(Run& run) {
-    WriterState& ws = run.ws;
+void spinstnames(const SecondPassContext& ctx) {
+    WriterState& ws = ctx.ws;
     for (int k = 1; k <= ws.noinst; ++k) {
-        std::string name = ws.namesswitch ? run.hdr.instname(ws.instfrom(k)).trimmed() : std::string();
-        run.tex.writeline("\\setname" + instarg(k) + "{" + name + "}%");
+        std::string name = ws.namesswitch ? ctx.hdr.instname(ws.instfrom(k)).trimmed() : std::string();
+        ctx.tex.writeline("\\setname" + instarg(k) + "{" + name + "}%");
     }
     ws.namesswitch = false;
 }
 
 }  // namespace
 
-void splinebreak(Run& run) {
-    WriterState& ws = run.ws;
-    Cursor c = spcursor(run);
+void splinebreak(const SecondPassContext& ctx) {
+    WriterState& ws = ctx.ws;
+    Cursor c = spcursor(ctx);
     c.next();
     const int sys = readint(c);
     if (c.ch == 'P') {
@@ -128,20 +128,20 @@ void splinebreak(Run& run) {
                 break;
             case 'n':
                 ws.namesswitch = true;
-                spnewinstruments(run, c);
+                spnewinstruments(ctx, c);
                 break;
             default: internalstop(std::string("movement option not expected in the second pass: ") + c.ch);
         }
         c.next();
     }
-    spinstnames(run);
+    spinstnames(ctx);
 }
 
 // ---- "P" ----
 
-void sppagenumber(Run& run) {
-    WriterState& ws = run.ws;
-    Cursor c = spcursor(run);
+void sppagenumber(const SecondPassContext& ctx) {
+    WriterState& ws = ctx.ws;
+    Cursor c = spcursor(ctx);
     std::string digits;
     bool left = false, right = false;
     c.next();
@@ -166,7 +166,7 @@ void sppagenumber(Run& run) {
             if (c.ch == '"') {
                 for (;;) {
                     if (c.col >= Line::length) {
-                        conmsg(run.io, "Awww, cmon, should not be here.");
+                        conmsg(ctx.io, "Awww, cmon, should not be here.");
                         abortrun();
                     }
                     c.next();
@@ -185,16 +185,16 @@ void sppagenumber(Run& run) {
         }
     }
     std::string n = !given ? "1" : digits.size() == 1 ? digits : "{" + digits + "}";
-    run.tex.writeline("\\def\\atnextline{\\toppageno" + n + digit(side) + "{" + text + "}}%");
+    ctx.tex.writeline("\\def\\atnextline{\\toppageno" + n + digit(side) + "{" + text + "}}%");
 }
 
 // ---- "T" ----
 
-void sptitle(Run& run) {
-    WriterState& ws = run.ws;
-    ScoreModel& sm = run.sm;
+void sptitle(const SecondPassContext& ctx) {
+    WriterState& ws = ctx.ws;
+    ScoreModel& sm = ctx.sm;
     TitleBlock& t = ws.title;
-    Cursor c = spcursor(run);
+    Cursor c = spcursor(ctx);
     c.next();
     const char kind = c.ch;
     t.pending = true;
@@ -209,7 +209,7 @@ void sptitle(Run& run) {
             v = v * 10 + (sm.line(k++) - '0');
         pos = sign * static_cast<int>(v);
     }
-    std::string text = nexttextline(run);
+    std::string text = nexttextline(ctx);
     if (kind == 'i') {
         t.inst.assign(text);
         ws.pagetext.assign(text);
@@ -224,10 +224,10 @@ void sptitle(Run& run) {
 
 // ---- "h", "l", "w" ----
 
-void spdimension(Run& run) {
-    ScoreModel& sm = run.sm;
-    BarState& bs = run.bs;
-    Cursor c = spcursor(run);
+void spdimension(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
+    BarState& bs = ctx.bs;
+    Cursor c = spcursor(ctx);
     const char sym = c.ch;
     c.next();
     if (inset(c.ch, "0123456789.")) {
@@ -236,11 +236,11 @@ void spdimension(Run& run) {
         return;
     }
     if (!atblockstart(sm)) {
-        conmsg(run.io, std::string("You entered \"") + sym + "\" not at beginning of block");
+        conmsg(ctx.io, std::string("You entered \"") + sym + "\" not at beginning of block");
         abortrun();
     }
     if (sym == 'l') {
-        bs.textline.assign(nexttextline(run));
+        bs.textline.assign(nexttextline(ctx));
         bs.textlinepending = true;
         return;
     }
@@ -253,14 +253,14 @@ void spdimension(Run& run) {
     }
     bs.headingoffset = offset;
     bs.headingpos = 16;
-    bs.headingtext.assign(nexttextline(run));
+    bs.headingtext.assign(nexttextline(ctx));
     bs.headingpending = true;
 }
 
 // ---- "S" ----
 
-void spsizes(Run& run) {
-    Cursor c = spcursor(run);
+void spsizes(const SecondPassContext& ctx) {
+    Cursor c = spcursor(ctx);
     while (c.ch != ' ') c.next();
 }
 
@@ -268,17 +268,17 @@ void spsizes(Run& run) {
 
 namespace {
 
-void curvaturewarning(Run& run, const std::string& text) {
-    if (!run.ws.outputmode) return;
-    logmsg(run.io, "WARNING!");
-    logmsg(run.io, text);
+void curvaturewarning(const SecondPassContext& ctx, const std::string& text) {
+    if (!ctx.ws.outputmode) return;
+    logmsg(ctx.io, "WARNING!");
+    logmsg(ctx.io, text);
 }
 
 // "Ap": the slur and tie adjustments, the default curvature, and the
 // restart of slurs at line breaks and the header at every page.
-void sppsslurs(Run& run, Cursor& c) {
-    WriterState& ws = run.ws;
-    TexOut& tex = run.tex;
+void sppsslurs(const SecondPassContext& ctx, Cursor& c) {
+    WriterState& ws = ctx.ws;
+    TexOut& tex = ctx.tex;
     if (!ws.slurresetdone) {
         tex.writeline("\\Nosluradjust\\Notieadjust\\nohalfties");
         ws.slurresetdone = true;
@@ -300,13 +300,13 @@ void sppsslurs(Run& run, Cursor& c) {
                     if (plus) {
                         ws.slurcurvature += 1.0;
                         if (ws.slurcurvature > 3.1) {
-                            curvaturewarning(run, "Default slur curvature advanced past HH, resetting");
+                            curvaturewarning(ctx, "Default slur curvature advanced past HH, resetting");
                             ws.slurcurvature = 3.0;
                         }
                     } else {
                         ws.slurcurvature -= 1.0;
                         if (ws.slurcurvature < -1.1) {
-                            curvaturewarning(run, "Default slur curvature decremented below f, resetting");
+                            curvaturewarning(ctx, "Default slur curvature decremented below f, resetting");
                             ws.slurcurvature = -1.0;
                         }
                     }
@@ -319,22 +319,22 @@ void sppsslurs(Run& run, Cursor& c) {
 
 // "Ae": the first and last system of every page are marked, and the strut
 // that the marks use is defined over all staves.
-void spverticalfill(Run& run) {
-    WriterState& ws = run.ws;
+void spverticalfill(const SecondPassContext& ctx) {
+    WriterState& ws = ctx.ws;
     ws.verticalfill = true;
-    run.tex.writeline("\\global\\parskip 0pt plus 12\\Interligne minus 99\\Interligne%");
+    ctx.tex.writeline("\\global\\parskip 0pt plus 12\\Interligne minus 99\\Interligne%");
     std::string seps;
     for (int iv = 1; iv < ws.nstaff; ++iv) seps += ws.staffsep(iv);
-    run.tex.writeline("\\def\\upstrut{\\znotes" + seps + "\\zcharnote{\\upamt}{~}\\en}%");
+    ctx.tex.writeline("\\def\\upstrut{\\znotes" + seps + "\\zcharnote{\\upamt}{~}\\en}%");
 }
 
 }  // namespace
 
-void spoptions(Run& run) {
-    WriterState& ws = run.ws;
-    ScoreModel& sm = run.sm;
-    BarState& bs = run.bs;
-    Cursor c = spcursor(run);
+void spoptions(const SecondPassContext& ctx) {
+    WriterState& ws = ctx.ws;
+    ScoreModel& sm = ctx.sm;
+    BarState& bs = ctx.bs;
+    Cursor c = spcursor(ctx);
     c.next();
     while (c.ch != ' ') {
         switch (c.ch) {
@@ -353,17 +353,17 @@ void spoptions(Run& run) {
                 ws.interdivisor = c.number();
                 continue;
             case 'b':
-                run.tex.writeline("\\bigaccid%");
+                ctx.tex.writeline("\\bigaccid%");
                 bs.accnorm = bs.accwidth;
                 break;
             case 'd': bs.autodots = true; break;
-            case 'e': spverticalfill(run); break;
+            case 'e': spverticalfill(ctx); break;
             case 'K': bs.autorest = !bs.autorest; break;
             case 'o': break;
             case 'r':
                 if (ws.outputmode) {
-                    run.midi.relacc = true;
-                    run.tex.writeline("\\relativeaccid%");
+                    ctx.midi.relacc = true;
+                    ctx.tex.writeline("\\relativeaccid%");
                 }
                 break;
             case 's': bs.accwidth = 1000000.0; break;
@@ -374,7 +374,7 @@ void spoptions(Run& run) {
                 }
                 break;
             case 'v': ws.widespacing = !ws.widespacing; break;
-            case 'p': sppsslurs(run, c); continue;
+            case 'p': sppsslurs(ctx, c); continue;
             case 'N':
             case 'R': sm.col = Line::length; return;
             case 'T': return;

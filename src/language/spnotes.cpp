@@ -13,8 +13,8 @@ namespace qtv {
 
 namespace {
 
-void recordaccidental(Run& run, const NoteSymbol& n, std::uint32_t& acc) {
-    Io& io = run.io;
+void recordaccidental(const SecondPassContext& ctx, const NoteSymbol& n, std::uint32_t& acc) {
+    Io& io = ctx.io;
     if (n.acc != 0) setbits(io, acc, kAccField, n.acc);
     if (n.accdouble) bitset(acc, kAccDoubleBit);
     if (n.accvset) setbits(io, acc, kAccVShiftField, n.accvcode);
@@ -26,8 +26,8 @@ void recordaccidental(Run& run, const NoteSymbol& n, std::uint32_t& acc) {
     if (n.xtupF) bitset(acc, kXtupFBit);
 }
 
-void recordflags(Run& run, const NoteSymbol& n, int ivx, int ip) {
-    ScoreModel& sm = run.sm;
+void recordflags(const SecondPassContext& ctx, const NoteSymbol& n, int ivx, int ip) {
+    ScoreModel& sm = ctx.sm;
     std::uint32_t& rest = sm.flgrest(ivx, ip);
     std::uint32_t& beam = sm.flgbeam(ivx, ip);
     std::uint32_t& chd = sm.flgchd(ivx, ip);
@@ -42,7 +42,7 @@ void recordflags(Run& run, const NoteSymbol& n, int ivx, int ip) {
         sm.dotshy(ivx, k) = n.doty;
         bitset(rest, kDotShiftBit);
     }
-    recordaccidental(run, n, sm.flgacc(ivx, ip));
+    recordaccidental(ctx, n, sm.flgacc(ivx, ip));
     if (n.stem != ' ') {
         bitset(beam, kStemForcedBit);
         n.stem == 'u' ? bitset(beam, kStemUpBit) : bitclear(beam, kStemUpBit);
@@ -53,7 +53,7 @@ void recordflags(Run& run, const NoteSymbol& n, int ivx, int ip) {
     if (n.optc) bitset(rest, kOptCBit), bitset(orn, kOrnOptCBit);
     if (n.stemshort) {
         bitset(sm.flgstem(ivx, ip), kStemShortBit);
-        setbits(run.io, sm.flgstem(ivx, ip), kStemShortField, n.stemcode);
+        setbits(ctx.io, sm.flgstem(ivx, ip), kStemShortField, n.stemcode);
     }
     if (n.wholebar) bitset(beam, kWholeBarRestBit);
     if (n.blank) bitset(beam, kBlankRestBit);
@@ -68,8 +68,8 @@ int notelevel(const ScoreModel& sm, const NoteSymbol& n) {
     return nearestlevel(n.letter, sm.levprev + n.levshift, sm.itransp);
 }
 
-int spduration(Run& run, const NoteSymbol& n, int ivx, int ip) {
-    ScoreModel& sm = run.sm;
+int spduration(const SecondPassContext& ctx, const NoteSymbol& n, int ivx, int ip) {
+    ScoreModel& sm = ctx.sm;
     if (n.wholebar) {
         sm.idurcode = wholebardigit(sm.lenbar);
         return sm.lenbar;
@@ -80,7 +80,7 @@ int spduration(Run& run, const NoteSymbol& n, int ivx, int ip) {
         case 4: return sm.notedur(ivx, ip - 1) / 2;
         default: break;
     }
-    int v = durvalue(run.io, sm.idurcode, sm.dotq);
+    int v = durvalue(ctx.io, sm.idurcode, sm.dotq);
     if (sm.pairstate == 1) return 3 * v / 2;
     if (n.ddot && sm.pairstate == 0) return v * 7 / 6;
     return v;
@@ -88,8 +88,8 @@ int spduration(Run& run, const NoteSymbol& n, int ivx, int ip) {
 
 // While a group shift is open, a change of duration ends the group at the
 // previous note and starts a new one here with the same shift.
-void groupshiftstep(Run& run, int ivx, int ip) {
-    ScoreModel& sm = run.sm;
+void groupshiftstep(const SecondPassContext& ctx, int ivx, int ip) {
+    ScoreModel& sm = ctx.sm;
     if (!sm.grpshift || ip < 2 || sm.notedur(ivx, ip) == sm.notedur(ivx, ip - 1)) return;
     if (bittest(sm.flgrest(ivx, ip), kGrpShiftStartBit)) return;
     bitset(sm.flgrest(ivx, ip - 1), kGrpShiftEndBit);
@@ -100,13 +100,13 @@ void groupshiftstep(Run& run, int ivx, int ip) {
 
 // Flags a note inherits from the one before: sticky stem shortening and
 // repeated ornaments (with a new trill entry for a repeated trill).
-void inherit(Run& run, int ivx, int ip) {
-    ScoreModel& sm = run.sm;
+void inherit(const SecondPassContext& ctx, int ivx, int ip) {
+    ScoreModel& sm = ctx.sm;
     if (ip < 2) return;
     if (sm.stemsticky) {
         std::uint32_t prev = sm.flgstem(ivx, ip - 1);
         bitset(sm.flgstem(ivx, ip), kStemShortBit);
-        setbits(run.io, sm.flgstem(ivx, ip), kStemShortField, readbits(prev, kStemShortField));
+        setbits(ctx.io, sm.flgstem(ivx, ip), kStemShortField, readbits(prev, kStemShortField));
     }
     if (!sm.ornrepeat) return;
     sm.flgorn(ivx, ip) |= sm.ornsticky(ivx);
@@ -115,24 +115,24 @@ void inherit(Run& run, int ivx, int ip) {
     }
 }
 
-void spnoteentry(Run& run, Cursor& c) {
-    ScoreModel& sm = run.sm;
+void spnoteentry(const SecondPassContext& ctx, Cursor& c) {
+    ScoreModel& sm = ctx.sm;
     const int ivx = sm.ivx;
     if (sm.nn(ivx) == 0) sm.levprev = sm.levlast(sm.iv, ivx > sm.nstaff ? 2 : 1);
-    if (sm.nn(ivx) >= kMaxNotes) listfull(run.io, "notes in one voice");
-    spbeamrepeatbefore(run);
+    if (sm.nn(ivx) >= kMaxNotes) listfull(ctx.io, "notes in one voice");
+    spbeamrepeatbefore(ctx);
     const int ip = ++sm.nn(ivx);
     const bool rest = c.ch == 'r';
     const bool barerest = rest && c.peek() == ' ';
     if (rest) sm.notelev(ivx, ip) = ivx > sm.nstaff ? 2 : 0;
-    inherit(run, ivx, ip);
+    inherit(ctx, ivx, ip);
     NoteSymbol n;
     scannote(c, n, sm.ndigits, sm.stemsticky, nullptr, ivx, ip);
     if (barerest && ip > 1 && bittest(sm.flgbeam(ivx, ip - 1), kWholeBarRestBit)) n.wholebar = true;
     sm.dotq = n.dot ? 'd' : 'x';
     if (n.durdigit >= 0) sm.idurcode = n.durdigit;
     if (n.pair != 0) sm.pairstate = n.pair;
-    recordflags(run, n, ivx, ip);
+    recordflags(ctx, n, ivx, ip);
     if (sm.infbeam) bitset(sm.flgchd(ivx, ip), kInForcedBeamBit);
     if (!rest) {
         sm.notelev(ivx, ip) = notelevel(sm, n);
@@ -140,24 +140,24 @@ void spnoteentry(Run& run, Cursor& c) {
     } else if (n.restoff) {
         sm.notelev(ivx, ip) = 100 + n.restoffset;
     }
-    spslurnote(run);
-    sm.notedur(ivx, ip) = spduration(run, n, ivx, ip);
-    groupshiftstep(run, ivx, ip);
+    spslurnote(ctx);
+    sm.notedur(ivx, ip) = spduration(ctx, n, ivx, ip);
+    groupshiftstep(ctx, ivx, ip);
     const int dur = sm.notedur(ivx, ip);
-    if (n.xtup) spxtuplet(run, c, ip, dur);
+    if (n.xtup) spxtuplet(ctx, c, ip, dur);
     if (n.mbrn > 0) {
         sm.mbrbar = sm.nbarv + 1;
         sm.mbrnbars = n.mbrn;
     }
     baraccount(sm, ivx, dur);
-    spbeamrepeatafter(run);
+    spbeamrepeatafter(ctx);
 }
 
 }  // namespace
 
-void spnote(Run& run) {
-    ScoreModel& sm = run.sm;
-    Cursor c = spcursor(run);
+void spnote(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
+    Cursor c = spcursor(ctx);
     if (sm.pairstate == 1 || sm.pairstate == 3) {
         ++sm.pairstate;
         sm.ndigits = 1;
@@ -166,7 +166,7 @@ void spnote(Run& run) {
         sm.ndigits = 0;
     }
     for (;;) {
-        spnoteentry(run, c);
+        spnoteentry(ctx, c);
         if ((sm.pairstate != 1 && sm.pairstate != 3) || c.ch == ' ') return;
         c.next();
         ++sm.pairstate;
@@ -176,8 +176,8 @@ void spnote(Run& run) {
 
 // A stand-alone "." lengthens the note before by half; either mark makes
 // it the first note of a pair.
-void sppairmark(Run& run) {
-    ScoreModel& sm = run.sm;
+void sppairmark(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
     const int ivx = sm.ivx;
     const int ip = sm.nn(ivx);
     if (ip == 0) internalstop("pair mark without a note");

@@ -3,12 +3,12 @@
 
 #include <string_view>
 
-#include "../include/run.h"
+#include "../include/secondpasscontext.h"
 #include "cursor.h"
 
 namespace qtv {
 
-Cursor spcursor(Run& run);
+Cursor spcursor(const SecondPassContext& ctx);
 // Index of the voice's next note, where symbols written before a note store
 // their flags.
 int nextnote(const ScoreModel& sm, int ivx);
@@ -16,23 +16,23 @@ int nextnote(const ScoreModel& sm, int ivx);
 [[noreturn]] void listfull(Io& io, std::string_view what);
 
 // A plain "X" shift that met "|" or "/" before its note goes to the bar's end.
-void movependingshift(Run& run);
+void movependingshift(const SecondPassContext& ctx);
 
 // A comment line ("%" in column 1): skipped, and copied to the TeX output
 // as a comment when it holds a bar number or similar.
-void spcomment(Run& run);
+void spcomment(const SecondPassContext& ctx);
 
 // Notes and rests, and a stand-alone "." or "," (ch on the letter or mark).
-void spnote(Run& run);
-void sppairmark(Run& run);
+void spnote(const SecondPassContext& ctx);
+void sppairmark(const SecondPassContext& ctx);
 
 // Bar-level symbols (second pass), each with ch on the symbol's letter.
-void spmeter(Run& run);
-void spclef(Run& run);
-void spkey(Run& run);
-void sprepeat(Run& run);
-void spvolta(Run& run);
-void spwidth(Run& run);
-void spshift(Run& run);
+void spmeter(const SecondPassContext& ctx);
+void spclef(const SecondPassContext& ctx);
+void spkey(const SecondPassContext& ctx);
+void sprepeat(const SecondPassContext& ctx);
+void spvolta(const SecondPassContext& ctx);
+void spwidth(const SecondPassContext& ctx);
+void spshift(const SecondPassContext& ctx);
 
 }  // namespace qtv

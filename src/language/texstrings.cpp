@@ -88,24 +88,24 @@ std::string readliteral(Cursor& c, int& type) {
 
 // A type-1 string goes into the literal table under its note; strings of
 // the same note one after the other are joined in one entry.
-void filetype1(Run& run, int ivx, int ip, const std::string& text) {
-    ScoreModel& sm = run.sm;
+void filetype1(const SecondPassContext& ctx, int ivx, int ip, const std::string& text) {
+    ScoreModel& sm = ctx.sm;
     bitset(sm.flgbeam(ivx, ip), kTexStringBit);
     if (sm.nlit > 0 && sm.litv(sm.nlit) == ivx && sm.litip(sm.nlit) == ip) {
         const int k = sm.nlit;
         const int len = sm.litlen(k) + static_cast<int>(text.size());
         if (len > kMaxLiteralLen) {
             const char* msg = "Merged type-1 TeX strings longer than 128 characters";
-            conraw(run.io, "");
-            conmsg(run.io, msg);
-            lograw(run.io, msg);
+            conraw(ctx.io, "");
+            conmsg(ctx.io, msg);
+            lograw(ctx.io, msg);
             abortrun();
         }
         sm.littext(k).assign(sm.littext(k).sub(1, sm.litlen(k)) + text);
         sm.litlen(k) = len;
         return;
     }
-    if (sm.nlit >= kMaxLiterals) listfull(run.io, "notes with literal TeX strings");
+    if (sm.nlit >= kMaxLiterals) listfull(ctx.io, "notes with literal TeX strings");
     const int k = ++sm.nlit;
     sm.litv(k) = ivx;
     sm.litip(k) = ip;
@@ -115,17 +115,17 @@ void filetype1(Run& run, int ivx, int ip, const std::string& text) {
 
 }  // namespace
 
-void sptexstring(Run& run, int ip) {
-    Cursor c = spcursor(run);
+void sptexstring(const SecondPassContext& ctx, int ip) {
+    Cursor c = spcursor(ctx);
     int type = 0;
     const std::string text = readliteral(c, type);
     switch (type) {
-        case 1: filetype1(run, run.sm.ivx, ip, text); break;
+        case 1: filetype1(ctx, ctx.sm.ivx, ip, text); break;
         case 2:
-            run.ws.type2open = true;
-            run.ws.type2lines.push_back(text + "%");
+            ctx.ws.type2open = true;
+            ctx.ws.type2lines.push_back(text + "%");
             break;
-        default: run.tex.writeline(text + "%"); break;
+        default: ctx.tex.writeline(text + "%"); break;
     }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "../include/run.h"
+#include "../include/secondpasscontext.h"
 #include "cursor.h"
 
 namespace qtv {
@@ -26,6 +27,6 @@ void fptexstring(Run& run, int ip);
 
 // Second pass: the string is read and filed by its type; a type-1 string
 // goes with note ip of the current voice.
-void sptexstring(Run& run, int ip);
+void sptexstring(const SecondPassContext& ctx, int ip);
 
 }  // namespace qtv

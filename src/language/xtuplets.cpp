@@ -114,12 +114,12 @@ XtupOptions xtupoptions(Cursor& c) {
 
 // The next non-blank character, refusing the end of the source: an xtuplet
 // must be complete within its block.
-void skipblanks(Run& run, Cursor& c, bool pass1) {
+void skipblanks(const SecondPassContext& ctx, Cursor& c, bool pass1) {
     const Line line = c.line;
     const int col = c.col;
     do {
         c.next();
-        if (pass1 ? run.src.endflag1 : run.src.endflag2) {
+        if (pass1 ? ctx.src.endflag1 : ctx.src.endflag2) {
             // Reported just after the last symbol read, on its line.
             c.line = line;
             int k = std::min(col, Line::length);
@@ -225,9 +225,9 @@ void fpxtuplet(Run& run, Cursor& c, const NoteSymbol& first, int ip, int dur) {
 
 namespace {
 
-void recordoptions(Run& run, const XtupOptions& x, int ivx, int ip) {
-    ScoreModel& sm = run.sm;
-    Io& io = run.io;
+void recordoptions(const SecondPassContext& ctx, const XtupOptions& x, int ivx, int ip) {
+    ScoreModel& sm = ctx.sm;
+    Io& io = ctx.io;
     std::uint32_t& rest = sm.flgrest(ivx, ip);
     bitset(rest, kXtupStartBit);
     if (x.formD) bitset(sm.flgacc(ivx, ip), kXtupDBit);
@@ -250,23 +250,23 @@ void recordoptions(Run& run, const XtupOptions& x, int ivx, int ip) {
     if (x.alt) setbits(io, sm.flgacc(ivx, ip), kXtupAltField, x.altnumber);
 }
 
-void spbetween(Run& run, Cursor& c) {
+void spbetween(const SecondPassContext& ctx, Cursor& c) {
     for (;;) {
-        skipblanks(run, c, false);
+        skipblanks(ctx, c, false);
         switch (c.ch) {
             case 'a': case 'b': case 'c': case 'd': case 'e': case 'f': case 'g': case 'r': return;
-            case 'G': spgrace(run); break;
-            case 'X': spshift(run); break;
-            case 'z': spchordnote(run); break;
-            case '%': spcomment(run); break;
-            case ']': spbeamend(run); break;
-            case 'o': spornament(run); break;
-            case 'D': spdynamic(run); break;
-            case '?': sparpeggio(run); break;
+            case 'G': spgrace(ctx); break;
+            case 'X': spshift(ctx); break;
+            case 'z': spchordnote(ctx); break;
+            case '%': spcomment(ctx); break;
+            case ']': spbeamend(ctx); break;
+            case 'o': spornament(ctx); break;
+            case 'D': spdynamic(ctx); break;
+            case '?': sparpeggio(ctx); break;
             case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
-            case '#': case '-': case 'n': case 'x': case '_': spfigure(run); break;
-            case '(': case ')': case '{': case '}': case 's': case 't': spslur(run); break;
-            case '\\': sptexstring(run, nextnote(run.sm, run.sm.ivx)); break;
+            case '#': case '-': case 'n': case 'x': case '_': spfigure(ctx); break;
+            case '(': case ')': case '{': case '}': case 's': case 't': spslur(ctx); break;
+            case '\\': sptexstring(ctx, nextnote(ctx.sm, ctx.sm.ivx)); break;
             default: internalstop(std::string("symbol not expected in an xtuplet: ") + c.ch);
         }
     }
@@ -274,7 +274,7 @@ void spbetween(Run& run, Cursor& c) {
 
 // A later note's options into the note's flag words and its level.
 struct LaterNote {
-    Run& run;
+    SecondPassContext ctx;
     Cursor& c;
     int ivx;
     int ip;
@@ -285,7 +285,7 @@ struct LaterNote {
     int levshift = 0;
     int octadj = 0;
 
-    ScoreModel& sm() { return run.sm; }
+    ScoreModel& sm() { return ctx.sm; }
 
     int horizcode(double h) { return static_cast<int>(nint(20.0 * (h + 5.35))); }
 
@@ -299,11 +299,11 @@ struct LaterNote {
         if (accseen && isdigitc(c.peek())) {
             c.next();
             std::uint32_t& acc = sm().flgacc(ivx, ip);
-            setbits(run.io, acc, kAccVShiftField, nint(sg * c.number() + 32.0));
+            setbits(ctx.io, acc, kAccVShiftField, nint(sg * c.number() + 32.0));
             if (!inset(c.ch, "+-")) return;
             const double hs = c.ch == '-' ? -1.0 : 1.0;
             c.next();
-            setbits(run.io, acc, kAccHShiftField, horizcode(hs * c.number()));
+            setbits(ctx.io, acc, kAccHShiftField, horizcode(hs * c.number()));
             return;
         }
         if (octdigit >= 0)
@@ -323,7 +323,7 @@ struct LaterNote {
             case '>': {
                 const double sg = o == '<' ? -1.0 : 1.0;
                 c.next();
-                setbits(run.io, acc, kAccHShiftField, horizcode(sg * c.number()));
+                setbits(ctx.io, acc, kAccHShiftField, horizcode(sg * c.number()));
                 return;
             }
             case 'f':
@@ -331,7 +331,7 @@ struct LaterNote {
             case 'n': {
                 const int code = o == 'f' ? 1 : o == 's' ? 2 : 3;
                 if (readbits(acc, kAccCodeField) == 0)
-                    setbits(run.io, acc, kAccField, code);
+                    setbits(ctx.io, acc, kAccField, code);
                 else
                     bitset(acc, kAccDoubleBit);
                 accseen = true;
@@ -380,8 +380,8 @@ struct LaterNote {
 
 // Repeated ornaments go on to the later notes of an xtuplet, with a new
 // trill entry for a repeated trill.
-void repeatornaments(Run& run, int ivx, int ip) {
-    ScoreModel& sm = run.sm;
+void repeatornaments(const SecondPassContext& ctx, int ivx, int ip) {
+    ScoreModel& sm = ctx.sm;
     if (!sm.ornrepeat) return;
     const std::uint32_t w = sm.flgorn(ivx, ip - 1) & kXtupOrnRepeatMask;
     sm.flgorn(ivx, ip) |= w;
@@ -392,22 +392,22 @@ void repeatornaments(Run& run, int ivx, int ip) {
 
 }  // namespace
 
-void spxtuplet(Run& run, Cursor& c, int ip, int dur) {
-    ScoreModel& sm = run.sm;
+void spxtuplet(const SecondPassContext& ctx, Cursor& c, int ip, int dur) {
+    ScoreModel& sm = ctx.sm;
     const int ivx = sm.ivx;
     const XtupOptions x = xtupoptions(c);
-    recordoptions(run, x, ivx, ip);
+    recordoptions(ctx, x, ivx, ip);
     sm.notedur(ivx, ip) = 0;
     int counted = bittest(sm.flgacc(ivx, ip), kXtupDBit) ? 2 : 1;
     int last = ip;
     while (counted < x.count) {
-        spbetween(run, c);
-        if (sm.nn(ivx) >= kMaxNotes) listfull(run.io, "notes in one voice");
+        spbetween(ctx, c);
+        if (sm.nn(ivx) >= kMaxNotes) listfull(ctx.io, "notes in one voice");
         last = ++sm.nn(ivx);
         const bool rest = c.ch == 'r';
         if (sm.infbeam) bitset(sm.flgchd(ivx, last), kInForcedBeamBit);
-        repeatornaments(run, ivx, last);
-        LaterNote n{run, c, ivx, last, rest};
+        repeatornaments(ctx, ivx, last);
+        LaterNote n{ctx, c, ivx, last, rest};
         const char letter = c.ch;
         if (rest) {
             bitset(sm.flgrest(ivx, last), kRestBit);
@@ -422,7 +422,7 @@ void spxtuplet(Run& run, Cursor& c, int ip, int dur) {
             sm.notelev(ivx, last) = level;
             sm.levprev = level;
         }
-        spslurnote(run);
+        spslurnote(ctx);
         sm.notedur(ivx, last) = 0;
     }
     sm.notedur(ivx, last) = dur;

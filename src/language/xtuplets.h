@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../include/run.h"
+#include "../include/secondpasscontext.h"
 #include "cursor.h"
 #include "notesymbol.h"
 
@@ -15,6 +16,6 @@ void fpxtuplet(Run& run, Cursor& c, const NoteSymbol& first, int ip, int dur);
 
 // Second pass: the same, recording the xtuplet's fields on its first note
 // (entry ip) and its later notes in the score model.
-void spxtuplet(Run& run, Cursor& c, int ip, int dur);
+void spxtuplet(const SecondPassContext& ctx, Cursor& c, int ip, int dur);
 
 }  // namespace qtv

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../include/run.h"
+#include "../include/secondpasscontext.h"
 
 namespace qtv {
 

@@ -22,9 +22,9 @@ double headwidth(const WriterState& ws) { return 0.3 * ws.musicsize; }
 
 void addbarwidth(WriterState& ws, double factor) { ws.asksum += factor * headwidth(ws) - 0.4; }
 
-void setbarkind(Run& run, const char* macro, double factor) {
-    run.tex.writeline(std::string("\\") + macro);
-    addbarwidth(run.ws, factor);
+void setbarkind(const SecondPassContext& ctx, const char* macro, double factor) {
+    ctx.tex.writeline(std::string("\\") + macro);
+    addbarwidth(ctx.ws, factor);
 }
 
 // The widest overhang of the previous bar's voices into this bar, points.
@@ -42,9 +42,9 @@ double neededwidth(const WriterState& ws, const BarView& bar, const Table<bool, 
     return w;
 }
 
-[[noreturn]] void illegalendsym(Run& run, const std::string& message) {
-    conraw(run.io, "");
-    conmsg(run.io, message);
+[[noreturn]] void illegalendsym(const SecondPassContext& ctx, const std::string& message) {
+    conraw(ctx.io, "");
+    conmsg(ctx.io, message);
     abortrun();
 }
 
@@ -78,20 +78,20 @@ std::string keyarg(int k) {
     return (k < 0 ? "-" : "") + (n < 10 ? std::string(1, digit(static_cast<int>(n))) : std::to_string(n));
 }
 
-void writebarcount(Run& run, int shown) {
-    run.tex.writeline("% Bar count" + fmti(shown, ndigits(shown) + 1));
+void writebarcount(const SecondPassContext& ctx, int shown) {
+    ctx.tex.writeline("% Bar count" + fmti(shown, ndigits(shown) + 1));
 }
 
-void mbrmacrochange(Run& run, const BarView& bar) {
+void mbrmacrochange(const SecondPassContext& ctx, const BarView& bar) {
     if (!bar.aftermbr || !bar.clefatstart) return;
-    run.tex.writeline("\\let\\mbrt\\mbrest\\def\\mbrest#1#2#3{%");
-    run.tex.writeline("\\mbrt{#1}{#2}{" + fmtf(0.55 * run.ws.musicsize, 4, 1) + "}\\global\\let\\mbrest\\mbrt}%");
+    ctx.tex.writeline("\\let\\mbrt\\mbrest\\def\\mbrest#1#2#3{%");
+    ctx.tex.writeline("\\mbrt{#1}{#2}{" + fmtf(0.55 * ctx.ws.musicsize, 4, 1) + "}\\global\\let\\mbrest\\mbrt}%");
 }
 
 // Extra space after the bar line when notes of the previous bar stick out
 // into this one, or a clef change at the bar start needs room.
-void barstartspace(Run& run, BarView& bar) {
-    WriterState& ws = run.ws;
+void barstartspace(const SecondPassContext& ctx, BarView& bar) {
+    WriterState& ws = ctx.ws;
     if (!bar.overhangflag && !bar.clefatstart) return;
     Table<bool, kMaxStaves> marked;
     if (bar.clefatstart) marked = bar.clefhere;
@@ -101,7 +101,7 @@ void barstartspace(Run& run, BarView& bar) {
     double a = ws.unitpt * s - hw;
     if (bar.aftermbr || ws.movementpending) return;
     if (!(w > a || bar.gracetailpt > 0.0)) return;
-    run.tex.writeline("\\xardspace{    pt}%");
+    ctx.tex.writeline("\\xardspace{    pt}%");
     HardEntry e = bar.gracetailpt - bar.gracetailunits * ws.unitpt < w - a
                       ? HardEntry{hw + w, s}
                       : HardEntry{hw + bar.gracetailpt, bar.gracetailunits};
@@ -111,33 +111,33 @@ void barstartspace(Run& run, BarView& bar) {
 }
 
 // Clef changes that take effect at the bar start, staff by staff.
-void barstartclefs(Run& run, BarView& bar) {
+void barstartclefs(const SecondPassContext& ctx, BarView& bar) {
     if (!bar.clefatstart) return;
-    WriterState& ws = run.ws;
+    WriterState& ws = ctx.ws;
     for (int iv = 1; iv <= ws.nstaff; ++iv) {
         if (!bar.clefhere(iv)) continue;
         int code = bar.clefcode(iv);
         if (!ws.movementpending) {
             std::string line = "\\znotes";
             for (int k = 1; k < iv; ++k) line += ws.staffsep(k);
-            run.tex.writeline(line + clefchange(code) + "\\en%");
+            ctx.tex.writeline(line + clefchange(code) + "\\en%");
         }
-        wsclef(run, iv, code);
+        wsclef(ctx, iv, code);
         bar.clefhere(iv) = false;
     }
     bar.clefatstart = false;
-    run.tex.writeline("\\qtvnewclefs");
+    ctx.tex.writeline("\\qtvnewclefs");
 }
 
-void applyendsym(Run& run, BarView& bar, bool sysstart) {
-    WriterState& ws = run.ws;
+void applyendsym(const SecondPassContext& ctx, BarView& bar, bool sysstart) {
+    WriterState& ws = ctx.ws;
     char c = ws.endsym;
     if (c == 'E') return;
     // A pending line-end bar ("z") can only stand at a line break.
     std::string allowed = sysstart ? "Ddrbz" : "Drdb";
     if (allowed.find(c) == std::string::npos) {
-        if (sysstart) illegalendsym(run, "Illegal end symbol before \"/\"");
-        illegalendsym(run, std::string("Illegal symbol with \"R\" at end of input block:") + c);
+        if (sysstart) illegalendsym(ctx, "Illegal end symbol before \"/\"");
+        illegalendsym(ctx, std::string("Illegal symbol with \"R\" at end of input block:") + c);
     }
     if (c == 'r') bar.rightrepeat = true;
     if (c == 'd') bar.doublebar = true;
@@ -146,20 +146,20 @@ void applyendsym(Run& run, BarView& bar, bool sysstart) {
     if (!sysstart) ws.endsym = 'E';
 }
 
-void specialbarlines(Run& run, const BarView& bar, bool sysstart) {
+void specialbarlines(const SecondPassContext& ctx, const BarView& bar, bool sysstart) {
     bool left = bar.leftrepeat && !sysstart;
-    if (bar.rightrepeat && !left) setbarkind(run, "setrightrepeat", 1.32);
-    else if (bar.doublebar && !bar.rightrepeat && !left) setbarkind(run, "setdoublebar", 0.47);
+    if (bar.rightrepeat && !left) setbarkind(ctx, "setrightrepeat", 1.32);
+    else if (bar.doublebar && !bar.rightrepeat && !left) setbarkind(ctx, "setdoublebar", 0.47);
     else if (bar.leftrepeat && sysstart) return;  // written with the line start
-    else if (left) setbarkind(run, bar.rightrepeat ? "setleftrightrepeat" : "setleftrepeat", bar.rightrepeat ? 2.0 : 1.32);
-    else if (bar.heavydouble) setbarkind(run, "setdoubleBAR", 0.83);
-    else if (bar.lineend) setbarkind(run, "setzalaligne", 0.0);
+    else if (left) setbarkind(ctx, bar.rightrepeat ? "setleftrightrepeat" : "setleftrepeat", bar.rightrepeat ? 2.0 : 1.32);
+    else if (bar.heavydouble) setbarkind(ctx, "setdoubleBAR", 0.83);
+    else if (bar.lineend) setbarkind(ctx, "setzalaligne", 0.0);
 }
 
-void voltas(Run& run, const BarView& bar) {
-    WriterState& ws = run.ws;
+void voltas(const SecondPassContext& ctx, const BarView& bar) {
+    WriterState& ws = ctx.ws;
     if (bar.voltaend) {
-        run.tex.writeline(bar.voltabox ? "\\endvoltabox" : "\\endvolta");
+        ctx.tex.writeline(bar.voltabox ? "\\endvoltabox" : "\\endvolta");
         ws.voltaopen = false;
     }
     if (!bar.voltastart) return;
@@ -168,14 +168,14 @@ void voltas(Run& run, const BarView& bar) {
     if (ws.nvoltas <= static_cast<int>(bar.voltatext.size()))
         text = bar.voltatext[static_cast<std::size_t>(ws.nvoltas - 1)];
     text = text.substr(0, std::min<std::size_t>(text.find(' '), kMaxVoltaText));
-    if (text.size() == 1) run.tex.writeline("\\Setvolta" + text + "%");
-    else run.tex.writeline("\\Setvolta{" + text + "}%");
+    if (text.size() == 1) ctx.tex.writeline("\\Setvolta" + text + "%");
+    else ctx.tex.writeline("\\Setvolta{" + text + "}%");
     ws.voltaopen = true;
 }
 
-void barlineinsystem(Run& run, const BarView& bar) {
-    WriterState& ws = run.ws;
-    TexOut& tex = run.tex;
+void barlineinsystem(const SecondPassContext& ctx, const BarView& bar) {
+    WriterState& ws = ctx.ws;
+    TexOut& tex = ctx.tex;
     int k = ws.keysig, kold = bar.keysigold;
     int m = k * kold >= 0 ? std::max(std::abs(k), std::abs(kold)) : std::abs(k - kold);
     double ms = ws.musicsize;
@@ -204,12 +204,12 @@ void barlineinsystem(Run& run, const BarView& bar) {
     }
 }
 
-void leftrepeatatstart(Run& run, const BarView& bar, bool sysstart) {
-    if (sysstart && bar.leftrepeat) run.tex.writeline("\\advance\\barno-1\\leftrepeat");
+void leftrepeatatstart(const SecondPassContext& ctx, const BarView& bar, bool sysstart) {
+    if (sysstart && bar.leftrepeat) ctx.tex.writeline("\\advance\\barno-1\\leftrepeat");
 }
 
-void piecend(Run& run) {
-    char c = run.ws.endsym;
+void piecend(const SecondPassContext& ctx) {
+    char c = ctx.ws.endsym;
     std::string line;
     switch (c) {
         case 'E': line = "\\Endpiece"; break;
@@ -218,11 +218,11 @@ void piecend(Run& run) {
         case 'b': line = "\\endpiece"; break;
         case 'z': line = "\\setzalaligne\\Endpiece"; break;
         default:
-            logmsg(run.io, std::string("R? , ? not \"d\",\"r\",or\"b\",\"z\"; rptfq2:") + c);
+            logmsg(ctx.io, std::string("R? , ? not \"d\",\"r\",or\"b\",\"z\"; rptfq2:") + c);
             line = "\\Endpiece";
             break;
     }
-    run.tex.writeline(line);
+    ctx.tex.writeline(line);
 }
 
 }  // namespace qtv

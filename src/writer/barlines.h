@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../include/run.h"
+#include "../include/secondpasscontext.h"
 #include "barview.h"
 
 namespace qtv {
@@ -23,29 +23,29 @@ void regroupbeams(WriterState& ws);
 double flatspace(const WriterState& ws, double d);
 
 // "% Bar count" and the shown bar number.
-void writebarcount(Run& run, int shown);
+void writebarcount(const SecondPassContext& ctx, int shown);
 
 // The bar-start steps, in their order.
-void mbrmacrochange(Run& run, const BarView& bar);
-void barstartspace(Run& run, BarView& bar);
-void barstartclefs(Run& run, BarView& bar);
+void mbrmacrochange(const SecondPassContext& ctx, const BarView& bar);
+void barstartspace(const SecondPassContext& ctx, BarView& bar);
+void barstartclefs(const SecondPassContext& ctx, BarView& bar);
 
 // Takes a pending end symbol of the previous block into the bar's flags.
 // At a system start the symbol stays pending for the line break.
-void applyendsym(Run& run, BarView& bar, bool sysstart);
+void applyendsym(const SecondPassContext& ctx, BarView& bar, bool sysstart);
 
 // The macros that set the kind of the coming bar line, then the voltas.
-void specialbarlines(Run& run, const BarView& bar, bool sysstart);
-void voltas(Run& run, const BarView& bar);
+void specialbarlines(const SecondPassContext& ctx, const BarView& bar, bool sysstart);
+void voltas(const SecondPassContext& ctx, const BarView& bar);
 
 // The bar line of a bar that does not start a system.
-void barlineinsystem(Run& run, const BarView& bar);
+void barlineinsystem(const SecondPassContext& ctx, const BarView& bar);
 
 // The left repeat of a bar that starts a system, after the line start.
-void leftrepeatatstart(Run& run, const BarView& bar, bool sysstart);
+void leftrepeatatstart(const SecondPassContext& ctx, const BarView& bar, bool sysstart);
 
 // The last bar line of the piece, by the last block's end symbol.
-void piecend(Run& run);
+void piecend(const SecondPassContext& ctx);
 
 // The key signature argument: a minus sign when negative, then the number
 // of accidentals as one digit.

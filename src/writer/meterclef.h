@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "../include/run.h"
+#include "../include/secondpasscontext.h"
 
 namespace qtv {
 

@@ -18,11 +18,11 @@ void decidespacing(WriterState& ws, const PreambleOptions& opt) {
     ws.effinterstaff = ws.wideinterstaff ? 10.0 : opt.staffspacing;
 }
 
-void putbanner(Run& run) {
-    TexOut& tex = run.tex;
+void putbanner(const SecondPassContext& ctx) {
+    TexOut& tex = ctx.tex;
     tex.writeline("%%%%%%%%%%%%%%%%%");
     tex.writeline("%");
-    tex.writeline("% " + run.job.base() + ".tex");
+    tex.writeline("% " + ctx.job.base() + ".tex");
     tex.writeline("%");
     tex.writeline("%%%%%%%%%%%%%%%%");
 }
@@ -58,13 +58,13 @@ std::string vsizeline(double height) {
     return "\\vsize" + fmti(h, width) + "pt";
 }
 
-void putgeometry(Run& run, const PreambleOptions& opt) {
-    TexOut& tex = run.tex;
+void putgeometry(const SecondPassContext& ctx, const PreambleOptions& opt) {
+    TexOut& tex = ctx.tex;
     tex.writeline("\\nopagenumbers");
     tex.writeline("\\tracingstats=2\\relax");
     tex.writeline("\\hsize=" + fmti(nint(opt.pagewidth), 3) + "pt");
     tex.writeline(vsizeline(opt.pageheight));
-    const WriterState& ws = run.ws;
+    const WriterState& ws = ctx.ws;
     if (ws.keysig == 3 && ws.nstaff >= 1 && ws.clefs(ws.nstaff) == 't')
         tex.writeline("\\def\\raisebarno{4.5\\internote}");
 }
@@ -72,12 +72,12 @@ void putgeometry(Run& run, const PreambleOptions& opt) {
 // The instrument number as a bare digit below 10, else braced in two digits.
 std::string instarg(int i) { return i < 10 ? std::string(1, digit(i)) : "{" + fmti(i, 2) + "}"; }
 
-void putinstrument(Run& run, int i, int firststaff) {
-    WriterState& ws = run.ws;
+void putinstrument(const SecondPassContext& ctx, int i, int firststaff) {
+    WriterState& ws = ctx.ws;
     int n = ws.nsperi(i);
     // An instrument of ten or more staves takes its count in braces, as TeX
     // reads only one digit as a bare argument.
-    run.tex.writeline("\\setstaffs" + instarg(i) + numarg(n));
+    ctx.tex.writeline("\\setstaffs" + instarg(i) + numarg(n));
     std::string clef;
     if (n == 1) {
         clef = std::string(1, digit(clefnumber(ws.clefs(firststaff))));
@@ -86,26 +86,26 @@ void putinstrument(Run& run, int i, int firststaff) {
         for (int s = firststaff; s < firststaff + n; ++s) clef += digit(clefnumber(ws.clefs(s)));
         clef += "}";
     }
-    run.tex.writeline("\\setclef" + instarg(i) + clef);
+    ctx.tex.writeline("\\setclef" + instarg(i) + clef);
     ws.instnamelen(i) = ws.instname(i).used();
     std::string name = ws.instname(i).trimmed();
     std::string head = i < 10 ? "\\setname" + fmti(i, 1) : "\\setname{" + fmti(i, 2) + "}";
-    run.tex.writeline(head + "{" + name + "}");
+    ctx.tex.writeline(head + "{" + name + "}");
 }
 
-void putinstruments(Run& run) {
-    WriterState& ws = run.ws;
-    run.tex.writeline("\\def\\nbinstruments{" + fmti(ws.noinst, ws.noinst < 10 ? 1 : 2) + "}");
+void putinstruments(const SecondPassContext& ctx) {
+    WriterState& ws = ctx.ws;
+    ctx.tex.writeline("\\def\\nbinstruments{" + fmti(ws.noinst, ws.noinst < 10 ? 1 : 2) + "}");
     int staff = 1;
     for (int i = 1; i <= ws.noinst; ++i) {
-        putinstrument(run, i, staff);
+        putinstrument(ctx, i, staff);
         staff += ws.nsperi(i);
     }
 }
 
-void putspacing(Run& run, const PreambleOptions& opt) {
-    TexOut& tex = run.tex;
-    const WriterState& ws = run.ws;
+void putspacing(const SecondPassContext& ctx, const PreambleOptions& opt) {
+    TexOut& tex = ctx.tex;
+    const WriterState& ws = ctx.ws;
     long indent = nint(opt.pagewidth * ws.indentfrac);
     tex.writeline("\\parindent " + fmti(indent, indent < 10 ? 1 : indent < 100 ? 2 : 3) + "pt");
     tex.writeline("\\elemskip1pt\\afterruleskip" + fmtf(opt.afterrule, 5, 3) + "pt\\beforeruleskip0pt\\relax");
@@ -118,10 +118,10 @@ void putspacing(Run& run, const PreambleOptions& opt) {
     }
 }
 
-void putpiecestart(Run& run, const PreambleOptions& opt) {
-    TexOut& tex = run.tex;
-    if (run.ws.nstaff == 1) tex.writeline("\\nostartrule");
-    tex.writeline("\\readmod{" + run.job.base() + "}");
+void putpiecestart(const SecondPassContext& ctx, const PreambleOptions& opt) {
+    TexOut& tex = ctx.tex;
+    if (ctx.ws.nstaff == 1) tex.writeline("\\nostartrule");
+    tex.writeline("\\readmod{" + ctx.job.base() + "}");
     if (opt.tuplets) {
         tex.writeline("\\input tuplet\\def\\xnumt#1#2#3{\\zcharnote{#2}{~}\\def\\tuplettxt{\\smalltype\\it{#3}\\/\\/}}%");
         tex.writeline("\\let\\ovbkt\\uptuplet\\let\\unbkt\\downtuplet%");
@@ -131,18 +131,18 @@ void putpiecestart(Run& run, const PreambleOptions& opt) {
 
 }  // namespace
 
-void putpreamble(Run& run, const PreambleOptions& opt) {
-    decidespacing(run.ws, opt);
-    if (!run.ws.outputmode) return;
-    putbanner(run);
-    putmacrofiles(run.tex, opt);
-    putmusicsize(run.tex, run.ws.musicsize);
-    putgeometry(run, opt);
-    putinstruments(run);
-    run.tex.writeline("\\generalsignature{" + fmti(run.ws.keysig, 2) + "}%");
-    writemeter(run.tex, run.ws.mtrnumpr, run.ws.mtrdenpr);
-    putspacing(run, opt);
-    putpiecestart(run, opt);
+void putpreamble(const SecondPassContext& ctx, const PreambleOptions& opt) {
+    decidespacing(ctx.ws, opt);
+    if (!ctx.ws.outputmode) return;
+    putbanner(ctx);
+    putmacrofiles(ctx.tex, opt);
+    putmusicsize(ctx.tex, ctx.ws.musicsize);
+    putgeometry(ctx, opt);
+    putinstruments(ctx);
+    ctx.tex.writeline("\\generalsignature{" + fmti(ctx.ws.keysig, 2) + "}%");
+    writemeter(ctx.tex, ctx.ws.mtrnumpr, ctx.ws.mtrdenpr);
+    putspacing(ctx, opt);
+    putpiecestart(ctx, opt);
 }
 
 }  // namespace qtv

@@ -2,7 +2,7 @@
 // with their staves, clefs and names, key, meter, spacing and piece start.
 #pragma once
 
-#include "../include/run.h"
+#include "../include/secondpasscontext.h"
 
 namespace qtv {
 
@@ -19,6 +19,6 @@ struct PreambleOptions {
 
 // Decides the effective staff spacing (always) and writes the preamble into
 // the TeX body (only in output mode).
-void putpreamble(Run& run, const PreambleOptions& opt);
+void putpreamble(const SecondPassContext& ctx, const PreambleOptions& opt);
 
 }  // namespace qtv

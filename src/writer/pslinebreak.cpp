@@ -50,8 +50,8 @@ int adjust(std::uint32_t word, BitField f, int bias) {
     return v == 0 ? 0 : v - bias;
 }
 
-std::string pieceline(Run& run, int i, int k, bool atstart) {
-    ScoreModel& sm = run.sm;
+std::string pieceline(const SecondPassContext& ctx, int i, int k, bool atstart) {
+    ScoreModel& sm = ctx.sm;
     const std::uint32_t ent = sm.slurent(i);
     const std::uint32_t tiew = sm.slurtie(i);
     std::uint32_t& shape = sm.slurshape(i);
@@ -61,15 +61,15 @@ std::string pieceline(Run& run, int i, int k, bool atstart) {
     const int staff = readfield(ent, kSlurStaffField);
 
     std::string line = "\\znotes";
-    for (int iv = 1; iv < staff; ++iv) line += run.ws.staffsep(iv);
+    for (int iv = 1; iv < staff; ++iv) line += ctx.ws.staffsep(iv);
     if (readfield(ent, kSlurVoiceField) == 1) line += "\\nextvoice";
 
     const int v = atstart ? adjust(tiew, kSlurTieVert2Field, 32) : adjust(tiew, kSlurTieVert1Field, 32);
     const int h = atstart ? adjust(tiew, kSlurTieHoriz2Field, 64) : adjust(tiew, kSlurTieHoriz1Field, 64);
     const int mid = readfield(shape, kShapeMidField);
-    run.bs.lastoct = startoct(mid);
+    ctx.bs.lastoct = startoct(mid);
     const std::string pitch =
-        "{" + notename(run.bs.lastoct, readfield(shape, kShapeStartLevField) + v, mid) + "}";
+        "{" + notename(ctx.bs.lastoct, readfield(shape, kShapeStartLevField) + v, mid) + "}";
 
     if (!atstart) {
         line += "\\roffset{" + signedf1(h - 4) + "}{" + shapeonce(shape);
@@ -85,11 +85,11 @@ std::string pieceline(Run& run, int i, int k, bool atstart) {
 
 }  // namespace
 
-void pslinebreak(Run& run, bool& phase) {
+void pslinebreak(const SecondPassContext& ctx, bool& phase) {
     for (int k = 0; k < kSlurSlots; ++k) {
-        if (!bittest(run.ws.slurbits, k)) continue;
-        const int i = openstart(run.sm, k);
-        if (i != 0) run.tex.writeline(pieceline(run, i, k, phase));
+        if (!bittest(ctx.ws.slurbits, k)) continue;
+        const int i = openstart(ctx.sm, k);
+        if (i != 0) ctx.tex.writeline(pieceline(ctx, i, k, phase));
     }
     phase = !phase;
 }

@@ -3,13 +3,13 @@
 // piece with the adjustments of its "s" options.
 #pragma once
 
-#include "../include/run.h"
+#include "../include/secondpasscontext.h"
 
 namespace qtv {
 
 // Writes one line per open slur, in slot order: the closing pieces when
 // phase is false (end of a system), the opening pieces when it is true
 // (start of the next). Inverts phase.
-void pslinebreak(Run& run, bool& phase);
+void pslinebreak(const SecondPassContext& ctx, bool& phase);
 
 }  // namespace qtv

@@ -53,9 +53,9 @@ int notesbefore(const ScoreModel& sm, int ivx, int ibar) {
     return sm.ipbarend(ivx, ibar - 1) - before;
 }
 
-void renumberbar(Run& run, int ibar, int prevlen) {
-    ScoreModel& sm = run.sm;
-    Io& io = run.io;
+void renumberbar(const SecondPassContext& ctx, int ibar, int prevlen) {
+    ScoreModel& sm = ctx.sm;
+    Io& io = ctx.io;
     Table<int, kMaxVoices> shifts;
     // The shift of a voice named in a list entry; none for a voice not in use.
     auto d = [&shifts](long ivx) { return ivx >= 1 && ivx <= kMaxVoices ? shifts(ivx) : 0; };

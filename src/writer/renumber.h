@@ -2,7 +2,7 @@
 // first note of every voice gets index 1.
 #pragma once
 
-#include "../include/run.h"
+#include "../include/secondpasscontext.h"
 
 namespace qtv {
 
@@ -13,6 +13,6 @@ int notesbefore(const ScoreModel& sm, int ivx, int ibar);
 // Moves every voice's notes of bar ibar (>= 2) down to index 1, shifts the
 // clef-change lists back by prevlen (the previous bar's length) and lowers
 // the note indexes of the block lists to match.
-void renumberbar(Run& run, int ibar, int prevlen);
+void renumberbar(const SecondPassContext& ctx, int ibar, int prevlen);
 
 }  // namespace qtv

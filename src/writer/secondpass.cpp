@@ -32,12 +32,12 @@ namespace {
 
 // ---- Start of the pass ----
 
-void startmessages(Run& run) {
-    if (run.job.optimflag) return;
-    conraw(run.io, "");
-    conmsg(run.io, "Starting second QTV pass");
-    conraw(run.io, "");
-    lograw(run.io, "Starting second QTV pass");
+void startmessages(const SecondPassContext& ctx) {
+    if (ctx.job.optimflag) return;
+    conraw(ctx.io, "");
+    conmsg(ctx.io, "Starting second QTV pass");
+    conraw(ctx.io, "");
+    lograw(ctx.io, "Starting second QTV pass");
 }
 
 void rewindstore(SourceStore& st) {
@@ -67,15 +67,15 @@ void copyheader(WriterState& ws, const Header& hdr) {
     ws.literalblock = hdr.texlines;
 }
 
-void readheaderagain(Run& run) {
-    rewindstore(run.src);
-    run.hdr = Header{};
-    readheader(run.io, run.src, run.hdr);
+void readheaderagain(const SecondPassContext& ctx) {
+    rewindstore(ctx.src);
+    ctx.hdr = Header{};
+    readheader(ctx.io, ctx.src, ctx.hdr);
     // The music size is the first pass's: "S" may have changed the header's.
-    if (run.ws.lay.headwidthpt > 0.0) run.hdr.musicsize = static_cast<int>(nint(run.ws.lay.headwidthpt / 0.3));
-    copyheader(run.ws, run.hdr);
-    startnotereader(run);
-    if (!run.ws.lay.systems.empty()) run.sm.keysig = run.sm.keysigold = run.ws.keysig = run.ws.lay.startkey;
+    if (ctx.ws.lay.headwidthpt > 0.0) ctx.hdr.musicsize = static_cast<int>(nint(ctx.ws.lay.headwidthpt / 0.3));
+    copyheader(ctx.ws, ctx.hdr);
+    startnotereader(ctx);
+    if (!ctx.ws.lay.systems.empty()) ctx.sm.keysig = ctx.sm.keysigold = ctx.ws.keysig = ctx.ws.lay.startkey;
 }
 
 void startfigdrop(WriterState& ws) {
@@ -87,30 +87,30 @@ std::string figdropline(int drop, const std::string& tail) {
     return "\\figdrop=" + fmti(drop, 2) + std::string(10 - tail.size(), ' ') + tail;
 }
 
-void writepreamble(Run& run) {
-    WriterState& ws = run.ws;
+void writepreamble(const SecondPassContext& ctx) {
+    WriterState& ws = ctx.ws;
     PreambleOptions opt;
     opt.pagewidth = ws.lay.linewidthpt;
     opt.pageheight = ws.lay.pageheightpt;
     opt.afterrule = ws.lay.barallow;
     opt.staffspacing = ws.lay.pages.empty() ? 0.0 : ws.lay.pages.front().staffdist;
-    opt.widespacing = run.opt.widespacing;
+    opt.widespacing = ctx.opt.widespacing;
     opt.psslurs = ws.psslurs;
     opt.tuplets = ws.tuplets;
-    putpreamble(run, opt);
+    putpreamble(ctx, opt);
     ws.fillpage = ws.wideinterstaff;
-    if (ws.lay.figures && ws.musicsize == 16) run.tex.writeline("\\def\\figfont{\\eightrm}%");
+    if (ws.lay.figures && ws.musicsize == 16) ctx.tex.writeline("\\def\\figfont{\\eightrm}%");
 }
 
-void setbarlengths(Run& run) {
-    WriterState& ws = run.ws;
-    int v = durvalue(run.io, ws.mtrden, 'x');
+void setbarlengths(const SecondPassContext& ctx) {
+    WriterState& ws = ctx.ws;
+    int v = durvalue(ctx.io, ws.mtrden, 'x');
     ws.lenbar = ws.mtrnum * v;
     ws.lenpickup = static_cast<int>(nint(ws.mtrnum0 * v));
     ws.pickupnumbering = ws.lenpickup > 0;
-    if (ws.lenpickup > 0) run.tex.writeline("\\advance\\barno by -1");
+    if (ws.lenpickup > 0) ctx.tex.writeline("\\advance\\barno by -1");
     regroupbeams(ws);
-    run.sm.mtrnum = 0;  // the header meter is no change
+    ctx.sm.mtrnum = 0;  // the header meter is no change
 }
 
 }  // namespace
@@ -118,41 +118,41 @@ void setbarlengths(Run& run) {
 // Every run of the pass starts from fresh writer, bar and beam state (the
 // optimisation reruns it many times); only the count of runs and the layout
 // records handed in carry over.
-void freshstate(Run& run) {
-    int ncalls = run.ws.ncalls;
-    LayoutRecords lay = std::move(run.ws.lay);
-    rebuild(run.ws);
-    run.ws.ncalls = ncalls;
-    run.ws.lay = std::move(lay);
-    rebuild(run.bs);
-    rebuild(run.bm);
+void freshstate(const SecondPassContext& ctx) {
+    int ncalls = ctx.ws.ncalls;
+    LayoutRecords lay = std::move(ctx.ws.lay);
+    rebuild(ctx.ws);
+    ctx.ws.ncalls = ncalls;
+    ctx.ws.lay = std::move(lay);
+    rebuild(ctx.bs);
+    rebuild(ctx.bm);
 }
 
-// Reads the first pass's layout file whole into run.ws.lay. Without records
+// Reads the first pass's layout file whole into ctx.ws.lay. Without records
 // (no first pass has laid the piece out) the values stay as they are.
-void loadlayoutrecords(Run& run) {
-    if (run.lay.nsyst <= 0) return;
-    readallrecords(run.lay, run.ws.lay);
+void loadlayoutrecords(const SecondPassContext& ctx) {
+    if (ctx.lay.nsyst <= 0) return;
+    readallrecords(ctx.lay, ctx.ws.lay);
 }
 
-void startsecondpass(Run& run, bool outputmode) {
-    freshstate(run);
-    WriterState& ws = run.ws;
-    ws.psslurs = !run.opt.fontslur;
-    ws.tuplets = run.opt.xnumtform;
-    startmessages(run);
+void startsecondpass(const SecondPassContext& ctx, bool outputmode) {
+    freshstate(ctx);
+    WriterState& ws = ctx.ws;
+    ws.psslurs = !ctx.opt.fontslur;
+    ws.tuplets = ctx.opt.xnumtform;
+    startmessages(ctx);
     ++ws.ncalls;
     ws.outputmode = outputmode;
-    run.tex.outputon = outputmode;
-    run.tex.body.clear();
-    run.bm.manybeams = false;
-    loadlayoutrecords(run);
-    readheaderagain(run);
-    if (run.midi.midion)
-        midistart(run.io, run.midi, run.hdr.keysig, run.hdr.mtrnum, run.hdr.mtrden, run.hdr.mtrnum0);
+    ctx.tex.outputon = outputmode;
+    ctx.tex.body.clear();
+    ctx.bm.manybeams = false;
+    loadlayoutrecords(ctx);
+    readheaderagain(ctx);
+    if (ctx.midi.midion)
+        midistart(ctx.io, ctx.midi, ctx.hdr.keysig, ctx.hdr.mtrnum, ctx.hdr.mtrden, ctx.hdr.mtrnum0);
     startfigdrop(ws);
-    writepreamble(run);
-    setbarlengths(run);
+    writepreamble(ctx);
+    setbarlengths(ctx);
     ws.asksum = 0.0;
     ws.askspace = 0.0;
     ws.isyst = 0;
@@ -161,32 +161,32 @@ void startsecondpass(Run& run, bool outputmode) {
     ws.nextsysbar = 1;
     ws.sysindent = ws.indentfrac;
     // The bar numbers go on from the column where the first pass left them.
-    ws.dispcol = run.lay.displaycol;
+    ws.dispcol = ctx.lay.displaycol;
 }
 
 namespace {
 
 // ---- Progress display ----
 
-void showbar(Run& run, int b) {
-    WriterState& ws = run.ws;
+void showbar(const SecondPassContext& ctx, int b) {
+    WriterState& ws = ctx.ws;
     int d = static_cast<int>(std::log10(b + 0.5) + 2.0);
     if (ws.dispcol + d + 5 >= 80) {
-        conpart(run.io, "\n");
-        logpart(run.io, "\n");
+        conpart(ctx.io, "\n");
+        logpart(ctx.io, "\n");
         ws.dispcol = 0;
     }
     std::string text = "  Bar" + fmti(b, d);
-    conpart(run.io, text);
-    logpart(run.io, text);
+    conpart(ctx.io, text);
+    logpart(ctx.io, text);
     ws.dispcol += d + 5;
 }
 
-void showmultibar(Run& run, int first, int nbars) {
+void showmultibar(const SecondPassContext& ctx, int first, int nbars) {
     std::string text = "\n Multibar rest, bars" + fmti(first, 4) + "-" + fmti(first + nbars - 1, 4);
-    conpart(run.io, text);
-    logpart(run.io, text);
-    run.ws.dispcol = 0;
+    conpart(ctx.io, text);
+    logpart(ctx.io, text);
+    ctx.ws.dispcol = 0;
 }
 
 // ---- One bar ----
@@ -201,14 +201,14 @@ bool ispickupbar(const WriterState& ws) { return haspickup(ws) && ws.ibarcnt == 
 // at the next line start: its level and ID, the slur ends of the block, and
 // the top staff's middle line at the bar start (the clef list still counts
 // from the previous bar's start).
-void topslurview(Run& run, BarView& v, int ibar) {
-    const WriterState& ws = run.ws;
-    const ScoreModel& sm = run.sm;
+void topslurview(const SecondPassContext& ctx, BarView& v, int ibar) {
+    const WriterState& ws = ctx.ws;
+    const ScoreModel& sm = ctx.sm;
     v.topslurlev = ws.topslurlev;
     v.topslurid = ws.topslurid;
     if (ws.topslurlev <= 0) return;
     v.topsecondvoice = sm.nvmx(ws.nstaff) > 1;
-    v.topmidlevel = ncmid(run.io, sm, ws.nstaff, ibar >= 2 ? ws.prevbarlen : 0.0);
+    v.topmidlevel = ncmid(ctx.io, sm, ws.nstaff, ibar >= 2 ? ws.prevbarlen : 0.0);
     for (int i = 1; i <= sm.nslurent; ++i) {
         std::uint32_t e = sm.slurent(i);
         if (bittest(e, kSlurStartBit)) continue;
@@ -217,9 +217,9 @@ void topslurview(Run& run, BarView& v, int ibar) {
     }
 }
 
-void fillview(Run& run, BarView& v, int ibar) {
-    ScoreModel& sm = run.sm;
-    WriterState& ws = run.ws;
+void fillview(const SecondPassContext& ctx, BarView& v, int ibar) {
+    ScoreModel& sm = ctx.sm;
+    WriterState& ws = ctx.ws;
     int ip = notesbefore(sm, 1, ibar) + 1;
     std::uint32_t fb = sm.flgbeam(1, ip);
     v.barno = barnumber(ws);
@@ -249,30 +249,30 @@ void fillview(Run& run, BarView& v, int ibar) {
         v.ivmx(iv, 2) = sm.nvmx(iv) > 1 ? sm.ivmx(iv, 2) : sm.ivmx(iv, 1);
     }
     for (int k = 1; k <= sm.nvolta; ++k) v.voltatext.push_back(sm.voltatext(k).trimmed());
-    topslurview(run, v, ibar);
-    previousbar(run.bs, v);
+    topslurview(ctx, v, ibar);
+    previousbar(ctx.bs, v);
 }
 
 // The bar-start steps clear the clef marks they handled, so that the bar
 // typesetter does not set the same clefs again.
-void clearhandledclefs(Run& run, int ibar, const BarView& before) {
+void clearhandledclefs(const SecondPassContext& ctx, int ibar, const BarView& before) {
     if (!before.clefatstart) return;
-    ScoreModel& sm = run.sm;
+    ScoreModel& sm = ctx.sm;
     bitclear(sm.flgbeam(1, notesbefore(sm, 1, ibar) + 1), kClefAtTimeBit);
-    for (int iv = 1; iv <= run.ws.nstaff; ++iv)
+    for (int iv = 1; iv <= ctx.ws.nstaff; ++iv)
         if (before.clefhere(iv)) bitclear(sm.flgbeam(iv, notesbefore(sm, iv, ibar) + 1), kClefChangeBit);
 }
 
-void progress(Run& run, const BarView& v) {
-    WriterState& ws = run.ws;
-    ScoreModel& sm = run.sm;
+void progress(const SecondPassContext& ctx, const BarView& v) {
+    WriterState& ws = ctx.ws;
+    ScoreModel& sm = ctx.sm;
     int shown = v.barno + ws.barnooffset;
     if (v.mbrhere) {
-        if (!run.job.optimflag) showmultibar(run, shown, sm.mbrnbars);
+        if (!ctx.job.optimflag) showmultibar(ctx, shown, sm.mbrnbars);
         ws.barnooffset += sm.mbrnbars - 1;
         if (v.firstofpiece && !v.leftrepeat) ws.mbrextra = 0.55 * ws.musicsize;
-    } else if (!run.job.optimflag) {
-        showbar(run, shown);
+    } else if (!ctx.job.optimflag) {
+        showbar(ctx, shown);
     }
 }
 
@@ -301,14 +301,14 @@ void closesystem(WriterState& ws) {
     settlesystem(ws, P);
 }
 
-void newsystem(Run& run, BarView& bar) {
-    WriterState& ws = run.ws;
+void newsystem(const SecondPassContext& ctx, BarView& bar) {
+    WriterState& ws = ctx.ws;
     bool slurbreak = ws.outputmode && ws.linebreakslurs && ws.psslurs && ws.slurbits != 0;
     bool phase = false;
-    if (slurbreak) pslinebreak(run, phase);
+    if (slurbreak) pslinebreak(ctx, phase);
     if (ws.isyst >= 1) closesystem(ws);
     ++ws.isyst;
-    if (ws.lay.figures) run.tex.writeline("\\fixdrop%");
+    if (ws.lay.figures) ctx.tex.writeline("\\fixdrop%");
     ++ws.pagepos;
     ws.firstonpage = ws.pagepos == 1;
     int olddrop = ws.figdrop;
@@ -316,11 +316,11 @@ void newsystem(Run& run, BarView& bar) {
     if (ws.lay.figures) ws.figdrop = 4;
     if (ws.isyst >= 2) {
         if (ws.lay.figures) ws.figdroplines.push_back(figdropline(olddrop, "\\or%"));
-        systemtransition(run, bar);
+        systemtransition(ctx, bar);
     }
     // The "c" of a movement break waits for the system the break names.
     if (ws.movementcflag && !ws.movementpending) {
-        run.tex.writeline("\\startbarno1");
+        ctx.tex.writeline("\\startbarno1");
         ws.movementcflag = false;
     }
     ws.nextsysbar = ws.isyst < static_cast<int>(ws.lay.systems.size())
@@ -328,13 +328,13 @@ void newsystem(Run& run, BarView& bar) {
                         : 0;
     if (ws.pagepos == systemsonpage(ws, ws.ipage)) ws.pagepos = 0;
     ws.topslurlev = 0;
-    if (slurbreak) pslinebreak(run, phase);
+    if (slurbreak) pslinebreak(ctx, phase);
 }
 
 // Point shifts moved to a bar's end leave a hard space after the bar.
-void barendspace(Run& run, int ibar) {
-    ScoreModel& sm = run.sm;
-    WriterState& ws = run.ws;
+void barendspace(const SecondPassContext& ctx, int ibar) {
+    ScoreModel& sm = ctx.sm;
+    WriterState& ws = ctx.ws;
     double h = 0.0;
     for (int iv = 1; iv <= sm.nstaff; ++iv) {
         for (int k = 1; k <= sm.nvmx(iv); ++k) {
@@ -346,43 +346,43 @@ void barendspace(Run& run, int ibar) {
         }
     }
     if (h <= 0.0) return;
-    run.tex.writeline("\\hardspace{" + fmtf(h, 5, 1) + "pt}%");
+    ctx.tex.writeline("\\hardspace{" + fmtf(h, 5, 1) + "pt}%");
     ws.asksum -= h;
 }
 
-void writebar(Run& run, int ibar, const BarNotesWriter& notes) {
-    WriterState& ws = run.ws;
+void writebar(const SecondPassContext& ctx, int ibar, const BarNotesWriter& notes) {
+    WriterState& ws = ctx.ws;
     ++ws.ibarcnt;
     bool sysstart = ws.ibarcnt == 1 || ws.ibarcnt == ws.nextsysbar;
     BarView bar;
-    fillview(run, bar, ibar);
-    writebarcount(run, bar.barno + ws.barnooffset);
-    progress(run, bar);
+    fillview(ctx, bar, ibar);
+    writebarcount(ctx, bar.barno + ws.barnooffset);
+    progress(ctx, bar);
     BarView before = bar;
-    mbrmacrochange(run, bar);
-    barstartspace(run, bar);
-    barstartclefs(run, bar);
-    clearhandledclefs(run, ibar, before);
+    mbrmacrochange(ctx, bar);
+    barstartspace(ctx, bar);
+    barstartclefs(ctx, bar);
+    clearhandledclefs(ctx, ibar, before);
     if (sysstart) ws.unitpt = ws.isyst < static_cast<int>(ws.lay.systems.size())
                                   ? ws.lay.systems[static_cast<std::size_t>(ws.isyst)].unitpt
                                   : ws.unitpt;
-    if (ibar == 1) applyendsym(run, bar, sysstart);
-    specialbarlines(run, bar, sysstart);
-    voltas(run, bar);
-    if (sysstart) newsystem(run, bar);
-    else barlineinsystem(run, bar);
+    if (ibar == 1) applyendsym(ctx, bar, sysstart);
+    specialbarlines(ctx, bar, sysstart);
+    voltas(ctx, bar);
+    if (sysstart) newsystem(ctx, bar);
+    else barlineinsystem(ctx, bar);
     ws.endsym = sysstart ? 'E' : ws.endsym;
     if (ibar == 1) ws.meterpending = false;
-    leftrepeatatstart(run, bar, sysstart);
-    if (ibar >= 2) renumberbar(run, ibar, ws.prevbarlen);
+    leftrepeatatstart(ctx, bar, sysstart);
+    if (ibar >= 2) renumberbar(ctx, ibar, ws.prevbarlen);
     int barlength = ispickupbar(ws) ? ws.lenpickup : ws.lenbar;
     if (ws.verticalfill && sysstart) {
         // A page of one system is marked as the first.
-        if (ws.firstonpage) run.tex.writeline("\\starteq%");
-        else if (ws.pagepos == 0) run.tex.writeline("\\endeq%");
+        if (ws.firstonpage) ctx.tex.writeline("\\starteq%");
+        else if (ws.pagepos == 0) ctx.tex.writeline("\\endeq%");
     }
-    notes(run, ibar, barlength);
-    barendspace(run, ibar);
+    notes(ctx, ibar, barlength);
+    barendspace(ctx, ibar);
     ws.prevbarlen = barlength;
     ws.aftermbr = bar.mbrhere;
 }
@@ -391,26 +391,26 @@ void writebar(Run& run, int ibar, const BarNotesWriter& notes) {
 
 // ---- One block ----
 
-void startblock(Run& run) {
-    ScoreModel& sm = run.sm;
+void startblock(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
     resetbeamreader(sm);
-    for (int iv = 1; iv <= sm.nstaff; ++iv) resetstaff(sm, run.hdr, iv);
+    for (int iv = 1; iv <= sm.nstaff; ++iv) resetstaff(sm, ctx.hdr, iv);
     resetblocklists(sm);
     sm.mbrbar = 0;
     sm.mbrnbars = 0;
-    run.ws.nvoltas = 0;
-    run.ws.ushiftnext.fill(0);
-    run.ws.dotshnext.fill(0);
-    run.ws.fignext = 1;
+    ctx.ws.nvoltas = 0;
+    ctx.ws.ushiftnext.fill(0);
+    ctx.ws.dotshnext.fill(0);
+    ctx.ws.fignext = 1;
 }
 
 namespace {
 
 // What the block's reading changed that the frame writes: the key, a meter
 // change and the end symbol.
-void takeblockstate(Run& run) {
-    ScoreModel& sm = run.sm;
-    WriterState& ws = run.ws;
+void takeblockstate(const SecondPassContext& ctx) {
+    ScoreModel& sm = ctx.sm;
+    WriterState& ws = ctx.ws;
     ws.keysig = sm.keysig;
     if (sm.mtrnum != 0) {
         ws.meterpending = true;
@@ -418,7 +418,7 @@ void takeblockstate(Run& run) {
         ws.mtrden = sm.mtrden;
         ws.mtrnumpr = sm.mtrnumpr;
         ws.mtrdenpr = sm.mtrdenpr;
-        ws.lenbar = ws.mtrnum * durvalue(run.io, ws.mtrden, 'x');
+        ws.lenbar = ws.mtrnum * durvalue(ctx.io, ws.mtrden, 'x');
         ws.lenpickup = 0;
         sm.mtrnum = 0;
     }
@@ -426,107 +426,107 @@ void takeblockstate(Run& run) {
 
 }  // namespace
 
-void writeblock(Run& run) { writeblock(run, typesetbarnotes); }
+void writeblock(const SecondPassContext& ctx) { writeblock(ctx, typesetbarnotes); }
 
 // A staff whose second voice has a MIDI track of its own but which has one
 // voice in this block: that track rests for the whole block.
-void silentsecondvoices(Run& run) {
-    if (!run.midi.midion) return;
-    const WriterState& ws = run.ws;
-    int dur = run.sm.nbarv * ws.lenbar;
-    if (haspickup(ws) && ws.ibarcnt == 0 && run.sm.nbarv >= 1) dur += ws.lenpickup - ws.lenbar;
-    for (int iv = 1; iv <= run.sm.nstaff; ++iv)
-        if (run.sm.nvmx(iv) == 1) midisilentvoice(run.io, run.midi, iv, dur);
+void silentsecondvoices(const SecondPassContext& ctx) {
+    if (!ctx.midi.midion) return;
+    const WriterState& ws = ctx.ws;
+    int dur = ctx.sm.nbarv * ws.lenbar;
+    if (haspickup(ws) && ws.ibarcnt == 0 && ctx.sm.nbarv >= 1) dur += ws.lenpickup - ws.lenbar;
+    for (int iv = 1; iv <= ctx.sm.nstaff; ++iv)
+        if (ctx.sm.nvmx(iv) == 1) midisilentvoice(ctx.io, ctx.midi, iv, dur);
 }
 
-void writeblock(Run& run, const BarNotesWriter& notes) {
-    WriterState& ws = run.ws;
-    takeblockstate(run);
-    silentsecondvoices(run);
+void writeblock(const SecondPassContext& ctx, const BarNotesWriter& notes) {
+    WriterState& ws = ctx.ws;
+    takeblockstate(ctx);
+    silentsecondvoices(ctx);
     if (ws.ibarcnt == 0) {
-        puttitles(run);
-        psslursheader(run);
+        puttitles(ctx);
+        psslursheader(ctx);
     }
-    for (int ibar = 1; ibar <= run.sm.nbarv; ++ibar) writebar(run, ibar, notes);
-    ws.endsym = run.sm.endsym == ' ' || run.sm.endsym == 'E' ? 'E' : run.sm.endsym;
+    for (int ibar = 1; ibar <= ctx.sm.nbarv; ++ibar) writebar(ctx, ibar, notes);
+    ws.endsym = ctx.sm.endsym == ' ' || ctx.sm.endsym == 'E' ? 'E' : ctx.sm.endsym;
 }
 
 namespace {
 
 // ---- End of the pass ----
 
-void endofpage(Run& run) {
-    WriterState& ws = run.ws;
+void endofpage(const SecondPassContext& ctx) {
+    WriterState& ws = ctx.ws;
     if (ws.fillpage) {
-        run.tex.writeline("\\vfill\\eject\\endmuflex");
+        ctx.tex.writeline("\\vfill\\eject\\endmuflex");
         return;
     }
     double glue = ws.ipage >= 1 && ws.ipage <= static_cast<int>(ws.lay.pages.size())
                       ? ws.lay.pages[static_cast<std::size_t>(ws.ipage - 1)].glue
                       : 0.0;
     double v = ws.lay.pageweight2 * glue / ws.lay.pageweight;
-    run.tex.writeline("\\vskip" + fmtf(v, v < 9.95 ? 3 : v < 99.95 ? 4 : 5, 1) + "\\Interligne\\eject\\endmuflex");
+    ctx.tex.writeline("\\vskip" + fmtf(v, v < 9.95 ? 3 : v < 99.95 ? 4 : 5, 1) + "\\Interligne\\eject\\endmuflex");
 }
 
-std::string texfilename(const Run& run) { return run.ws.outpath + run.job.base() + ".tex"; }
+std::string texfilename(const SecondPassContext& ctx) { return ctx.ws.outpath + ctx.job.base() + ".tex"; }
 
-void assemble(Run& run) {
-    WriterState& ws = run.ws;
+void assemble(const SecondPassContext& ctx) {
+    WriterState& ws = ctx.ws;
     AssemblyInput in;
-    in.body = &run.tex.body;
+    in.body = &ctx.tex.body;
     in.literalblock = &ws.literalblock;
     in.figdrop = ws.lay.figures ? &ws.figdroplines : nullptr;
     in.type2 = &ws.type2lines;
     in.type2open = ws.type2open;
     in.extramacros = ws.extramacros;
-    in.manybeams = run.bm.manybeams;
+    in.manybeams = ctx.bm.manybeams;
     in.askwidths = &ws.askwidths;
     in.hardamounts = &ws.hardamounts;
-    assembletex(run.io, texfilename(run), in);
+    assembletex(ctx.io, texfilename(ctx), in);
 }
 
-void endmessages(Run& run) {
-    if (run.job.optimflag) return;
-    std::string writing = "Writing " + texfilename(run);
-    conmsg(run.io, writing);
-    conmsg(run.io, "Done with second QTV pass.");
-    lograw(run.io, writing);
-    lograw(run.io, " Done with second QTV pass.  Now run TeX");
+void endmessages(const SecondPassContext& ctx) {
+    if (ctx.job.optimflag) return;
+    std::string writing = "Writing " + texfilename(ctx);
+    conmsg(ctx.io, writing);
+    conmsg(ctx.io, "Done with second QTV pass.");
+    lograw(ctx.io, writing);
+    lograw(ctx.io, " Done with second QTV pass.  Now run TeX");
 }
 
 }  // namespace
 
-void endsecondpass(Run& run) {
-    WriterState& ws = run.ws;
-    rewindstore(run.src);
+void endsecondpass(const SecondPassContext& ctx) {
+    WriterState& ws = ctx.ws;
+    rewindstore(ctx.src);
     bool settled = ws.isyst >= 1;
     if (settled) ws.sysppu(ws.isyst) = pointsperunit(ws, ws.sysindent);
     if (!ws.outputmode) {
-        run.tex.body.clear();
+        ctx.tex.body.clear();
         ws.figdroplines.clear();
         return;
     }
     if (settled) settlesystem(ws, ws.sysppu(ws.isyst));
-    if (ws.voltaopen) run.tex.writeline("\\endvoltabox");
-    piecend(run);
-    endofpage(run);
-    run.tex.writeline("\\bye");
+    if (ws.voltaopen) ctx.tex.writeline("\\endvoltabox");
+    piecend(ctx);
+    endofpage(ctx);
+    ctx.tex.writeline("\\bye");
     if (ws.lay.figures) ws.figdroplines.push_back(figdropline(ws.figdrop, "\\fi}%"));
     // The bar display's line ends before the file is written, so that a
     // failure to write it is reported on a line of its own.
-    if (!run.job.optimflag) conraw(run.io, "");
-    assemble(run);
-    endmessages(run);
+    if (!ctx.job.optimflag) conraw(ctx.io, "");
+    assemble(ctx);
+    endmessages(ctx);
 }
 
-void secondpass(Run& run, bool outputmode) {
-    startsecondpass(run, outputmode);
+void secondpass(const SecondPassContext& ctx, bool outputmode) {
+    startsecondpass(ctx, outputmode);
     for (;;) {
-        startblock(run);
-        if (!readblock(run)) break;
-        writeblock(run);
+        startblock(ctx);
+        if (!readblock(ctx)) break;
+        writeblock(ctx);
     }
-    endsecondpass(run);
+    endsecondpass(ctx);
 }
 
 }  // namespace qtv

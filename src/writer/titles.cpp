@@ -49,17 +49,17 @@ void notitlewarning(Io& io) {
     logmsg(io, "  composer but no title for the piece.");
 }
 
-void writetitleblock(Run& run, const std::string& head, double unit) {
-    WriterState& ws = run.ws;
+void writetitleblock(const SecondPassContext& ctx, const std::string& head, double unit) {
+    WriterState& ws = ctx.ws;
     TitleBlock& t = ws.title;
     std::string inst = t.inst.trimmed(), text = t.text.trimmed(), comp = t.comp.trimmed();
     std::string line1 = head + "}{" + inst + "}{" + (inst.empty() ? "0" : glue(ws, unit * ws.lay.instweight)) + "}%";
     double g2 = unit * ws.lay.titleweight * (comp.empty() ? 2.0 : 1.0);
     std::string line2 = "{" + text + "}{" + glue(ws, g2) + "}{" + comp + "}{" +
                         (comp.empty() ? "0" : glue(ws, unit * ws.lay.compweight)) + "}}\\en%";
-    run.tex.writeline(line1);
-    run.tex.writeline(line2);
-    if (text.empty() && ws.outputmode) notitlewarning(run.io);
+    ctx.tex.writeline(line1);
+    ctx.tex.writeline(line2);
+    if (text.empty() && ws.outputmode) notitlewarning(ctx.io);
     t.inst = Text<120>{};
     t.text = Text<120>{};
     t.comp = Text<120>{};
@@ -67,15 +67,15 @@ void writetitleblock(Run& run, const std::string& head, double unit) {
 
 }  // namespace
 
-void puttitles(Run& run) {
-    WriterState& ws = run.ws;
+void puttitles(const SecondPassContext& ctx) {
+    WriterState& ws = ctx.ws;
     double g = pageglue(ws);
     double unit = ws.lay.pageweight > 0.0 ? g / ws.lay.pageweight : 0.0;
     int pos = ws.title.pending ? ws.title.pos : ws.lay.titlepos;
     if (fixedglue(ws)) pos = 16;
     std::string head = titlehead(ws, pos, unit * ws.lay.pageweight);
-    if (ws.title.pending) writetitleblock(run, head, unit);
-    else run.tex.writeline(head + "}{}{0}{}{0}{}{0}}\\en%");
+    if (ws.title.pending) writetitleblock(ctx, head, unit);
+    else ctx.tex.writeline(head + "}{}{0}{}{0}{}{0}}\\en%");
     ws.title.pending = false;
 }
 

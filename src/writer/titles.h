@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "../include/run.h"
+#include "../include/secondpasscontext.h"
 
 namespace qtv {
 
 // Writes the title line(s) of the current page and clears the pending title.
-void puttitles(Run& run);
+void puttitles(const SecondPassContext& ctx);
 
 // Appends x with one decimal in the narrowest of F2.1, F3.1 and F4.1, and
 // in as many characters as it needs from 99.95 on.

@@ -24,8 +24,8 @@ std::string raiseline(int amount) {
 
 // Raises the bar number above a high slur in the top voice; true when the
 // raise must be taken back after the line start.
-bool raisebarno(Run& run, BarView& bar, int shownbar) {
-    WriterState& ws = run.ws;
+bool raisebarno(const SecondPassContext& ctx, BarView& bar, int shownbar) {
+    WriterState& ws = ctx.ws;
     int digits = static_cast<int>(std::floor(std::log10(shownbar + 0.01))) + 1;
     if (bar.topslurlev <= 0 || digits < std::abs(ws.keysig)) return false;
     for (const SlurEndMark& e : bar.slurends) {
@@ -37,18 +37,18 @@ bool raisebarno(Run& run, BarView& bar, int shownbar) {
     int base = baseraise(ws);
     int extra = std::max(bar.topslurlev - (bar.topmidlevel + base) - 1, 0);
     if (extra <= 0) return false;
-    run.tex.writeline(raiseline(extra + base));
+    ctx.tex.writeline(raiseline(extra + base));
     return true;
 }
 
 // The number that tells the movement macro what ended the previous one.
-int movementendcode(Run& run, const BarView& bar) {
-    WriterState& ws = run.ws;
+int movementendcode(const SecondPassContext& ctx, const BarView& bar) {
+    WriterState& ws = ctx.ws;
     char c = ws.endsym == 'E' ? 'D' : ws.endsym;
     std::size_t p = std::string("Ddrbz").find(c);
     if (p == std::string::npos) {
-        conraw(run.io, "");
-        conmsg(run.io, "Illegal end symbol before \"/\"");
+        conraw(ctx.io, "");
+        conmsg(ctx.io, "Illegal end symbol before \"/\"");
         abortrun();
     }
     if (bar.doublebar) p = 1;
@@ -57,10 +57,10 @@ int movementendcode(Run& run, const BarView& bar) {
     return static_cast<int>(p);
 }
 
-void newmovement(Run& run, BarView& bar) {
-    WriterState& ws = run.ws;
-    TexOut& tex = run.tex;
-    int p = movementendcode(run, bar);
+void newmovement(const SecondPassContext& ctx, BarView& bar) {
+    WriterState& ws = ctx.ws;
+    TexOut& tex = ctx.tex;
+    int p = movementendcode(ctx, bar);
     if (ws.movementcflag) tex.writeline("\\advance\\barno1\\startbarno\\barno%");
     int n = ws.movementnum;
     if (n < 10) tex.writeline("\\newmovement" + std::string(1, digit(n)) + digit(p) + "%");
@@ -76,8 +76,8 @@ void newmovement(Run& run, BarView& bar) {
     }
 }
 
-void keyline(Run& run) {
-    run.tex.writeline("\\xbar\\addspace{-\\afterruleskip}\\generalsignature{" + keyarg(run.ws.keysig) + "}%");
+void keyline(const SecondPassContext& ctx) {
+    ctx.tex.writeline("\\xbar\\addspace{-\\afterruleskip}\\generalsignature{" + keyarg(ctx.ws.keysig) + "}%");
 }
 
 // A real with one decimal in a field of 3, 4 or 5 by its size.
@@ -89,15 +89,15 @@ const PageRecord& pagerecord(const WriterState& ws, int page) {
     return ws.lay.pages[static_cast<std::size_t>(page - 1)];
 }
 
-void pagebreak(Run& run, BarView& bar, bool meter, bool movement) {
-    WriterState& ws = run.ws;
-    TexOut& tex = run.tex;
+void pagebreak(const SecondPassContext& ctx, BarView& bar, bool meter, bool movement) {
+    WriterState& ws = ctx.ws;
+    TexOut& tex = ctx.tex;
     if (meter) {
         regroupbeams(ws);
         if (!movement) writemeter(tex, ws.mtrnumpr, ws.mtrdenpr);
     }
     if (bar.keychange && !movement) {
-        keyline(run);
+        keyline(ctx);
         tex.writeline("\\zchangecontext\\addspace{-\\afterruleskip}\\zstoppiece\\QTVbarnotrue%");
     } else if (meter && !movement) {
         tex.writeline("\\xchangecontext\\addspace{-\\afterruleskip}\\let\\bnat\\barnoadd%");
@@ -130,16 +130,16 @@ void pagebreak(Run& run, BarView& bar, bool meter, bool movement) {
             }
         }
     }
-    puttitles(run);
-    psslursheader(run);
+    puttitles(ctx);
+    psslursheader(ctx);
 }
 
-void linebreak(Run& run, BarView& bar, bool meter, bool movement) {
-    WriterState& ws = run.ws;
-    TexOut& tex = run.tex;
+void linebreak(const SecondPassContext& ctx, BarView& bar, bool meter, bool movement) {
+    WriterState& ws = ctx.ws;
+    TexOut& tex = ctx.tex;
     const std::string stopcont = "\\xchangecontext\\addspace{-\\afterruleskip}\\zstoppiece\\QTVbarnotrue\\contpiece%";
     if (bar.keychange) {
-        keyline(run);
+        keyline(ctx);
         tex.writeline("\\advance\\barno-1%");
         if (meter) {
             regroupbeams(ws);
@@ -170,23 +170,23 @@ void linebreak(Run& run, BarView& bar, bool meter, bool movement) {
 
 }  // namespace
 
-void psslursheader(Run& run) {
-    if (run.ws.psslursheader) run.tex.writeline("\\special{header=psslurs.pro}%");
+void psslursheader(const SecondPassContext& ctx) {
+    if (ctx.ws.psslursheader) ctx.tex.writeline("\\special{header=psslurs.pro}%");
 }
 
-void systemtransition(Run& run, BarView& bar) {
-    WriterState& ws = run.ws;
+void systemtransition(const SecondPassContext& ctx, BarView& bar) {
+    WriterState& ws = ctx.ws;
     bool meter = bar.meterchange;
     // A movement break applies at the system it names.
     bool movement = ws.movementpending && ws.movementsys <= ws.isyst;
-    bool raised = raisebarno(run, bar, bar.barno + ws.barnooffset);
-    if (movement) newmovement(run, bar);
-    if (ws.pagepos == 1) pagebreak(run, bar, meter, movement);
-    else linebreak(run, bar, meter, movement);
-    if (raised) run.tex.writeline(raiseline(baseraise(ws)));
+    bool raised = raisebarno(ctx, bar, bar.barno + ws.barnooffset);
+    if (movement) newmovement(ctx, bar);
+    if (ws.pagepos == 1) pagebreak(ctx, bar, meter, movement);
+    else linebreak(ctx, bar, meter, movement);
+    if (raised) ctx.tex.writeline(raiseline(baseraise(ws)));
     if (movement) ws.movementpending = false;
     if (movement && ws.movementcflag) {
-        run.tex.writeline("\\startbarno1");
+        ctx.tex.writeline("\\startbarno1");
         ws.movementcflag = false;
     }
 }

@@ -2,16 +2,16 @@
 // break, a break with a new key or meter, a page break, a new movement.
 #pragma once
 
-#include "../include/run.h"
+#include "../include/secondpasscontext.h"
 #include "barview.h"
 
 namespace qtv {
 
 // Writes the TeX between the last bar of a system and the first bar of
 // system s >= 2 (bar), and makes the state changes that go with it.
-void systemtransition(Run& run, BarView& bar);
+void systemtransition(const SecondPassContext& ctx, BarView& bar);
 
 // Call point of the writer of the psslurs header.
-void psslursheader(Run& run);
+void psslursheader(const SecondPassContext& ctx);
 
 }  // namespace qtv

@@ -14,7 +14,7 @@
 namespace {
 
 // The frame's text alone: these blocks have no notes to typeset.
-const qtv::BarNotesWriter nonotes = [](qtv::Run&, int, int) {};
+const qtv::BarNotesWriter nonotes = [](const qtv::SecondPassContext&, int, int) {};
 
 
 using Lines = std::vector<std::string>;
@@ -213,7 +213,7 @@ TEST(SecondPass, HighSlurRaisesTheBarNumberAtALineStart) {
     endmark(10, 33, 50);
     endmark(10, 32, 44);
     // The slur writer finds the slur open while it writes bar 2.
-    qtv::writeblock(run, [](qtv::Run& r, int ibar, int) {
+    qtv::writeblock(run, [](const qtv::SecondPassContext& r, int ibar, int) {
         if (ibar != 2) return;
         r.ws.topslurlev = 40;
         r.ws.topslurid = 32;
