@@ -145,14 +145,15 @@ void runpasses(Run& run) {
     firstpass(run, firstcall);
     if (run.job.optimflag) {
         run.midi.midion = false;
-        auto measure = [](Run& r) {
-            secondpass(r, false);
+        auto measure = [&run] {
+            secondpass(run, false);
             std::vector<double> ppu;
-            for (int s = 1; s <= r.lay.nsyst; ++s) ppu.push_back(r.ws.sysppu(s));
+            for (int s = 1; s <= run.lay.nsyst; ++s) ppu.push_back(run.ws.sysppu(s));
             return ppu;
         };
-        OptimisePasses passes{firstpass, measure, [](Run& r) { secondpass(r, true); }};
-        optimise(run, firstcall, passes);
+        OptimisePasses passes{[&run](bool& first) { firstpass(run, first); }, measure,
+                              [&run] { secondpass(run, true); }};
+        optimise(run.io, run.lay, firstcall, passes);
         return;
     }
     if (run.midi.midion) assignchan(run.io, run.midi, run.hdr.nstaff);

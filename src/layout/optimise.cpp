@@ -38,7 +38,8 @@ namespace {
 
 // The loop's inputs and its count of measuring runs.
 struct Search {
-    Run& run;
+    Io& io;
+    Layout& lay;
     bool& firstcall;
     const OptimisePasses& passes;
     int ncalls = 0;
@@ -53,12 +54,12 @@ struct Trial {
 
 // Lays the bars out as given, then measures every system.
 Trial runtrial(Search& sr, const std::vector<int>& bars, bool runfirst) {
-    Layout& lay = sr.run.lay;
+    Layout& lay = sr.lay;
     for (std::size_t s = 0; s < bars.size(); ++s) lay.nbarsys(static_cast<long>(s) + 1) = bars[s];
-    if (runfirst) sr.passes.first(sr.run, sr.firstcall);
+    if (runfirst) sr.passes.first(sr.firstcall);
     Trial t;
     t.bars = bars;
-    t.ppu = sr.passes.measure(sr.run);
+    t.ppu = sr.passes.measure();
     ++sr.ncalls;
     ppustats(t.ppu, t.mean, t.spread);
     return t;
@@ -85,12 +86,12 @@ std::string real(double v) { return fmtf(v, 0, 6); }
 // One search over the systems, loosest first; true when a trial was
 // accepted (best then holds it).
 bool search(Search& sr, Trial& best) {
-    Run& run = sr.run;
+    Io& io = sr.io;
     const int n = static_cast<int>(best.bars.size());
     std::vector<int> order = sortsys(best.ppu);
     for (int k = n; k >= 1; --k) {
         int up = order[static_cast<std::size_t>(k - 1)];
-        logmsg(run.io, "isysu= " + std::to_string(up));
+        logmsg(io, "isysu= " + std::to_string(up));
         if (best.ppu[static_cast<std::size_t>(up - 1)] < best.mean) continue;
         for (int j = 1; j <= n; ++j) {
             int down = order[static_cast<std::size_t>(j - 1)];
@@ -103,9 +104,9 @@ bool search(Search& sr, Trial& best) {
             Trial t = runtrial(sr, bars, true);
             if (t.spread >= best.spread) continue;
             best = t;
-            logmsg(run.io, "Improved with iup,idown,devnorm: " + std::to_string(up) + " " + std::to_string(down) +
+            logmsg(io, "Improved with iup,idown,devnorm: " + std::to_string(up) + " " + std::to_string(down) +
                                " " + real(best.spread));
-            barlines(run.io, best.bars);
+            barlines(io, best.bars);
             return true;
         }
     }
@@ -114,15 +115,14 @@ bool search(Search& sr, Trial& best) {
 
 }  // namespace
 
-void optimise(Run& run, bool& firstcall, const OptimisePasses& passes) {
-    Layout& lay = run.lay;
+void optimise(Io& io, Layout& lay, bool& firstcall, const OptimisePasses& passes) {
     if (lay.nsyst > kMaxOptimSystems) {
-        logmsg(run.io, "Sorry, cannot optimize more than 125 systems");
+        logmsg(io, "Sorry, cannot optimize more than 125 systems");
         abortrun();
     }
     int numit = 1;
-    Search sr{run, firstcall, passes};
-    logmsg(run.io, "Starting an iteration");
+    Search sr{io, lay, firstcall, passes};
+    logmsg(io, "Starting an iteration");
     // The driver has just run the first pass of the first iteration.
     Trial best = runtrial(sr, currentbars(lay), false);
     const double devnorm0 = best.spread;
@@ -130,20 +130,20 @@ void optimise(Run& run, bool& firstcall, const OptimisePasses& passes) {
     while (numit <= kMaxImprovements && search(sr, best)) {
         ++numit;
         if (numit > kMaxImprovements) break;
-        logmsg(run.io, "Starting an iteration");
+        logmsg(io, "Starting an iteration");
         best = runtrial(sr, best.bars, true);
     }
-    logmsg(run.io, "Optimum located, numit: " + std::to_string(numit) + ",  ncalls: " + std::to_string(sr.ncalls));
-    logmsg(run.io, "Final error: " + real(best.spread) + ", initial error: " + real(devnorm0));
+    logmsg(io, "Optimum located, numit: " + std::to_string(numit) + ",  ncalls: " + std::to_string(sr.ncalls));
+    logmsg(io, "Final error: " + real(best.spread) + ", initial error: " + real(devnorm0));
     double gain = devnorm0 != 0.0 ? (1.0 - best.spread / devnorm0) * 100.0 : 0.0;
-    logmsg(run.io, "Percentage improvement: " + fmtf(gain, 0, 1));
-    logmsg(run.io, "Initial bars/system:");
-    barlines(run.io, initbars);
-    logmsg(run.io, "Final bars/system:");
-    barlines(run.io, best.bars);
+    logmsg(io, "Percentage improvement: " + fmtf(gain, 0, 1));
+    logmsg(io, "Initial bars/system:");
+    barlines(io, initbars);
+    logmsg(io, "Final bars/system:");
+    barlines(io, best.bars);
     for (std::size_t s = 0; s < best.bars.size(); ++s) lay.nbarsys(static_cast<long>(s) + 1) = best.bars[s];
-    passes.first(run, firstcall);
-    passes.output(run);
+    passes.first(firstcall);
+    passes.output();
 }
 
 }  // namespace qtv

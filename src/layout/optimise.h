@@ -6,7 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "../include/run.h"
+#include "../include/layout.h"
+#include "../include/source.h"
 
 namespace qtv {
 
@@ -17,9 +18,9 @@ constexpr int kMaxImprovements = 200;
 // second pass in measuring mode, giving the real points per spacing unit of
 // each system (system 1 first), and the second pass in output mode.
 struct OptimisePasses {
-    std::function<void(Run&, bool& firstcall)> first;
-    std::function<std::vector<double>(Run&)> measure;
-    std::function<void(Run&)> output;
+    std::function<void(bool& firstcall)> first;
+    std::function<std::vector<double>()> measure;
+    std::function<void()> output;
 };
 
 // Mean and relative spread (standard deviation over mean) of x.
@@ -30,6 +31,6 @@ std::vector<int> sortsys(const std::vector<double>& x);
 
 // The loop, entered after the first pass has run once (firstcall is then
 // already false); ends after the final output run.
-void optimise(Run& run, bool& firstcall, const OptimisePasses& passes);
+void optimise(Io& io, Layout& lay, bool& firstcall, const OptimisePasses& passes);
 
 }  // namespace qtv
