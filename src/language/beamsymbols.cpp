@@ -21,11 +21,11 @@ double signedafter(Cursor& c) {
     return sign * c.number();
 }
 
-[[noreturn]] void olddigitstop(Run& run, const Cursor& c) {
+[[noreturn]] void olddigitstop(const FirstPassContext& ctx, const Cursor& c) {
     c.report(c.col, "After \"[\", digits must now be preceeded by \"+\" or \"-\"!");
-    conmsg(run.io, "You will have to edit older sources to meet this rqmt,");
-    conmsg(run.io, "but it was needed to allow 2-digit height adjustments.");
-    conmsg(run.io, "Sorry for the inconvenience.  --The Management");
+    conmsg(ctx.io, "You will have to edit older sources to meet this rqmt,");
+    conmsg(ctx.io, "but it was needed to allow 2-digit height adjustments.");
+    conmsg(ctx.io, "Sorry for the inconvenience.  --The Management");
     abortrun();
 }
 
@@ -68,9 +68,9 @@ void spbeamnumber(const SecondPassContext& ctx, int count, double v) {
 
 }  // namespace
 
-void fpbeamstart(Run& run) {
-    FirstPassTables& fp = run.fp;
-    Cursor c = fpcursor(run);
+void fpbeamstart(const FirstPassContext& ctx) {
+    FirstPassTables& fp = ctx.fp;
+    Cursor c = fpcursor(ctx);
     if (fp.infbeam) c.fail(c.col, "Started forced beam while another was open!");
     fp.infbeam = true;
     int numbers = 0;
@@ -90,16 +90,16 @@ void fpbeamstart(Run& run) {
             if (!inset(c.ch, "1234")) c.fail(c.col, "Forced multiplicity for a beam must be 1, 2, 3, or 4!");
             c.next();
         } else if (ch >= '0' && ch <= '9') {
-            olddigitstop(run, c);
+            olddigitstop(ctx, c);
         } else {
             c.fail(c.col, "Illegal character after [!");
         }
     }
 }
 
-void fpbeamend(Run& run) {
-    FirstPassTables& fp = run.fp;
-    Cursor c = fpcursor(run);
+void fpbeamend(const FirstPassContext& ctx) {
+    FirstPassTables& fp = ctx.fp;
+    Cursor c = fpcursor(ctx);
     if (!fp.infbeam) c.fail(c.col, "Forced beam stop with no corresponding start!");
     c.next();
     if (c.ch == '-') {

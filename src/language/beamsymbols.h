@@ -3,6 +3,7 @@
 // in the second.
 #pragma once
 
+#include "../include/firstpasscontext.h"
 #include "../include/run.h"
 #include "../include/secondpasscontext.h"
 
@@ -11,8 +12,8 @@ namespace qtv {
 // First pass. Called with the column on the "[" or "]" that starts the
 // symbol (run.fp.col, run.fp.ch); returns with the column on the blank that
 // ends it. Every error ends the run.
-void fpbeamstart(Run& run);
-void fpbeamend(Run& run);
+void fpbeamstart(const FirstPassContext& ctx);
+void fpbeamend(const FirstPassContext& ctx);
 
 // Second pass, the same calling convention on run.sm.col and run.sm.ch.
 void spbeamstart(const SecondPassContext& ctx);

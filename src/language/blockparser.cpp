@@ -28,9 +28,9 @@ namespace qtv {
 
 int fpshownbar(const FirstPassTables& fp) { return fp.ibarcnt + fp.nbarv(fp.ivx) + 1 - fp.baroffset; }
 
-int fpshownbar(const Run& run) { return fpshownbar(run.fp); }
+int fpshownbar(const FirstPassContext& ctx) { return fpshownbar(ctx.fp); }
 
-int fpcurrentbar(const Run& run) { return run.fp.ibarcnt + run.fp.nbarv(run.fp.ivx) + 1; }
+int fpcurrentbar(const FirstPassContext& ctx) { return ctx.fp.ibarcnt + ctx.fp.nbarv(ctx.fp.ivx) + 1; }
 
 int pickupoffset(const FirstPassTables& fp) { return fp.firstblock ? fp.lenpickup : 0; }
 
@@ -38,32 +38,32 @@ bool atbarline(const FirstPassTables& fp, int t) {
     return t == 0 || (t - pickupoffset(fp)) % fp.lenbar == 0;
 }
 
-bool fpatbarline(const Run& run) { return atbarline(run.fp, run.fp.itsofar(run.fp.ivx)); }
+bool fpatbarline(const FirstPassContext& ctx) { return atbarline(ctx.fp, ctx.fp.itsofar(ctx.fp.ivx)); }
 
-Cursor fpcursor(Run& run) {
-    FirstPassTables& fp = run.fp;
-    Cursor c{run.io, run.src, fp.line, fp.col, fp.ch, true};
-    c.bar = fpshownbar(run);
+Cursor fpcursor(const FirstPassContext& ctx) {
+    FirstPassTables& fp = ctx.fp;
+    Cursor c{ctx.io, ctx.src, fp.line, fp.col, fp.ch, true};
+    c.bar = fpshownbar(ctx);
     c.lastnonblank = &fp.lastnonblank;
     return c;
 }
 
-void fpaddusershift(Run& run) {
-    FirstPassTables& fp = run.fp;
+void fpaddusershift(const FirstPassContext& ctx) {
+    FirstPassTables& fp = ctx.fp;
     ++fp.nushift(fp.ivx);
 }
 
-void fpsettlepointshift(Run& run) {
-    if (!run.fp.pshiftpending) return;
-    run.fp.pshiftpending = false;
-    fpaddusershift(run);
+void fpsettlepointshift(const FirstPassContext& ctx) {
+    if (!ctx.fp.pshiftpending) return;
+    ctx.fp.pshiftpending = false;
+    fpaddusershift(ctx);
 }
 
-void startfirstpass(Run& run) {
-    const Header& h = run.hdr;
-    rebuild(run.fp);
-    run.opt = ScoreOptions{};
-    FirstPassTables& fp = run.fp;
+void startfirstpass(const FirstPassContext& ctx) {
+    const Header& h = ctx.hdr;
+    rebuild(ctx.fp);
+    ctx.opt = ScoreOptions{};
+    FirstPassTables& fp = ctx.fp;
     fp.lenbarsav = h.lenbar;
     fp.lenpickup = h.lenpickup;
     fp.lenbar = h.lenpickup != 0 ? h.lenpickup : h.lenbar;
@@ -75,7 +75,7 @@ void startfirstpass(Run& run) {
     fp.startkey = h.keysig;
     // Nothing has been read: a source without blocks simply ends.
     fp.lastnonblank = '/';
-    startmacros1(run);
+    startmacros1(ctx);
 }
 
 void clearvoice(FirstPassTables& fp, int ivx) {
@@ -93,9 +93,9 @@ void clearvoice(FirstPassTables& fp, int ivx) {
     fp.wholebar.clearrow(ivx);
 }
 
-void resetfpblock(Run& run) {
-    FirstPassTables& fp = run.fp;
-    const int nstaff = run.hdr.nstaff;
+void resetfpblock(const FirstPassContext& ctx) {
+    FirstPassTables& fp = ctx.fp;
+    const int nstaff = ctx.hdr.nstaff;
     for (int ivx = 1; ivx <= kFpVoices; ++ivx) clearvoice(fp, ivx);
     for (int iv = 1; iv <= nstaff; ++iv) {
         fp.nvmx(iv) = 1;
@@ -125,19 +125,19 @@ void resetfpblock(Run& run) {
     if (fp.firstblock && fp.lenpickup != 0) fp.lenbar = fp.lenpickup;
 }
 
-void fpmidicommand(Run& run) {
-    FirstPassTables& fp = run.fp;
+void fpmidicommand(const FirstPassContext& ctx) {
+    FirstPassTables& fp = ctx.fp;
     if (fp.ivx != 1 || fp.nnl(1) != 0)
-        srcstop(run.io, run.src, fp.line, fp.col, fpshownbar(run), "MIDI stuff only allowed at start of block!");
-    const int ngap = run.midi.ngapitems;
-    checkmidicmd(run.io, run.src, run.midi, fp.line, fp.col, fp.ch, run.hdr.nstaff, fpshownbar(run));
-    if (run.midi.ngapitems != ngap) fp.gapseen = true;
+        srcstop(ctx.io, ctx.src, fp.line, fp.col, fpshownbar(ctx), "MIDI stuff only allowed at start of block!");
+    const int ngap = ctx.midi.ngapitems;
+    checkmidicmd(ctx.io, ctx.src, ctx.midi, fp.line, fp.col, fp.ch, ctx.hdr.nstaff, fpshownbar(ctx));
+    if (ctx.midi.ngapitems != ngap) fp.gapseen = true;
 }
 
-void fpmiditwovoices(Run& run, int iv) { midisecondvoice(run.midi, iv); }
+void fpmiditwovoices(const FirstPassContext& ctx, int iv) { midisecondvoice(ctx.midi, iv); }
 
-void fpunavailable(Run& run, std::string_view what) {
-    srcstop(run.io, run.src, run.fp.line, run.fp.col, fpshownbar(run),
+void fpunavailable(const FirstPassContext& ctx, std::string_view what) {
+    srcstop(ctx.io, ctx.src, ctx.fp.line, ctx.fp.col, fpshownbar(ctx),
             std::string(what) + " are not available in this version!");
 }
 
@@ -145,15 +145,15 @@ namespace {
 
 // ---- Block frame -----------------------------------------------------------
 
-void fpbarmarker(Run& run) {
-    Cursor c = fpcursor(run);
-    fpsettlepointshift(run);
-    if (!fpatbarline(run)) c.fail(c.col, "Bar line marker out of place!");
-    if (run.fp.grpshift) c.fail(c.col, "Bar ended with user-defined shift still on!");
+void fpbarmarker(const FirstPassContext& ctx) {
+    Cursor c = fpcursor(ctx);
+    fpsettlepointshift(ctx);
+    if (!fpatbarline(ctx)) c.fail(c.col, "Bar line marker out of place!");
+    if (ctx.fp.grpshift) c.fail(c.col, "Bar ended with user-defined shift still on!");
 }
 
-void fpblockwarnings(Run& run, Cursor& c) {
-    FirstPassTables& fp = run.fp;
+void fpblockwarnings(const FirstPassContext& ctx, Cursor& c) {
+    FirstPassTables& fp = ctx.fp;
     if (fp.ornrepeat) {
         c.warn(c.col, "WARNING: Block ended with repeated ornament still on!");
         fp.ornrepeat = false;
@@ -167,50 +167,50 @@ void fpblockwarnings(Run& run, Cursor& c) {
     if (fp.clefpending) c.fail(c.col, "May not enter clef at end of input block!");
 }
 
-void fpvoicelength(Run& run, Cursor& c) {
-    FirstPassTables& fp = run.fp;
+void fpvoicelength(const FirstPassContext& ctx, Cursor& c) {
+    FirstPassTables& fp = ctx.fp;
     const int t = fp.itsofar(fp.ivx);
     if (!atbarline(fp, t)) {
         c.report(c.col, "Block duration not divisible by lenbar!");
-        conmsg(run.io, "lenbar is " + std::to_string(fp.lenbar));
+        conmsg(ctx.io, "lenbar is " + std::to_string(fp.lenbar));
         abortrun();
     }
     if (fp.ivx != 1 && t != fp.itsofar(1)) {
-        conraw(run.io, "");
-        conmsg(run.io, "# of bars in voice 1, current voice: " + std::to_string(fp.itsofar(1) / fp.lenbar) + " " +
+        conraw(ctx.io, "");
+        conmsg(ctx.io, "# of bars in voice 1, current voice: " + std::to_string(fp.itsofar(1) / fp.lenbar) + " " +
                            std::to_string(t / fp.lenbar));
         c.fail(c.col, "Block duration not equal to voice 1!");
     }
 }
 
-void fpopenvoice2(Run& run, Cursor& c) {
-    FirstPassTables& fp = run.fp;
-    if (fp.ivx > run.hdr.nstaff) c.fail(c.col + 1, "A staff can have only two voices!");
+void fpopenvoice2(const FirstPassContext& ctx, Cursor& c) {
+    FirstPassTables& fp = ctx.fp;
+    if (fp.ivx > ctx.hdr.nstaff) c.fail(c.col + 1, "A staff can have only two voices!");
     if (fp.nv >= kFpVoices) {
-        conmsg(run.io, "Cannot have more than" + fmti(14, 3) + " lines of music at once");
+        conmsg(ctx.io, "Cannot have more than" + fmti(14, 3) + " lines of music at once");
         abortrun();
     }
     int nvx = ++fp.nv;
     fp.nvmx(fp.iv) = 2;
     fp.ivmx(fp.iv, 2) = nvx;
     clearvoice(fp, nvx);
-    fpmiditwovoices(run, fp.iv);
+    fpmiditwovoices(ctx, fp.iv);
     fp.ivx = nvx;
 }
 
 // "/" ends the voice; a blank after it ends the staff (and on the last staff
 // the block), anything else opens the staff's second voice.
-bool fpvoiceend(Run& run) {
-    FirstPassTables& fp = run.fp;
-    Cursor c = fpcursor(run);
-    fpsettlepointshift(run);
-    fpblockwarnings(run, c);
-    fpvoicelength(run, c);
+bool fpvoiceend(const FirstPassContext& ctx) {
+    FirstPassTables& fp = ctx.fp;
+    Cursor c = fpcursor(ctx);
+    fpsettlepointshift(ctx);
+    fpblockwarnings(ctx, c);
+    fpvoicelength(ctx, c);
     const char after = c.peek();
-    const bool complete = after == ' ' && fp.iv == run.hdr.nstaff;
+    const bool complete = after == ' ' && fp.iv == ctx.hdr.nstaff;
     if (!complete && fp.firstblock && fp.lenpickup != 0) fp.lenbar = fp.lenpickup;
     if (after != ' ') {
-        fpopenvoice2(run, c);
+        fpopenvoice2(ctx, c);
     } else if (!complete) {
         ++fp.iv;
         fp.ivx = fp.iv;
@@ -220,8 +220,8 @@ bool fpvoiceend(Run& run) {
     return !complete;
 }
 
-[[noreturn]] void fpnotallowed(Run& run) {
-    Cursor c = fpcursor(run);
+[[noreturn]] void fpnotallowed(const FirstPassContext& ctx) {
+    Cursor c = fpcursor(ctx);
     c.illegal(c.col, "This character is not allowed here!");
 }
 
@@ -233,25 +233,25 @@ int shownline(const SourceStore& st, int k) {
 
 // A block whose staves have not all ended would lose its bars without a
 // word; it is refused at the end of the source, naming where it starts.
-[[noreturn]] void unfinishedblock(Run& run) {
-    FirstPassTables& fp = run.fp;
+[[noreturn]] void unfinishedblock(const FirstPassContext& ctx) {
+    FirstPassTables& fp = ctx.fp;
     int col = std::max(fp.line.used(), 1);
-    srcstop(run.io, run.src, fp.line, col, fpshownbar(run),
+    srcstop(ctx.io, ctx.src, fp.line, col, fpshownbar(ctx),
             "The source ends inside the unfinished block that starts in line " +
-                std::to_string(shownline(run.src, fp.blockline)) + "!");
+                std::to_string(shownline(ctx.src, fp.blockline)) + "!");
 }
 
 // The source ends inside a block: unless the last character read closed a
 // voice or was a comment, warn and read on as if the line ended with " /".
-bool fpsourceend(Run& run) {
-    FirstPassTables& fp = run.fp;
-    SourceStore& st = run.src;
+bool fpsourceend(const FirstPassContext& ctx) {
+    FirstPassTables& fp = ctx.fp;
+    SourceStore& st = ctx.src;
     if (fp.lastnonblank == '/' || fp.lastnonblank == '%') {
-        if (fp.blockline != 0) unfinishedblock(run);
+        if (fp.blockline != 0) unfinishedblock(ctx);
         fp.endofsource = true;
         return false;
     }
-    Io& io = run.io;
+    Io& io = ctx.io;
     conraw(io, "");
     lograw(io, "");
     logmsg(io, "WARNING:");
@@ -285,17 +285,17 @@ bool fpsourceend(Run& run) {
 }
 
 // The next symbol's first character; false at the end of the source.
-bool fpfetchsymbol(Run& run) {
-    FirstPassTables& fp = run.fp;
-    Cursor c = fpcursor(run);
+bool fpfetchsymbol(const FirstPassContext& ctx) {
+    FirstPassTables& fp = ctx.fp;
+    Cursor c = fpcursor(ctx);
     do {
         c.next();
-        if (run.src.endflag1) {
-            if (!fpsourceend(run)) return false;
+        if (ctx.src.endflag1) {
+            if (!fpsourceend(ctx)) return false;
             fp.ch = ' ';
         }
     } while (fp.ch == ' ');
-    if (fp.blockline == 0 && fp.ch != '%') fp.blockline = run.src.nlineread;
+    if (fp.blockline == 0 && fp.ch != '%') fp.blockline = ctx.src.nlineread;
     return true;
 }
 
@@ -317,57 +317,57 @@ void notelastchar(FirstPassTables& fp) {
 
 }  // namespace
 
-bool blockparse(Run& run) {
-    FirstPassTables& fp = run.fp;
-    if (!fpfetchsymbol(run)) return false;
+bool blockparse(const FirstPassContext& ctx) {
+    FirstPassTables& fp = ctx.fp;
+    if (!fpfetchsymbol(ctx)) return false;
     const char ch = fp.ch;
     if ((fp.pairstate == 1 || fp.pairstate == 3) && !inset(ch, "abcdefgr")) {
-        Cursor c = fpcursor(run);
+        Cursor c = fpcursor(ctx);
         c.fail(c.col, "Expected note name or \"r\" here!");
     }
     switch (ch) {
         case 'a': case 'b': case 'c': case 'd': case 'e': case 'f': case 'g': case 'r':
-            fpnote(run);
+            fpnote(ctx);
             break;
-        case '/': return fpvoiceend(run);
-        case '|': fpbarmarker(run); break;
+        case '/': return fpvoiceend(ctx);
+        case '|': fpbarmarker(ctx); break;
         case '%':
-            if (fp.col != 1) fpnotallowed(run);
+            if (fp.col != 1) fpnotallowed(ctx);
             fp.col = Line::length;
             return true;
         case '.':
-        case ',': fppairmark(run); break;
-        case 'm': fpmeter(run); break;
-        case 'C': fpclef(run); break;
-        case 'K': fpkey(run); break;
-        case 'R': fprepeat(run); break;
-        case 'V': fpvolta(run); break;
+        case ',': fppairmark(ctx); break;
+        case 'm': fpmeter(ctx); break;
+        case 'C': fpclef(ctx); break;
+        case 'K': fpkey(ctx); break;
+        case 'R': fprepeat(ctx); break;
+        case 'V': fpvolta(ctx); break;
         case 'B': break;
-        case 'W': fpwidth(run); break;
-        case 'X': fpshift(run); break;
-        case 'I': fpmidicommand(run); break;
-        case 'z': fpchordnote(run); break;
-        case 'G': fpgrace(run); break;
-        case '[': fpbeamstart(run); break;
-        case ']': fpbeamend(run); break;
-        case '(': case ')': case '{': case '}': case 's': case 't': fpslur(run); break;
-        case 'o': fpornament(run); break;
-        case '?': fparpeggio(run); break;
-        case 'D': fpdynamic(run); break;
+        case 'W': fpwidth(ctx); break;
+        case 'X': fpshift(ctx); break;
+        case 'I': fpmidicommand(ctx); break;
+        case 'z': fpchordnote(ctx); break;
+        case 'G': fpgrace(ctx); break;
+        case '[': fpbeamstart(ctx); break;
+        case ']': fpbeamend(ctx); break;
+        case '(': case ')': case '{': case '}': case 's': case 't': fpslur(ctx); break;
+        case 'o': fpornament(ctx); break;
+        case '?': fparpeggio(ctx); break;
+        case 'D': fpdynamic(ctx); break;
         case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
         case '#': case '-': case 'n': case 'x': case '_':
-            fpfigure(run);
+            fpfigure(ctx);
             break;
-        case '\\': fptexstring(run, fp.nnl(fp.ivx) + 1); break;
-        case 'M': fpmacro(run); break;
-        case 'L': fplinebreak(run); break;
-        case 'P': fppagenumber(run); break;
-        case 'T': fptitle(run); break;
-        case 'h': case 'l': case 'w': fpdimension(run); break;
-        case 'S': fpsizes(run); break;
-        case 'A': fpoptions(run); break;
-        case 'F': fpfigureswitch(run); break;
-        default: fpnotallowed(run);
+        case '\\': fptexstring(ctx, fp.nnl(fp.ivx) + 1); break;
+        case 'M': fpmacro(ctx); break;
+        case 'L': fplinebreak(ctx); break;
+        case 'P': fppagenumber(ctx); break;
+        case 'T': fptitle(ctx); break;
+        case 'h': case 'l': case 'w': fpdimension(ctx); break;
+        case 'S': fpsizes(ctx); break;
+        case 'A': fpoptions(ctx); break;
+        case 'F': fpfigureswitch(ctx); break;
+        default: fpnotallowed(ctx);
     }
     notelastchar(fp);
     return true;

@@ -34,11 +34,11 @@ void fpchordshift(Cursor& c) {
 
 }  // namespace
 
-void fpchordnote(Run& run) {
-    Cursor c = fpcursor(run);
+void fpchordnote(const FirstPassContext& ctx) {
+    Cursor c = fpcursor(ctx);
     // A chord note adds a head to the note before it; without one it would
     // belong to nothing.
-    if (run.fp.nnl(run.fp.ivx) == 0) c.fail(c.col, "A chord note (\"z\") must follow a note!");
+    if (ctx.fp.nnl(ctx.fp.ivx) == 0) c.fail(c.col, "A chord note (\"z\") must follow a note!");
     c.next();
     if (!inset(c.ch, "abcdefg")) c.fail(c.col, "Expected chord note name here!");
     c.next();

@@ -2,13 +2,14 @@
 // its own accidental, accidental shifts, dot shift and head placement.
 #pragma once
 
+#include "../include/firstpasscontext.h"
 #include "../include/run.h"
 #include "../include/secondpasscontext.h"
 
 namespace qtv {
 
 // First pass: checks the symbol (ch on the "z").
-void fpchordnote(Run& run);
+void fpchordnote(const FirstPassContext& ctx);
 // Second pass: appends the chord note to the block's list and marks its
 // main note (ch on the "z").
 void spchordnote(const SecondPassContext& ctx);

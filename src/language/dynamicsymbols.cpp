@@ -47,9 +47,9 @@ int dynmarkindex(std::string_view mark) {
     return 0;
 }
 
-void fpdynamic(Run& run) {
-    FirstPassTables& fp = run.fp;
-    Cursor c = fpcursor(run);
+void fpdynamic(const FirstPassContext& ctx) {
+    FirstPassTables& fp = ctx.fp;
+    Cursor c = fpcursor(ctx);
     // The mark is recorded on the note before it: without one it would
     // belong to nothing.
     if (fp.nnl(fp.ivx) == 0) c.fail(c.col, "\"D\" must be in same input block, after affected note!");

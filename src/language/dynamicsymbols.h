@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "../include/firstpasscontext.h"
 #include "../include/run.h"
 #include "../include/secondpasscontext.h"
 
@@ -15,7 +16,7 @@ namespace qtv {
 int dynmarkindex(std::string_view mark);
 
 // First pass: checks the symbol (ch on the "D").
-void fpdynamic(Run& run);
+void fpdynamic(const FirstPassContext& ctx);
 // Second pass: appends the dynamic entry (and its text), opening or
 // closing the voice's hairpin (ch on the "D").
 void spdynamic(const SecondPassContext& ctx);

@@ -37,9 +37,9 @@ void fpfigureoffset(Cursor& c) {
 
 }  // namespace
 
-void fpfigure(Run& run, bool inxtup, bool firstxtupnote) {
-    FirstPassTables& fp = run.fp;
-    Cursor c = fpcursor(run);
+void fpfigure(const FirstPassContext& ctx, bool inxtup, bool firstxtupnote) {
+    FirstPassTables& fp = ctx.fp;
+    Cursor c = fpcursor(ctx);
     if (inxtup) {
         if (!firstxtupnote) c.fail(c.col, "Figure in xtup only allowed on 1st note!");
         if (c.ch == 'x') c.fail(c.col, "No floating figures in xtuplets!");

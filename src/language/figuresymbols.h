@@ -3,6 +3,7 @@
 // that starts with "x" floats a given time after the start of its note.
 #pragma once
 
+#include "../include/firstpasscontext.h"
 #include "../include/run.h"
 #include "../include/secondpasscontext.h"
 
@@ -11,7 +12,7 @@ namespace qtv {
 // First pass: checks the figure (ch on its first character). Between the
 // notes of an xtuplet only the first note may carry one, and it may not
 // float; firstxtupnote tells whether the figure follows the first note.
-void fpfigure(Run& run, bool inxtup = false, bool firstxtupnote = false);
+void fpfigure(const FirstPassContext& ctx, bool inxtup = false, bool firstxtupnote = false);
 // Second pass: appends the figure of voice 1 to the block's list; other
 // voices skip it (ch on its first character).
 void spfigure(const SecondPassContext& ctx);

@@ -12,12 +12,12 @@
 namespace qtv {
 
 // "m": the timing meter and the printed meter, only at the start of voice 1.
-void fpmeter(Run& run) {
-    FirstPassTables& fp = run.fp;
-    Cursor c = fpcursor(run);
+void fpmeter(const FirstPassContext& ctx) {
+    FirstPassTables& fp = ctx.fp;
+    Cursor c = fpcursor(ctx);
     if (fp.ivx != 1 || fp.nnl(1) != 0) {
         c.report(c.col, "Meter change only OK in voice 1, at start of block!");
-        conmsg(run.io, "voice number is " + std::to_string(fp.ivx));
+        conmsg(ctx.io, "voice number is " + std::to_string(fp.ivx));
         abortrun();
     }
     int num = 0, den = 0, numpr = 0, denpr = 0;
@@ -38,33 +38,33 @@ void fpmeter(Run& run) {
     fp.mtrden = den;
     fp.mtrnumpr = numpr;
     fp.mtrdenpr = denpr;
-    fp.lenbar = num * durvalue1(run.io, den);
+    fp.lenbar = num * durvalue1(ctx.io, den);
     fp.lenbarsav = fp.lenbar;
     fp.lenpickup = 0;
 }
 
 // "C" and one clef character; the next note ends the pending state.
-void fpclef(Run& run) {
-    FirstPassTables& fp = run.fp;
-    Cursor c = fpcursor(run);
+void fpclef(const FirstPassContext& ctx) {
+    FirstPassTables& fp = ctx.fp;
+    Cursor c = fpcursor(ctx);
     c.next();
     if (!inset(c.ch, "tsmanrbf01234567")) c.fail(c.col, "Must have t,s,m,a,n,r,b,f or 1-7 after C!");
-    if (fp.ivx > run.hdr.nstaff) c.fail(c.col - 1, "Clef changes must be entered in the first voice of the staff!");
+    if (fp.ivx > ctx.hdr.nstaff) c.fail(c.col - 1, "Clef changes must be entered in the first voice of the staff!");
     if (fp.nnl(fp.ivx) > 0) ++fp.nclef(fp.iv);
     fp.clefpending = true;
 }
 
 namespace {
 
-void fpkeychange(Run& run, Cursor& c, int q) {
-    FirstPassTables& fp = run.fp;
+void fpkeychange(const FirstPassContext& ctx, Cursor& c, int q) {
+    FirstPassTables& fp = ctx.fp;
     if (fp.keychseen) c.fail(c.col, "Only one key change allowed per input block!");
     fp.keychseen = true;
     int k = ++fp.nkeych;
     fp.kchbar.grow(k);
     fp.kchinbar.grow(k);
     fp.kchkey.grow(k);
-    bool inbar = !fpatbarline(run);
+    bool inbar = !fpatbarline(ctx);
     fp.kchbar(k) = fp.ibarcnt + fp.nbarv(fp.ivx) + (inbar ? 1 : 0);
     fp.kchinbar(k) = inbar;
     fp.kchkey(k) = q + fp.keyoffset;
@@ -74,33 +74,33 @@ void fpkeychange(Run& run, Cursor& c, int q) {
 
 // "K", a signed p and a signed q: a key change to q when p is 0 (whatever
 // its sign), else a transposition by p steps into the key q.
-void fpkey(Run& run) {
-    FirstPassTables& fp = run.fp;
-    Cursor c = fpcursor(run);
+void fpkey(const FirstPassContext& ctx) {
+    FirstPassTables& fp = ctx.fp;
+    Cursor c = fpcursor(ctx);
     int p = 0, q = 0;
     readkeysymbol(c, p, q);
     if (p == 0) {
-        fpkeychange(run, c, q);
+        fpkeychange(ctx, c, q);
         return;
     }
     if (!fp.firstblock) c.fail(c.col, "Transposition must be at top of first input block!");
     fp.startkey = q;
-    fp.keyoffset = q - run.hdr.keysig;
+    fp.keyoffset = q - ctx.hdr.keysig;
 }
 
 // "R" and its bar-line options, voice 1 only.
-void fprepeat(Run& run) {
-    Cursor c = fpcursor(run);
-    if (run.fp.ivx != 1) c.fail(c.col, "Repeats can only go in voice 1!");
+void fprepeat(const FirstPassContext& ctx) {
+    Cursor c = fpcursor(ctx);
+    if (ctx.fp.ivx != 1) c.fail(c.col, "Repeats can only go in voice 1!");
     for (c.next(); c.ch != ' '; c.next())
         if (!inset(c.ch, "lrdDbz")) c.fail(c.col, "Illegal character after \"R\" (repeat/double bar)!");
 }
 
 // "V": ends the open volta ("b", "x") and starts one with the other
 // characters as its text; voice 1 only.
-void fpvolta(Run& run) {
-    FirstPassTables& fp = run.fp;
-    Cursor c = fpcursor(run);
+void fpvolta(const FirstPassContext& ctx) {
+    FirstPassTables& fp = ctx.fp;
+    Cursor c = fpcursor(ctx);
     if (fp.ivx != 1) c.fail(c.col, "Voltas are only allowed in voice #1!");
     const int col0 = c.col;
     bool text = false;
@@ -108,7 +108,7 @@ void fpvolta(Run& run) {
         if (c.ch != 'b' && c.ch != 'x') text = true;
     if (text) ++fp.nvolta;
     if (fp.voltaseen) {
-        Io& io = run.io;
+        Io& io = ctx.io;
         conraw(io, "");
         logmsg(io, "*******WARNING********");
         c.warn(col0, "There is more than one volta in this input block.!");
@@ -120,22 +120,22 @@ void fpvolta(Run& run) {
 }
 
 // "W" and the minimum space of the current bar.
-void fpwidth(Run& run) {
-    FirstPassTables& fp = run.fp;
-    Cursor c = fpcursor(run);
+void fpwidth(const FirstPassContext& ctx) {
+    FirstPassTables& fp = ctx.fp;
+    Cursor c = fpcursor(ctx);
     c.next();
     if (!inset(c.ch, ".0123456789")) c.fail(c.col, "Expected a number to start here!");
     double v = c.number();
-    int bar = fpcurrentbar(run);
+    int bar = fpcurrentbar(ctx);
     if (bar > kMaxPieceBars) c.fail(c.col - 1, "No more than 4000 bars in a piece!");
     fp.barminspace(bar) = v;
 }
 
 // "X": a point shift, a single user shift ("S"), a group shift (":"), or
 // with "P" a shift the second pass ignores.
-void fpshift(Run& run) {
-    FirstPassTables& fp = run.fp;
-    Cursor c = fpcursor(run);
+void fpshift(const FirstPassContext& ctx) {
+    FirstPassTables& fp = ctx.fp;
+    Cursor c = fpcursor(ctx);
     ShiftSymbol x = readshiftsymbol(c);
     if ((x.P && x.B) || (x.S && x.colon))
         c.fail(c.col - 1, "Cannot have both \"P\" and \"B\" or \"S\" and \":\"!");
@@ -149,13 +149,13 @@ void fpshift(Run& run) {
     } else if (!x.hasnumber) {
         c.fail(c.col - 1, "Must have either a number or a colon in \"X\" symbol!");
     }
-    if (x.hasnumber && !x.P && (x.S || x.colon)) fpaddusershift(run);
+    if (x.hasnumber && !x.P && (x.S || x.colon)) fpaddusershift(ctx);
     if (x.hasnumber && !x.P && !x.S && !x.colon) {
         ++fp.npshift;
         fp.pshiftpending = true;
-        int bar = fpcurrentbar(run);
+        int bar = fpcurrentbar(ctx);
         if (bar > kMaxPieceBars) c.fail(c.col - 1, "No more than 4000 bars in a piece!");
-        fp.barfixspace(bar) += x.points ? x.amount : x.amount * 0.3 * run.hdr.musicsize;
+        fp.barfixspace(bar) += x.points ? x.amount : x.amount * 0.3 * ctx.hdr.musicsize;
     }
 }
 

@@ -20,10 +20,10 @@ bool atblockstart(const FirstPassTables& fp) { return fp.ivx == 1 && fp.nnl(1) =
 
 // The line holding the symbol is used up, and so is the text line after it
 // (a title or heading text, which counts as read).
-void skiptextline(Run& run) {
-    FirstPassTables& fp = run.fp;
+void skiptextline(const FirstPassContext& ctx) {
+    FirstPassTables& fp = ctx.fp;
     fp.col = Line::length;
-    Cursor c = fpcursor(run);
+    Cursor c = fpcursor(ctx);
     c.lastnonblank = nullptr;
     c.next();
     fp.col = Line::length;
@@ -33,8 +33,8 @@ void skiptextline(Run& run) {
 
 // With the page count left to the program, a forced line break may not fit
 // the systems it will choose: the user is asked whether to go on.
-void asknpages(Run& run, int sys) {
-    Io& io = run.io;
+void asknpages(const FirstPassContext& ctx, int sys) {
+    Io& io = ctx.io;
     conraw(io, "");
     conmsg(io, "WARNING! You forced a line break at line" + fmti(sys, 4) + " but npage = 0.  Continue?");
     std::string answer;
@@ -42,8 +42,8 @@ void asknpages(Run& run, int sys) {
     if (answer.empty() || (answer[0] != 'y' && answer[0] != 'Y')) abortrun();
 }
 
-void fppagebreak(Run& run, Cursor& c, int sys) {
-    Layout& lay = run.lay;
+void fppagebreak(const FirstPassContext& ctx, Cursor& c, int sys) {
+    Layout& lay = ctx.lay;
     c.next();
     if (!inset(c.ch, "123456789")) c.fail(c.col, "Need integer to define forced page break!");
     int page = readint(c);
@@ -73,9 +73,9 @@ int fpinstnumber(Cursor& c, const char* first) {
 // "n": a new set of instruments taken from the header's list, then one clef
 // per staff of the set. The block's staves are those of the new set, so the
 // set must come before any music of the block.
-void fpnewinstruments(Run& run, Cursor& c) {
-    FirstPassTables& fp = run.fp;
-    Header& h = run.hdr;
+void fpnewinstruments(const FirstPassContext& ctx, Cursor& c) {
+    FirstPassTables& fp = ctx.fp;
+    Header& h = ctx.hdr;
     if (!atblockstart(fp))
         c.fail(c.col, "A new set of instruments must come in voice 1 before its first note!");
     int n = fpinstnumber(c, "New noinst must come here!");
@@ -95,14 +95,14 @@ void fpnewinstruments(Run& run, Cursor& c) {
         fp.ivmx(iv, 1) = iv;
         fp.nclef(iv) = 1;
     }
-    if (nstaff != run.lay.sectgaps(0) + 1) run.lay.staffcountchanged = true;
+    if (nstaff != ctx.lay.sectgaps(0) + 1) ctx.lay.staffcountchanged = true;
     h.nstaff = nstaff;
-    run.lay.nstaff = nstaff;
+    ctx.lay.nstaff = nstaff;
     fp.nv = nstaff;
 }
 
 // "M" and its options, up to the blank that ends the symbol.
-void fpmovement(Run& run, Cursor& c, int sys) {
+void fpmovement(const FirstPassContext& ctx, Cursor& c, int sys) {
     bool hasindent = false;
     double indent = 0.0;
     c.next();
@@ -125,48 +125,48 @@ void fpmovement(Run& run, Cursor& c, int sys) {
                 if (c.ch != '+' && c.ch != '-')
                     c.fail(c.col, "Must have \"+\" or \"-\" after \"r\" as movement break option!");
                 break;
-            case 'n': fpnewinstruments(run, c); break;
+            case 'n': fpnewinstruments(ctx, c); break;
             default: c.fail(c.col, "Illegal character after Movement break symbol!");
         }
         c.next();
     }
-    addmovement(run.lay, sys, hasindent, indent);
+    addmovement(ctx.lay, sys, hasindent, indent);
 }
 
 }  // namespace
 
-void fplinebreak(Run& run) {
-    Layout& lay = run.lay;
-    Cursor c = fpcursor(run);
+void fplinebreak(const FirstPassContext& ctx) {
+    Layout& lay = ctx.lay;
+    Cursor c = fpcursor(ctx);
     if (lay.nlbreak >= kMaxBreaks) c.fail(c.col, "No more than 4000 forced line breaks in a piece!");
     c.next();
     if (!inset(c.ch, "123456789")) c.fail(c.col, "Need integer to define forced line break!");
     int sys = readint(c);
     if (sys <= lay.lbsys(lay.nlbreak)) c.fail(c.col - 1, "You already forced a line break at a later line!");
     const int sysend = c.col - 1;
-    const int bar = fpcurrentbar(run);
+    const int bar = fpcurrentbar(ctx);
     // Every line before this one needs a bar of its own.
     const bool barless = bar - lay.lbbar(lay.nlbreak) < sys - lay.lbsys(lay.nlbreak);
-    addlinebreak(lay, sys, bar, run.hdr.nstaff);
+    addlinebreak(lay, sys, bar, ctx.hdr.nstaff);
     const int brk = lay.nlbreak;
     if (lay.npages == 0) {
-        asknpages(run, sys);
+        asknpages(ctx, sys);
     } else {
         if (sys > lay.nsyst) c.fail(c.col, "Forced line break at line num > nsyst!");
         if (!inset(c.ch, " PM")) c.fail(c.col, "Must have \" \", \"P\", or \"M\" here!");
     }
-    if (c.ch == 'P') fppagebreak(run, c, sys);
-    if (c.ch == 'M') fpmovement(run, c, sys);
+    if (c.ch == 'P') fppagebreak(ctx, c, sys);
+    if (c.ch == 'M') fpmovement(ctx, c, sys);
     // The section that the break starts has the staves in use after it.
-    lay.sectgaps(brk) = run.hdr.nstaff - 1;
+    lay.sectgaps(brk) = ctx.hdr.nstaff - 1;
     if (barless) c.fail(sysend, "Forced line break leaves a line without a bar!");
 }
 
 // ---- "P": page numbers ----
 
-void fppagenumber(Run& run) {
-    FirstPassTables& fp = run.fp;
-    Cursor c = fpcursor(run);
+void fppagenumber(const FirstPassContext& ctx) {
+    FirstPassTables& fp = ctx.fp;
+    Cursor c = fpcursor(ctx);
     if (!atblockstart(fp)) c.fail(c.col, "Only allowed at beginning of block!");
     do c.next();
     while (inset(c.ch, "lr0123456789"));
@@ -187,14 +187,14 @@ void fppagenumber(Run& run) {
 
 // ---- "T": titles ----
 
-void fptitle(Run& run) {
-    Cursor c = fpcursor(run);
+void fptitle(const FirstPassContext& ctx) {
+    Cursor c = fpcursor(ctx);
     c.next();
     int flag = c.ch == 'i' ? kTitleInstrument : c.ch == 't' ? kTitleTitle : c.ch == 'c' ? kTitleComposer : 0;
     if (flag == 0) c.fail(c.col, "Must put \"i\", \"t\", or \"c\" after \"T\"!");
     // A line given twice is still one line of the title block.
-    run.lay.titleflags |= flag;
-    skiptextline(run);
+    ctx.lay.titleflags |= flag;
+    skiptextline(ctx);
 }
 
 // ---- "h", "l", "w": headings, text lines and page dimensions ----
@@ -203,10 +203,10 @@ namespace {
 
 // "h", "l" or "w" with a number and a unit: the page height or the line
 // width in points, only in the first input block.
-void fppagedimension(Run& run, Cursor& c, char sym, int symcol) {
+void fppagedimension(const FirstPassContext& ctx, Cursor& c, char sym, int symcol) {
     if (sym == 'l')
         c.fail(c.col, "Use \"w\" for the line width; \"l\" is followed by a blank and a text line!");
-    if (!run.fp.firstblock) c.fail(symcol, "Symbol must go at top of first input block!");
+    if (!ctx.fp.firstblock) c.fail(symcol, "Symbol must go at top of first input block!");
     double v = c.number();
     double pts = 0.0;
     switch (c.ch) {
@@ -217,21 +217,21 @@ void fppagedimension(Run& run, Cursor& c, char sym, int symcol) {
         default: c.fail(c.col, "Illegal unit; must be \"p\",\"i\",or\"m\"!");
     }
     double value = static_cast<double>(static_cast<long>(pts + 0.5));
-    if (sym == 'h') run.lay.pageheightpt = value;
-    else run.lay.linewidthpt = value;
+    if (sym == 'h') ctx.lay.pageheightpt = value;
+    else ctx.lay.linewidthpt = value;
 }
 
 }  // namespace
 
-void fpdimension(Run& run) {
-    Cursor c = fpcursor(run);
+void fpdimension(const FirstPassContext& ctx) {
+    Cursor c = fpcursor(ctx);
     const char sym = c.ch;
     const int symcol = c.col;
     c.next();
     if (!inset(c.ch, "0123456789.+- ")) c.fail(c.col, "Illegal character after \"l\", \"w\", or \"h\"!");
-    if (sym == 'h') run.lay.headingflag = true;
+    if (sym == 'h') ctx.lay.headingflag = true;
     if (inset(c.ch, "0123456789.")) {
-        fppagedimension(run, c, sym, symcol);
+        fppagedimension(ctx, c, sym, symcol);
         return;
     }
     if (sym == 'w' && c.ch == ' ') c.fail(c.col, "Symbol \"w\" (width) must be followed by a digit!");
@@ -242,15 +242,15 @@ void fpdimension(Run& run) {
         if (!inset(c.ch, "123456789")) c.fail(c.col, "There must be a digit here!");
         c.number();
     }
-    skiptextline(run);
+    skiptextline(ctx);
 }
 
 // ---- "S": systems, pages and music size ----
 
-void fpsizes(Run& run) {
-    Layout& lay = run.lay;
-    Cursor c = fpcursor(run);
-    if (!run.fp.firstblock) c.fail(c.col, "\"S\" can only be in first input block!");
+void fpsizes(const FirstPassContext& ctx) {
+    Layout& lay = ctx.lay;
+    Cursor c = fpcursor(ctx);
+    if (!ctx.fp.firstblock) c.fail(c.col, "\"S\" can only be in first input block!");
     c.next();
     if (!inset(c.ch, "123456789")) c.fail(c.col, "A digit must follow \"S\"!");
     lay.nsyst = readint(c);
@@ -265,7 +265,7 @@ void fpsizes(Run& run) {
         } else {
             lay.musicsize = v;
             // Shifts given in note-head widths use the new size.
-            run.hdr.musicsize = v;
+            ctx.hdr.musicsize = v;
         }
     }
 }
@@ -276,8 +276,8 @@ namespace {
 
 // "AN": column 1, an instrument digit in column 3, the file name in quotes
 // starting in column 4 (or 5 after one of "012" in column 4).
-void fpmidiname(Run& run, Cursor& c, int symcol) {
-    const Line& l = run.fp.line;
+void fpmidiname(const FirstPassContext& ctx, Cursor& c, int symcol) {
+    const Line& l = ctx.fp.line;
     if (symcol != 1) c.fail(symcol, "\"AN\" must start in column 1!");
     if (!inset(l(3), "123456789")) c.fail(3, "\"AN\" must be followed by inst. #, then quote!");
     int open = l(4) == '"' ? 4 : inset(l(4), "012") && l(5) == '"' ? 5 : 0;
@@ -285,20 +285,20 @@ void fpmidiname(Run& run, Cursor& c, int symcol) {
     bool closed = false;
     for (int k = open + 1; k <= Line::length && !closed; ++k) closed = l(k) == '"';
     if (!closed) c.fail(open, "In \"AN\", file name must be in quotes!");
-    run.fp.col = Line::length;
+    ctx.fp.col = Line::length;
 }
 
 // "AR": the rest of the line names a file whose lines are read next.
-void fpincludeoption(Run& run) {
-    FirstPassTables& fp = run.fp;
+void fpincludeoption(const FirstPassContext& ctx) {
+    FirstPassTables& fp = ctx.fp;
     std::string name = fp.col < Line::length ? fp.line.sub(fp.col + 1, Line::length) : std::string();
     fp.col = Line::length;
-    includefile(run.io, run.src, false, name);
+    includefile(ctx.io, ctx.src, false, name);
 }
 
 // "Ap" and its adjustments: signed "s", "h", "t", "c", and "l", "h".
-void fppsslurs(Run& run, Cursor& c) {
-    run.opt.fontslur = false;
+void fppsslurs(const FirstPassContext& ctx, Cursor& c) {
+    ctx.opt.fontslur = false;
     for (;;) {
         c.next();
         if (c.ch == '+' || c.ch == '-') {
@@ -312,10 +312,10 @@ void fppsslurs(Run& run, Cursor& c) {
 
 }  // namespace
 
-void fpoptions(Run& run) {
-    FirstPassTables& fp = run.fp;
-    Layout& lay = run.lay;
-    Cursor c = fpcursor(run);
+void fpoptions(const FirstPassContext& ctx) {
+    FirstPassTables& fp = ctx.fp;
+    Layout& lay = ctx.lay;
+    Cursor c = fpcursor(ctx);
     const int symcol = c.col;
     c.next();
     while (c.ch != ' ') {
@@ -335,26 +335,26 @@ void fpoptions(Run& run) {
                 lay.interfac = c.number();
                 continue;
             case 'b': case 'd': case 'e': case 'K': case 'r': case 's': break;
-            case 'o': run.job.optimflag = true; break;
+            case 'o': ctx.job.optimflag = true; break;
             case 'v':
-                if (fp.firstblock) run.opt.widespacing = true;
+                if (fp.firstblock) ctx.opt.widespacing = true;
                 break;
-            case 'N': fpmidiname(run, c, symcol); return;
-            case 'R': fpincludeoption(run); return;
-            case 'T': run.opt.xnumtform = true; return;
+            case 'N': fpmidiname(ctx, c, symcol); return;
+            case 'R': fpincludeoption(ctx); return;
+            case 'T': ctx.opt.xnumtform = true; return;
             case 'S':
-                for (int iv = 1; iv <= run.hdr.nstaff; ++iv) {
+                for (int iv = 1; iv <= ctx.hdr.nstaff; ++iv) {
                     c.next();
                     if (c.ch != '-' && c.ch != '0') c.fail(c.col, "The only legal entries after \"AS\" are \"-,0\"!");
                 }
                 break;
-            case 'p': fppsslurs(run, c); continue;
+            case 'p': fppsslurs(ctx, c); continue;
             default: c.fail(c.col, "After \"A\" must follow one of the letters abdeiINprRsST!");
         }
         c.next();
     }
 }
 
-void fpfigureswitch(Run& run) { run.fp.figureswitch = false; }
+void fpfigureswitch(const FirstPassContext& ctx) { ctx.fp.figureswitch = false; }
 
 }  // namespace qtv

@@ -11,38 +11,38 @@ namespace qtv {
 namespace {
 
 struct FpMultibar final : MultibarChecks {
-    Run& run;
-    explicit FpMultibar(Run& r) : run(r) {}
+    const FirstPassContext& ctx;
+    explicit FpMultibar(const FirstPassContext& r) : ctx(r) {}
     void start(Cursor& c) override {
-        FirstPassTables& fp = run.fp;
-        if (!fpatbarline(run)) c.fail(c.col - 1, "Multibar rest must start at beginning of bar!");
+        FirstPassTables& fp = ctx.fp;
+        if (!fpatbarline(ctx)) c.fail(c.col - 1, "Multibar rest must start at beginning of bar!");
         if (fp.iv == 1) {
             if (fp.mbrstaff1) c.fail(c.col, "Multibar rest only OK at one time per block!");
             fp.mbrstaff1 = true;
         }
     }
     void count(Cursor& c, int n) override {
-        FirstPassTables& fp = run.fp;
+        FirstPassTables& fp = ctx.fp;
         // The rest's bars are numbered on from the bar it stands in.
-        if (n > kMaxPieceBars - fpshownbar(run) + 1) c.fail(c.col - 1, "No more than 4000 bars in a piece!");
+        if (n > kMaxPieceBars - fpshownbar(ctx) + 1) c.fail(c.col - 1, "No more than 4000 bars in a piece!");
         if (fp.iv == 1) {
             fp.mbrbar = fp.nbarv(fp.ivx) + 1;
             fp.mbrnbars = n;
         }
-        if (run.hdr.nstaff == 1) return;
+        if (ctx.hdr.nstaff == 1) return;
         if (fp.iv == 1) {
             fp.mbrest = n;
             return;
         }
         if (n != fp.mbrest) c.fail(c.col, "Must enter same multi-bar rest in every voice!");
-        if (fp.iv == run.hdr.nstaff) fp.mbrest = 0;
+        if (fp.iv == ctx.hdr.nstaff) fp.mbrest = 0;
     }
 };
 
 // The duration of a note by its pair state, the whole-bar rest rule and the
 // duration digit in force.
-int fpduration(Run& run, const NoteSymbol& n, int ip) {
-    FirstPassTables& fp = run.fp;
+int fpduration(const FirstPassContext& ctx, const NoteSymbol& n, int ip) {
+    FirstPassTables& fp = ctx.fp;
     const int ivx = fp.ivx;
     if (n.wholebar) {
         fp.idurcode = wholebardigit(fp.lenbar);
@@ -54,7 +54,7 @@ int fpduration(Run& run, const NoteSymbol& n, int ip) {
         case 4: return fp.nodur(ivx, ip - 1) / 2;
         default: break;
     }
-    int v = durvalue1(run.io, fp.idurcode);
+    int v = durvalue1(ctx.io, fp.idurcode);
     if (n.dot) v = (3 * v) >> 1;
     if (fp.pairstate == 1) return 3 * v / 2;
     if (n.ddot && fp.pairstate == 0) return v * 7 / 6;
@@ -70,8 +70,8 @@ int barstart(const FirstPassTables& fp, int ivx) {
 }
 
 // Advances the voice's time and counts the bar the note completes.
-void fpbarcheck(Run& run, Cursor& c, int dur) {
-    FirstPassTables& fp = run.fp;
+void fpbarcheck(const FirstPassContext& ctx, Cursor& c, int dur) {
+    FirstPassTables& fp = ctx.fp;
     const int ivx = fp.ivx;
     int start = barstart(fp, ivx);
     fp.itsofar(ivx) += dur;
@@ -93,42 +93,42 @@ void fpbarcheck(Run& run, Cursor& c, int dur) {
 }
 
 // Keeps the notes that may sound shorter than the MIDI gap.
-void noteshortnote(Run& run, int col, int dur) {
-    FirstPassTables& fp = run.fp;
+void noteshortnote(const FirstPassContext& ctx, int col, int dur) {
+    FirstPassTables& fp = ctx.fp;
     const int ticks = dur * kMidiTicksPerUnit;
     FirstPassTables::NotePlace* keep = nullptr;
     if (!fp.gapseen) {
         if (fp.shortest.col == 0 || ticks < fp.shortest.ticks) keep = &fp.shortest;
-    } else if (fp.shortnote.col == 0 && ticks < run.midi.midigap) {
+    } else if (fp.shortnote.col == 0 && ticks < ctx.midi.midigap) {
         keep = &fp.shortnote;
     }
     if (!keep) return;
-    const SourceStore& st = run.src;
-    *keep = {fp.line, col, fpshownbar(run), st.nlineread, st.ninclines, st.incstartline, ticks, run.midi.midigap};
+    const SourceStore& st = ctx.src;
+    *keep = {fp.line, col, fpshownbar(ctx), st.nlineread, st.ninclines, st.incstartline, ticks, ctx.midi.midigap};
 }
 
 // Steps of one note entry: count, options, duration and the bar check.
-void fpnoteentry(Run& run, Cursor& c) {
-    FirstPassTables& fp = run.fp;
+void fpnoteentry(const FirstPassContext& ctx, Cursor& c) {
+    FirstPassTables& fp = ctx.fp;
     const int ivx = fp.ivx;
     if (fp.nnl(ivx) >= kFpMaxNotes) c.fail(c.col, ">200 notes in line of music. Use smaller blocks!");
     int ip = ++fp.nnl(ivx);
     NoteSymbol n;
     bool barerest = c.ch == 'r' && c.peek() == ' ';
     const int startcol = c.col;
-    FpMultibar checks(run);
+    FpMultibar checks(ctx);
     scannote(c, n, fp.ndigits, fp.stemsticky, &checks, ivx, ip);
     if (barerest && ip > 1 && fp.wholebar(ivx, ip - 1)) n.wholebar = true;
     if (n.octshift) fp.octshift = true;
     if (n.durdigit >= 0) fp.idurcode = n.durdigit;
     if (n.pair != 0) fp.pairstate = n.pair;
-    int dur = fpduration(run, n, ip);
+    int dur = fpduration(ctx, n, ip);
     // An xtuplet is not refused by a forced beam for its length.
     if (!n.xtup && fp.infbeam && dur >= 16 && !(ip > 1 && fp.nodur(ivx, ip - 1) == 0))
         c.fail(c.col, "Unbeamable thing in forced beam!");
     if (n.dotshift) ++fp.ndotsh(ivx);
     // An open group shift splits where the duration changes.
-    if (fp.grpshift && !fp.grpstartpending && ip > 1 && dur != fp.nodur(ivx, ip - 1)) fpaddusershift(run);
+    if (fp.grpshift && !fp.grpstartpending && ip > 1 && dur != fp.nodur(ivx, ip - 1)) fpaddusershift(ctx);
     fp.grpstartpending = false;
     fp.pshiftpending = false;
     fp.nodur(ivx, ip) = dur;
@@ -138,19 +138,19 @@ void fpnoteentry(Run& run, Cursor& c) {
     // The xtuplet's duration goes to its last note, when it is complete.
     if (n.xtup) {
         fp.nodur(ivx, ip) = 0;
-        fpxtuplet(run, c, n, ip, dur);
+        fpxtuplet(ctx, c, n, ip, dur);
     }
-    c.bar = fpshownbar(run);
-    if (!n.rest) noteshortnote(run, startcol, dur);
-    fpbarcheck(run, c, dur);
-    c.bar = fpshownbar(run);
+    c.bar = fpshownbar(ctx);
+    if (!n.rest) noteshortnote(ctx, startcol, dur);
+    fpbarcheck(ctx, c, dur);
+    c.bar = fpshownbar(ctx);
 }
 
 }  // namespace
 
-void fpnote(Run& run) {
-    FirstPassTables& fp = run.fp;
-    Cursor c = fpcursor(run);
+void fpnote(const FirstPassContext& ctx) {
+    FirstPassTables& fp = ctx.fp;
+    Cursor c = fpcursor(ctx);
     if (fp.pairstate == 1 || fp.pairstate == 3) {
         ++fp.pairstate;
         fp.ndigits = 1;
@@ -161,7 +161,7 @@ void fpnote(Run& run) {
         fp.octshift = false;
     }
     for (;;) {
-        fpnoteentry(run, c);
+        fpnoteentry(ctx, c);
         if (fp.pairstate != 1 && fp.pairstate != 3) return;
         if (c.ch == ' ') return;  // the pair goes on after a stand-alone mark
         c.next();
@@ -172,9 +172,9 @@ void fpnote(Run& run) {
 }
 
 // A "." or "," standing alone makes a pair of the note before and the next.
-void fppairmark(Run& run) {
-    FirstPassTables& fp = run.fp;
-    Cursor c = fpcursor(run);
+void fppairmark(const FirstPassContext& ctx) {
+    FirstPassTables& fp = ctx.fp;
+    Cursor c = fpcursor(ctx);
     const int ivx = fp.ivx;
     int ip = fp.nnl(ivx);
     if (ip == 0) c.fail(c.col, "A dotted or half pair needs a note before the \".\" or \",\"!");

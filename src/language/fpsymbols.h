@@ -4,45 +4,46 @@
 
 #include <string_view>
 
+#include "../include/firstpasscontext.h"
 #include "../include/run.h"
 #include "cursor.h"
 
 namespace qtv {
 
 // Bar number shown in first-pass reports for the current voice.
-int fpshownbar(const Run& run);
+int fpshownbar(const FirstPassContext& ctx);
 int fpshownbar(const FirstPassTables& fp);
 // The bar of the piece in which the current symbol stands.
-int fpcurrentbar(const Run& run);
+int fpcurrentbar(const FirstPassContext& ctx);
 // The bar lines of the first block are offset by the pickup.
 int pickupoffset(const FirstPassTables& fp);
 // Time t of a voice is at a bar line.
 bool atbarline(const FirstPassTables& fp, int t);
 // The current voice's time is at a bar line.
-bool fpatbarline(const Run& run);
-Cursor fpcursor(Run& run);
+bool fpatbarline(const FirstPassContext& ctx);
+Cursor fpcursor(const FirstPassContext& ctx);
 // Empties the note tables of one voice.
 void clearvoice(FirstPassTables& fp, int ivx);
 // One more user shift in the current voice.
-void fpaddusershift(Run& run);
+void fpaddusershift(const FirstPassContext& ctx);
 // A plain "X" shift that meets "|" or "/" before its note becomes a user
 // shift at the end of the bar.
-void fpsettlepointshift(Run& run);
+void fpsettlepointshift(const FirstPassContext& ctx);
 
 // A symbol whose feature this version does not have: the report, and the stop.
-[[noreturn]] void fpunavailable(Run& run, std::string_view what);
+[[noreturn]] void fpunavailable(const FirstPassContext& ctx, std::string_view what);
 
 // Notes and rests, and a stand-alone "." or "," (ch on the letter or mark).
-void fpnote(Run& run);
-void fppairmark(Run& run);
+void fpnote(const FirstPassContext& ctx);
+void fppairmark(const FirstPassContext& ctx);
 
 // Bar-level symbols (first pass), each with ch on the symbol's letter.
-void fpmeter(Run& run);
-void fpclef(Run& run);
-void fpkey(Run& run);
-void fprepeat(Run& run);
-void fpvolta(Run& run);
-void fpwidth(Run& run);
-void fpshift(Run& run);
+void fpmeter(const FirstPassContext& ctx);
+void fpclef(const FirstPassContext& ctx);
+void fpkey(const FirstPassContext& ctx);
+void fprepeat(const FirstPassContext& ctx);
+void fpvolta(const FirstPassContext& ctx);
+void fpwidth(const FirstPassContext& ctx);
+void fpshift(const FirstPassContext& ctx);
 
 }  // namespace qtv

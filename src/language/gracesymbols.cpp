@@ -8,8 +8,8 @@
 
 namespace qtv {
 
-void fpgrace(Run& run) {
-    Cursor c = fpcursor(run);
+void fpgrace(const FirstPassContext& ctx) {
+    Cursor c = fpcursor(ctx);
     c.next();
     int count = 1;
     int aftercol = 0;  // column of an "A" or "W"
@@ -33,7 +33,7 @@ void fpgrace(Run& run) {
         }
     }
     // An after-group hangs on the note before it; there must be one.
-    if (aftercol != 0 && run.fp.nnl(run.fp.ivx) == 0)
+    if (aftercol != 0 && ctx.fp.nnl(ctx.fp.ivx) == 0)
         c.fail(aftercol, "A grace group after a note (\"A\" or \"W\") needs a note before it!");
     for (int g = 1; g <= count; ++g) {
         if (g > 1)

@@ -5,19 +5,20 @@
 // symbol's letter and leaves the column on the symbol's last character.
 #pragma once
 
+#include "../include/firstpasscontext.h"
 #include "../include/run.h"
 #include "../include/secondpasscontext.h"
 
 namespace qtv {
 
 // First pass: checks, and records what the layout needs.
-void fplinebreak(Run& run);
-void fppagenumber(Run& run);
-void fptitle(Run& run);
-void fpdimension(Run& run);  // "h", "l" and "w"
-void fpsizes(Run& run);
-void fpoptions(Run& run);
-void fpfigureswitch(Run& run);
+void fplinebreak(const FirstPassContext& ctx);
+void fppagenumber(const FirstPassContext& ctx);
+void fptitle(const FirstPassContext& ctx);
+void fpdimension(const FirstPassContext& ctx);  // "h", "l" and "w"
+void fpsizes(const FirstPassContext& ctx);
+void fpoptions(const FirstPassContext& ctx);
+void fpfigureswitch(const FirstPassContext& ctx);
 
 // Second pass: the values the writers use, and the TeX lines these symbols
 // write themselves.

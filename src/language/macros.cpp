@@ -57,7 +57,7 @@ struct MacroPass {
     bool pass1;
 };
 
-MacroPass firstpassmacros(Run& run) { return {run.io, run.src, run.fp, run.src.mac1, true}; }
+MacroPass firstpassmacros(const FirstPassContext& ctx) { return {ctx.io, ctx.src, ctx.fp, ctx.src.mac1, true}; }
 MacroPass secondpassmacros(const SecondPassContext& ctx) { return {ctx.io, ctx.src, ctx.fp, ctx.src.mac2, false}; }
 
 // Store position of column c of the line read last from the store.
@@ -109,7 +109,7 @@ void startplayback(MacroTables& mac, Line& line, int& col) {
 
 }  // namespace
 
-void startmacros1(Run& run) { startmacros(firstpassmacros(run)); }
+void startmacros1(const FirstPassContext& ctx) { startmacros(firstpassmacros(ctx)); }
 void startmacros2(const SecondPassContext& ctx) { startmacros(secondpassmacros(ctx)); }
 
 namespace {
@@ -143,16 +143,16 @@ bool recorded(const MacroTables& mac, int n) { return n >= 1 && n <= 31 && bitte
 
 }  // namespace
 
-void fpmacro(Run& run) {
-    FirstPassTables& fp = run.fp;
-    MacroTables& mac = run.src.mac1;
-    Cursor c = fpcursor(run);
+void fpmacro(const FirstPassContext& ctx) {
+    FirstPassTables& fp = ctx.fp;
+    MacroTables& mac = ctx.src.mac1;
+    Cursor c = fpcursor(ctx);
     c.next();
     const char kind = fp.ch;
     if (fp.ivx != 1 && kind == 'S') {
-        conraw(run.io, "");
-        conraw(run.io, "");
-        conmsg(run.io, "*********WARNING*********");
+        conraw(ctx.io, "");
+        conraw(ctx.io, "");
+        conmsg(ctx.io, "*********WARNING*********");
         c.warn(c.col, "\"MS...\" only put in parts by voxsplit if in voice #1!");
     }
     if (!inset(kind, "RSP ")) c.fail(c.col, "Illegal character after \"M\" (macro)!");
@@ -178,10 +178,10 @@ void fpmacro(Run& run) {
     mac.macroid = static_cast<int>(n);
     bitset(mac.macrecorded, static_cast<int>(n));
     if (kind == 'R') {
-        macrorecord(firstpassmacros(run), fp.line, fp.col);
+        macrorecord(firstpassmacros(ctx), fp.line, fp.col);
         return;
     }
-    storemacro(firstpassmacros(run), fp.line, fp.col, run.src.nlineread);
+    storemacro(firstpassmacros(ctx), fp.line, fp.col, ctx.src.nlineread);
 }
 
 void spmacro(const SecondPassContext& ctx) {

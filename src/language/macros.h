@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include "../include/firstpasscontext.h"
 #include "../include/run.h"
 #include "../include/secondpasscontext.h"
 
@@ -18,12 +19,12 @@ int findoutside(std::string_view t, std::string_view s);
 
 // Start of each pass: the pass's macro tables are emptied and its recorder
 // installed in the character fetch.
-void startmacros1(Run& run);
+void startmacros1(const FirstPassContext& ctx);
 void startmacros2(const SecondPassContext& ctx);
 
 // The "M" symbol, ch on the "M": checked and acted on in the first pass,
 // acted on in the second.
-void fpmacro(Run& run);
+void fpmacro(const FirstPassContext& ctx);
 void spmacro(const SecondPassContext& ctx);
 
 }  // namespace qtv

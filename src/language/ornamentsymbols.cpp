@@ -70,9 +70,9 @@ void fpsegno(Cursor& c, FirstPassTables& fp, int lettercol) {
 
 }  // namespace
 
-void fpornament(Run& run, bool inxtup) {
-    FirstPassTables& fp = run.fp;
-    Cursor c = fpcursor(run);
+void fpornament(const FirstPassContext& ctx, bool inxtup) {
+    FirstPassTables& fp = ctx.fp;
+    Cursor c = fpcursor(ctx);
     if (fp.nnl(fp.ivx) == 0) c.fail(c.col, "\"o\" must be in same input block, after affected note!");
     c.next();
     const char letter = c.ch;
@@ -107,9 +107,9 @@ void fpornament(Run& run, bool inxtup) {
     fpornamenttail(c, fp, false, letter == 'b' || letter == 'c');
 }
 
-void fparpeggio(Run& run, bool inxtup) {
-    FirstPassTables& fp = run.fp;
-    Cursor c = fpcursor(run);
+void fparpeggio(const FirstPassContext& ctx, bool inxtup) {
+    FirstPassTables& fp = ctx.fp;
+    Cursor c = fpcursor(ctx);
     if (fp.nnl(fp.ivx) == 0) c.fail(c.col, "\"?\" must be in same input block, after affected note!");
     c.next();
     if (c.ch == ' ') return;

@@ -4,6 +4,7 @@
 // read after it.
 #pragma once
 
+#include "../include/firstpasscontext.h"
 #include "../include/run.h"
 #include "../include/secondpasscontext.h"
 
@@ -11,14 +12,14 @@ namespace qtv {
 
 // First pass: checks the symbol (ch on the "o"). Between the notes of an
 // xtuplet fermata and segno are refused.
-void fpornament(Run& run, bool inxtup = false);
+void fpornament(const FirstPassContext& ctx, bool inxtup = false);
 // Second pass: sets the ornament's bit on the note or chord note, and
 // appends its trill, shift or breath entry (ch on the "o").
 void spornament(const SecondPassContext& ctx);
 
 // The arpeggio mark, both passes (ch on the "?"). Between the notes of an
 // xtuplet its messages have the short form.
-void fparpeggio(Run& run, bool inxtup = false);
+void fparpeggio(const FirstPassContext& ctx, bool inxtup = false);
 void sparpeggio(const SecondPassContext& ctx);
 
 }  // namespace qtv

@@ -245,12 +245,12 @@ int newentry(ScoreModel& sm) {
 
 }  // namespace
 
-void fpslur(Run& run, bool inxtup) {
-    Cursor c = fpcursor(run);
+void fpslur(const FirstPassContext& ctx, bool inxtup) {
+    Cursor c = fpcursor(ctx);
     // A mark for the note just read needs one in this voice of the block.
-    if (!inset(c.ch, "({") && run.fp.nnl(run.fp.ivx) == 0)
+    if (!inset(c.ch, "({") && ctx.fp.nnl(ctx.fp.ivx) == 0)
         c.fail(c.col, "Slur or tie mark before the first note of the voice!");
-    MarkCheck m{c, c.ch == 't', run.opt.fontslur, inxtup, c.col};
+    MarkCheck m{c, c.ch == 't', ctx.opt.fontslur, inxtup, c.col};
     c.next();
     while (c.ch != ' ') m.option();
 }

@@ -3,6 +3,7 @@
 // note reader records for them in the second.
 #pragma once
 
+#include "../include/firstpasscontext.h"
 #include "../include/run.h"
 #include "../include/secondpasscontext.h"
 
@@ -12,7 +13,7 @@ namespace qtv {
 // run.fp.ch); returns with the column on the blank that ends the mark.
 // Between the notes of an xtuplet the horizontal-shift message has its own
 // wording. Every error ends the run.
-void fpslur(Run& run, bool inxtup = false);
+void fpslur(const FirstPassContext& ctx, bool inxtup = false);
 
 // Second pass, the same calling convention on run.sm.col and run.sm.ch.
 void spslur(const SecondPassContext& ctx);

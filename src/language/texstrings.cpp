@@ -46,9 +46,9 @@ TexStrCheck checktexstr(Cursor& c, int& type) {
     }
 }
 
-void fptexstring(Run& run, int ip) {
-    FirstPassTables& fp = run.fp;
-    Cursor c = fpcursor(run);
+void fptexstring(const FirstPassContext& ctx, int ip) {
+    FirstPassTables& fp = ctx.fp;
+    Cursor c = fpcursor(ctx);
     int type = 0;
     switch (checktexstr(c, type)) {
         case TexStrCheck::fourbackslashes: c.fail(c.col, "Literal TeX string cannot start with 4 backslashes!");

@@ -4,6 +4,7 @@
 // preamble, type 3 into the TeX output at once, ahead of the block's music.
 #pragma once
 
+#include "../include/firstpasscontext.h"
 #include "../include/run.h"
 #include "../include/secondpasscontext.h"
 #include "cursor.h"
@@ -23,7 +24,7 @@ TexStrCheck checktexstr(Cursor& c, int& type);
 // First pass: the string is checked, its faults are reported, and the
 // literal-table entry a type-1 string will take is counted. ip is the note
 // the string goes with.
-void fptexstring(Run& run, int ip);
+void fptexstring(const FirstPassContext& ctx, int ip);
 
 // Second pass: the string is read and filed by its type; a type-1 string
 // goes with note ip of the current voice.

@@ -114,12 +114,12 @@ XtupOptions xtupoptions(Cursor& c) {
 
 // The next non-blank character, refusing the end of the source: an xtuplet
 // must be complete within its block.
-void skipblanks(const SecondPassContext& ctx, Cursor& c, bool pass1) {
+void skipblanks(const SourceStore& src, Cursor& c, bool pass1) {
     const Line line = c.line;
     const int col = c.col;
     do {
         c.next();
-        if (pass1 ? ctx.src.endflag1 : ctx.src.endflag2) {
+        if (pass1 ? src.endflag1 : src.endflag2) {
             // Reported just after the last symbol read, on its line.
             c.line = line;
             int k = std::min(col, Line::length);
@@ -133,31 +133,31 @@ void skipblanks(const SecondPassContext& ctx, Cursor& c, bool pass1) {
 
 // The symbols allowed between the notes of an xtuplet, up to the next
 // note's letter.
-void fpbetween(Run& run, Cursor& c, bool afterfirst) {
+void fpbetween(const FirstPassContext& ctx, Cursor& c, bool afterfirst) {
     for (;;) {
-        skipblanks(run, c, true);
+        skipblanks(ctx.src, c, true);
         const char ch = c.ch;
         switch (ch) {
             case 'a': case 'b': case 'c': case 'd': case 'e': case 'f': case 'g': case 'r': return;
-            case 'G': fpgrace(run); break;
-            case 'X': fpshift(run); break;
-            case 'z': fpchordnote(run); break;
+            case 'G': fpgrace(ctx); break;
+            case 'X': fpshift(ctx); break;
+            case 'z': fpchordnote(ctx); break;
             case '%':
                 if (c.col != 1) c.fail(c.col, "Comment must have \"%\" in column 1!");
                 c.col = Line::length;
                 break;
             case ']':
                 if (c.peek() != '[') c.fail(c.col, "In xtup, this character is not allowed!");
-                fpbeamend(run);
+                fpbeamend(ctx);
                 break;
             case 'M': c.fail(c.col, "Macros not yet allowed in xtuplets!");
-            case 'o': fpornament(run, true); break;
-            case '(': case ')': case '{': case '}': case 's': case 't': fpslur(run, true); break;
-            case 'D': fpdynamic(run); break;
-            case '?': fparpeggio(run, true); break;
-            case '\\': fptexstring(run, run.fp.nnl(run.fp.ivx) + 1); break;
+            case 'o': fpornament(ctx, true); break;
+            case '(': case ')': case '{': case '}': case 's': case 't': fpslur(ctx, true); break;
+            case 'D': fpdynamic(ctx); break;
+            case '?': fparpeggio(ctx, true); break;
+            case '\\': fptexstring(ctx, ctx.fp.nnl(ctx.fp.ivx) + 1); break;
             case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
-            case '#': case '-': case 'n': case 'x': case '_': fpfigure(run, true, afterfirst); break;
+            case '#': case '-': case 'n': case 'x': case '_': fpfigure(ctx, true, afterfirst); break;
             default: c.fail(c.col, "In xtup, this character is not allowed!");
         }
     }
@@ -194,8 +194,8 @@ bool fpxtupnote(Cursor& c, bool rest, std::uint32_t& flag) {
 
 }  // namespace
 
-void fpxtuplet(Run& run, Cursor& c, const NoteSymbol& first, int ip, int dur) {
-    FirstPassTables& fp = run.fp;
+void fpxtuplet(const FirstPassContext& ctx, Cursor& c, const NoteSymbol& first, int ip, int dur) {
+    FirstPassTables& fp = ctx.fp;
     const int ivx = fp.ivx;
     const XtupOptions x = xtupoptions(c);
     if (first.xtupD || x.formD) bitset(fp.fpflag(ivx, ip), kFpXtupDFBit);
@@ -203,7 +203,7 @@ void fpxtuplet(Run& run, Cursor& c, const NoteSymbol& first, int ip, int dur) {
     int counted = first.xtupD || x.formD ? 2 : 1;
     int last = ip;
     while (counted < x.count) {
-        fpbetween(run, c, last == ip);
+        fpbetween(ctx, c, last == ip);
         const int lettercol = c.col;
         const bool rest = c.ch == 'r';
         if (fp.nnl(ivx) >= kFpMaxNotes) c.fail(c.col, ">200 notes in line of music. Use smaller blocks!");
@@ -252,7 +252,7 @@ void recordoptions(const SecondPassContext& ctx, const XtupOptions& x, int ivx, 
 
 void spbetween(const SecondPassContext& ctx, Cursor& c) {
     for (;;) {
-        skipblanks(ctx, c, false);
+        skipblanks(ctx.src, c, false);
         switch (c.ch) {
             case 'a': case 'b': case 'c': case 'd': case 'e': case 'f': case 'g': case 'r': return;
             case 'G': spgrace(ctx); break;

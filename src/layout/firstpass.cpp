@@ -60,17 +60,17 @@ void startsource(SourceStore& st, LoadedSource& loaded) {
 }
 
 // Header values the layout starts from, and the bar lengths of the meter.
-void takeheader(Run& run, bool firstcall) {
-    const Header& h = run.hdr;
+void takeheader(const FirstPassContext& ctx, bool firstcall) {
+    const Header& h = ctx.hdr;
     if (!firstcall && h.npages == 0) {
-        conmsg(run.io, "Sorry, must have npages>0 for optimization.");
+        conmsg(ctx.io, "Sorry, must have npages>0 for optimization.");
         abortrun();
     }
     if (h.npages > h.nsyst) {
-        logmsg(run.io, "npages > nsyst in input.  Please fix the input.");
+        logmsg(ctx.io, "npages > nsyst in input.  Please fix the input.");
         abortrun();
     }
-    Layout& lay = run.lay;
+    Layout& lay = ctx.lay;
     lay.nsyst = h.nsyst;
     lay.npages = h.npages;
     lay.musicsize = h.musicsize;
@@ -82,38 +82,38 @@ void takeheader(Run& run, bool firstcall) {
     lay.baroffset = h.lenpickup != 0 ? 1 : 0;
 }
 
-void globalinclude(Run& run, bool firstcall) {
-    includefile(run.io, run.src, true, "");
-    if (!firstcall && run.src.ninclines > 0) {
-        conmsg(run.io, "Sorry, cannot optimize if there is a qtv.mod file");
+void globalinclude(const FirstPassContext& ctx, bool firstcall) {
+    includefile(ctx.io, ctx.src, true, "");
+    if (!firstcall && ctx.src.ninclines > 0) {
+        conmsg(ctx.io, "Sorry, cannot optimize if there is a qtv.mod file");
         abortrun();
     }
 }
 
-void start(Run& run, bool firstcall, const BlockParser& parser) {
-    bool quiet = run.job.optimflag;
-    if (!quiet) announce(run.io);
+void start(const FirstPassContext& ctx, bool firstcall, const BlockParser& parser) {
+    bool quiet = ctx.job.optimflag;
+    if (!quiet) announce(ctx.io);
     // A front end would otherwise read a stale error line as this run's result.
-    if (firstcall && !writeerrfile(run.io, 0)) {
-        errfilefailed(run.io);
+    if (firstcall && !writeerrfile(ctx.io, 0)) {
+        errfilefailed(ctx.io);
         abortrun();
     }
-    resetlayout(run.lay);
-    if (!quiet) run.lay.displaycol = 81;
-    startsource(run.src, run.lay.loaded);
-    readheader(run.io, run.src, run.hdr);
-    takeheader(run, firstcall);
-    parser.start(run);
-    run.fp.ibarcnt = 0;
-    run.fp.baroffset = run.lay.baroffset;
-    globalinclude(run, firstcall);
+    resetlayout(ctx.lay);
+    if (!quiet) ctx.lay.displaycol = 81;
+    startsource(ctx.src, ctx.lay.loaded);
+    readheader(ctx.io, ctx.src, ctx.hdr);
+    takeheader(ctx, firstcall);
+    parser.start(ctx);
+    ctx.fp.ibarcnt = 0;
+    ctx.fp.baroffset = ctx.lay.baroffset;
+    globalinclude(ctx, firstcall);
 }
 
 // The notes of bar ibar of the block, each voice's notes from index 1.
-void barnotes(const Run& run, int ibar, BarNotes& bar) {
-    const FirstPassTables& fp = run.fp;
+void barnotes(const FirstPassContext& ctx, int ibar, BarNotes& bar) {
+    const FirstPassTables& fp = ctx.fp;
     bar.nvoices = 0;
-    for (int iv = 1; iv <= run.lay.nstaff; ++iv)
+    for (int iv = 1; iv <= ctx.lay.nstaff; ++iv)
         for (int k = 1; k <= fp.nvmx(iv); ++k) {
             int ivx = fp.ivmx(iv, k);
             int first = ibar == 1 ? 1 : fp.nib(ivx, ibar - 1) + 1;
@@ -127,32 +127,32 @@ void barnotes(const Run& run, int ibar, BarNotes& bar) {
         }
 }
 
-void showbar(Run& run, int ibarblock) {
-    Layout& lay = run.lay;
-    const FirstPassTables& fp = run.fp;
-    bool quiet = run.job.optimflag;
+void showbar(const FirstPassContext& ctx, int ibarblock) {
+    Layout& lay = ctx.lay;
+    const FirstPassTables& fp = ctx.fp;
+    bool quiet = ctx.job.optimflag;
     if (fp.mbrnbars > 0 && fp.mbrbar == ibarblock) {
         int first = lay.ibarcnt - lay.baroffset;
-        if (!quiet) mbrdisplay(run.io, lay.displaycol, first, first + fp.mbrnbars - 1);
+        if (!quiet) mbrdisplay(ctx.io, lay.displaycol, first, first + fp.mbrnbars - 1);
         lay.baroffset -= fp.mbrnbars - 1;
-        run.fp.baroffset = lay.baroffset;
+        ctx.fp.baroffset = lay.baroffset;
     } else if (!quiet) {
-        bardisplay(run.io, lay.displaycol, lay.ibarcnt - lay.baroffset);
+        bardisplay(ctx.io, lay.displaycol, lay.ibarcnt - lay.baroffset);
     }
 }
 
-void checkblock(Run& run) {
-    if (run.fp.mbrest != 0) {
-        logmsg(run.io, " ");
-        logmsg(run.io, "You must enter the same multibar rest in ALL parts");
+void checkblock(const FirstPassContext& ctx) {
+    if (ctx.fp.mbrest != 0) {
+        logmsg(ctx.io, " ");
+        logmsg(ctx.io, "You must enter the same multibar rest in ALL parts");
         abortrun();
     }
     // A multibar rest counts one bar of the tables but all its bars in the
     // numbering.
-    int shown = run.lay.ibarcnt + run.fp.nbarblock - run.lay.baroffset;
-    if (run.fp.mbrnbars > 0) shown += run.fp.mbrnbars - 1;
-    if (run.lay.ibarcnt + run.fp.nbarblock > kMaxBars || shown > kMaxPieceBars) {
-        logmsg(run.io, "More than 4000 bars in the piece; that is the limit");
+    int shown = ctx.lay.ibarcnt + ctx.fp.nbarblock - ctx.lay.baroffset;
+    if (ctx.fp.mbrnbars > 0) shown += ctx.fp.mbrnbars - 1;
+    if (ctx.lay.ibarcnt + ctx.fp.nbarblock > kMaxBars || shown > kMaxPieceBars) {
+        logmsg(ctx.io, "More than 4000 bars in the piece; that is the limit");
         abortrun();
     }
 }
@@ -160,31 +160,31 @@ void checkblock(Run& run) {
 // The typesetter lists every note of a bar, all voices together, in one
 // table of 255 entries; a fuller bar is refused here, where the source is
 // at hand, rather than after the first pass has passed it.
-void checkbarnotes(Run& run, const BarNotes& bar) {
+void checkbarnotes(const FirstPassContext& ctx, const BarNotes& bar) {
     int total = 0;
     for (int j = 1; j <= bar.nvoices; ++j) total += bar.nnotes(j);
     if (total <= kMaxTimed) return;
     // The report points at the end of the block, the last character read.
-    const Line& line = run.fp.line;
-    srcstop(run.io, run.src, line, std::max(line.used(), 1), run.lay.ibarcnt - run.lay.baroffset,
+    const Line& line = ctx.fp.line;
+    srcstop(ctx.io, ctx.src, line, std::max(line.used(), 1), ctx.lay.ibarcnt - ctx.lay.baroffset,
             "More than " + std::to_string(kMaxTimed) + " notes in this bar, counting all voices!");
 }
 
 // Counts, shows and measures the bars of the block just read.
-void blockbars(Run& run, BarNotes& bar) {
-    Layout& lay = run.lay;
-    FirstPassTables& fp = run.fp;
+void blockbars(const FirstPassContext& ctx, BarNotes& bar) {
+    Layout& lay = ctx.lay;
+    FirstPassTables& fp = ctx.fp;
     bool pickup = fp.firstblock && fp.lenpickup != 0;
     int blocklenbar = fp.lenbar;  // the parser's bar length, after any meter change
     for (lay.ibarblock = 1; lay.ibarblock <= fp.nbarblock; ++lay.ibarblock) {
         int ib = ++lay.ibarcnt;
         lay.mtrchgbar(ib) = lay.ibarblock == 1 && fp.mtrchg;
         lay.ientry(ib + 1) = lay.ientry(ib);
-        showbar(run, lay.ibarblock);
+        showbar(ctx, lay.ibarblock);
         int lenbar = pickup ? (lay.ibarblock == 1 ? fp.lenpickup : fp.lenbarsav) : blocklenbar;
-        barnotes(run, lay.ibarblock, bar);
-        checkbarnotes(run, bar);
-        lay.barwidth(ib) = lay.barallow + measurebar(run.io, lay, bar, ib, lenbar);
+        barnotes(ctx, lay.ibarblock, bar);
+        checkbarnotes(ctx, bar);
+        lay.barwidth(ib) = lay.barallow + measurebar(ctx.io, lay, bar, ib, lenbar);
     }
     fp.mtrchg = false;
     fp.firstblock = false;
@@ -219,67 +219,67 @@ void checkkeys(Io& io, const Layout& lay) {
 
 // A note shorter than the MIDI gap it is written with would need a
 // negative time in the MIDI file.
-void checkshortnotes(Run& run) {
-    if (!run.midi.midion || run.job.optimflag) return;
-    FirstPassTables& fp = run.fp;
+void checkshortnotes(const FirstPassContext& ctx) {
+    if (!ctx.midi.midion || ctx.job.optimflag) return;
+    FirstPassTables& fp = ctx.fp;
     FirstPassTables::NotePlace at = fp.shortnote;
-    if (fp.shortest.col != 0 && fp.shortest.ticks < run.midi.midigap) {
+    if (fp.shortest.col != 0 && fp.shortest.ticks < ctx.midi.midigap) {
         at = fp.shortest;
-        at.gap = run.midi.midigap;
+        at.gap = ctx.midi.midigap;
     }
     if (at.col == 0) return;
-    SourceStore& st = run.src;
+    SourceStore& st = ctx.src;
     st.nlineread = at.nlineread;
     st.ninclines = at.ninclines;
     st.incstartline = at.incstartline;
-    srcstop(run.io, st, at.line, at.col, at.bar,
+    srcstop(ctx.io, st, at.line, at.col, at.bar,
             "This note lasts " + std::to_string(at.ticks) + " ticks, less than the midi gap of " +
                 std::to_string(at.gap) + "!");
 }
 
-void endofinput(Run& run, bool& firstcall) {
-    Layout& lay = run.lay;
-    if (run.midi.midion && !run.job.optimflag && lay.staffcountchanged) {
-        conraw(run.io, "");
-        lograw(run.io, "");
-        logmsg(run.io, "MIDI output needs the same number of staves throughout; a movement break changed it");
+void endofinput(const FirstPassContext& ctx, bool& firstcall) {
+    Layout& lay = ctx.lay;
+    if (ctx.midi.midion && !ctx.job.optimflag && lay.staffcountchanged) {
+        conraw(ctx.io, "");
+        lograw(ctx.io, "");
+        logmsg(ctx.io, "MIDI output needs the same number of staves throughout; a movement break changed it");
         abortrun();
     }
-    checkshortnotes(run);
-    takeparserrecords(run.fp, lay);
-    checkkeys(run.io, lay);
-    completecounts(run.io, lay);
+    checkshortnotes(ctx);
+    takeparserrecords(ctx.fp, lay);
+    checkkeys(ctx.io, lay);
+    completecounts(ctx.io, lay);
     layoutpages(lay);
-    layoutsystems(run.io, lay, firstcall);
-    writerecords(run.job, lay);
-    run.src.srcnext = 1;
-    run.src.srcpos = 0;
-    if (!run.job.optimflag) finish(run.io);
+    layoutsystems(ctx.io, lay, firstcall);
+    writerecords(ctx.job, lay);
+    ctx.src.srcnext = 1;
+    ctx.src.srcpos = 0;
+    if (!ctx.job.optimflag) finish(ctx.io);
     firstcall = false;
 }
 
 }  // namespace
 
-void firstpasswith(Run& run, bool& firstcall, const BlockParser& parser) {
-    start(run, firstcall, parser);
+void firstpasswith(const FirstPassContext& ctx, bool& firstcall, const BlockParser& parser) {
+    start(ctx, firstcall, parser);
     auto bar = std::make_unique<BarNotes>();
     for (;;) {
-        parser.reset(run);
-        while (parser.parse(run)) {
+        parser.reset(ctx);
+        while (parser.parse(ctx)) {
         }
-        if (run.fp.endofsource) break;
-        checkblock(run);
-        blockbars(run, *bar);
+        if (ctx.fp.endofsource) break;
+        checkblock(ctx);
+        blockbars(ctx, *bar);
     }
-    endofinput(run, firstcall);
+    endofinput(ctx, firstcall);
 }
 
 }  // namespace qtv
 
 namespace qtv {
 
-void firstpass(Run& run, bool& firstcall) {
-    firstpasswith(run, firstcall, BlockParser{startfirstpass, resetfpblock, blockparse});
+void firstpass(const FirstPassContext& ctx, bool& firstcall) {
+    firstpasswith(ctx, firstcall, BlockParser{startfirstpass, resetfpblock, blockparse});
 }
 
 }  // namespace qtv

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "../include/firstpasscontext.h"
 #include "../include/run.h"
 
 namespace qtv {
@@ -10,18 +11,18 @@ namespace qtv {
 // The block parser as the first pass drives it: started once after the
 // header (it takes the bar lengths and the key from it), reset before each
 // block, and called once per symbol while it reports that the block goes on
-// (it sets run.fp.endofsource when the source has no further block).
+// (it sets ctx.fp.endofsource when the source has no further block).
 struct BlockParser {
-    std::function<void(Run&)> start;
-    std::function<void(Run&)> reset;
-    std::function<bool(Run&)> parse;
+    std::function<void(const FirstPassContext&)> start;
+    std::function<void(const FirstPassContext&)> reset;
+    std::function<bool(const FirstPassContext&)> parse;
 };
 
 // firstcall is true on the first run of the pass in a compile; the pass sets
-// it to false. Later runs lay the bars out by run.lay.nbarsys.
-void firstpass(Run& run, bool& firstcall);
+// it to false. Later runs lay the bars out by ctx.lay.nbarsys.
+void firstpass(const FirstPassContext& ctx, bool& firstcall);
 
 // The same with the given block parser.
-void firstpasswith(Run& run, bool& firstcall, const BlockParser& parser);
+void firstpasswith(const FirstPassContext& ctx, bool& firstcall, const BlockParser& parser);
 
 }  // namespace qtv

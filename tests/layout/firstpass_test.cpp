@@ -28,17 +28,17 @@ qtv::BlockParser fakeparser(std::vector<Block> blocks) {
     auto all = std::make_shared<std::vector<Block>>(std::move(blocks));
     qtv::BlockParser p;
     // The bar lengths of the header meter, as the parser takes them.
-    p.start = [](qtv::Run& run) {
+    p.start = [](const qtv::FirstPassContext& run) {
         run.fp.lenbarsav = run.hdr.lenbar;
         run.fp.lenpickup = run.hdr.lenpickup;
         run.fp.lenbar = run.hdr.lenpickup != 0 ? run.hdr.lenpickup : run.hdr.lenbar;
     };
-    p.reset = [](qtv::Run& run) {
+    p.reset = [](const qtv::FirstPassContext& run) {
         run.fp.nvmx(1) = 1;
         run.fp.ivmx(1, 1) = 1;
         run.fp.mbrbar = run.fp.mbrnbars = run.fp.mbrest = 0;
     };
-    p.parse = [next, all](qtv::Run& run) {
+    p.parse = [next, all](const qtv::FirstPassContext& run) {
         if (*next >= all->size()) {
             run.fp.endofsource = true;
             return false;
