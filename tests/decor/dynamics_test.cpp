@@ -23,28 +23,8 @@ namespace {
 using slurtest::Compiled;
 using slurtest::score;
 
-// The TeX of bar n as one text: its lines joined, with the "%" that ends a
-// broken line taken off.
-std::string bartext(const Compiled& c, int n) {
-    std::string text;
-    bool in = false;
-    for (const auto& l : c.run->tex.body) {
-        if (l.rfind("% Bar count ", 0) == 0) {
-            in = l == "% Bar count " + std::to_string(n);
-            continue;
-        }
-        if (l == "\\Endpiece") break;
-        if (!in) continue;
-        text += !l.empty() && l.back() == '%' ? l.substr(0, l.size() - 1) : l;
-    }
-    return text;
-}
-
-std::string compiled(const std::string& music, int bar = 1) {
-    Compiled c(score(music));
-    EXPECT_EQ(c.status, 0) << c.out.str();
-    return bartext(c, bar);
-}
+using slurtest::bartext;
+using slurtest::compiled;
 
 // c' (29) with its stem up: B = min(31, 28) - 5 = 23, so pppp .. mp at
 // 24 (-7) and the others at 23 (-8). c'' (36) with its stem down:

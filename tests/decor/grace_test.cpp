@@ -217,17 +217,8 @@ TEST(GraceWriter, GraceNotesAreSilentInMidi) {
     Compiled c(score("It120 c4 Gfs4 f G2Asd4 e e g | c44 GWd4 d e Gxc4 f GWa4 /\n"));
     ASSERT_EQ(c.status, 0) << c.out.str();
     std::vector<std::string> notes;
-    for (const std::string& l : miditest::midicsv(c.dir / "job.mid")) {
-        std::istringstream in(l);
-        std::string track, time, kind, chan, note;
-        std::getline(in, track, ',');
-        std::getline(in, time, ',');
-        std::getline(in, kind, ',');
-        std::getline(in, chan, ',');
-        std::getline(in, note, ',');
-        if (kind.find("Note_") == std::string::npos) continue;
-        notes.push_back(track + (kind == " Note_on_c" ? " on" : " off") + time + note);
-    }
+    for (const miditest::CsvNote& n : miditest::midicsvnotes(c.dir / "job.mid"))
+        notes.push_back(n.track + (n.on ? " on" : " off") + n.time + n.note);
     EXPECT_EQ(notes, (Lines{"2 on 0 60",     "2 off 230 60",   "2 on 240 65",    "2 off 470 65",
                             "2 on 480 64",   "2 off 710 64",   "2 on 720 67",    "2 off 950 67",
                             "2 on 960 60",   "2 off 1190 60",  "2 on 1200 62",   "2 off 1430 62",

@@ -19,29 +19,8 @@ namespace {
 using slurtest::Compiled;
 using slurtest::score;
 
-// The TeX of bar n as one text: its lines joined, with the "%" that ends a
-// broken line taken off.
-std::string bartext(const Compiled& c, int n) {
-    const auto& body = c.run->tex.body;
-    std::string text;
-    bool in = false;
-    for (const auto& l : body) {
-        if (l.rfind("% Bar count ", 0) == 0) {
-            in = l == "% Bar count " + std::to_string(n);
-            continue;
-        }
-        if (l == "\\Endpiece") break;
-        if (!in) continue;
-        text += !l.empty() && l.back() == '%' ? l.substr(0, l.size() - 1) : l;
-    }
-    return text;
-}
-
-std::string compiled(const std::string& music, int bar = 1) {
-    Compiled c(score(music));
-    EXPECT_EQ(c.status, 0) << c.out.str();
-    return bartext(c, bar);
-}
+using slurtest::bartext;
+using slurtest::compiled;
 
 // c' with its stem up, c'' with its stem down, and the chord note g' of the
 // chord e' g' (stem up, g' its top note), then a rest.

@@ -3,6 +3,8 @@
 // first pass (as "Ap" leaves it), so that one source serves both forms.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <sstream>
 #include <string>
@@ -70,6 +72,31 @@ struct Compiled {
 // given blocks.
 inline std::string score(const std::string& music, int nsyst = 1) {
     return "1 1 4 4 4 4 0 0 1 " + std::to_string(nsyst) + " 20 0\nPiano\nt\n./\n" + music;
+}
+
+// The TeX of bar n as one text: its lines joined, with the "%" that ends a
+// broken line taken off, so that an expected text does not depend on where
+// the output line breaks.
+inline std::string bartext(const Compiled& c, int n) {
+    std::string text;
+    bool in = false;
+    for (const auto& l : c.run->tex.body) {
+        if (l.rfind("% Bar count ", 0) == 0) {
+            in = l == "% Bar count " + std::to_string(n);
+            continue;
+        }
+        if (l == "\\Endpiece") break;
+        if (!in) continue;
+        text += !l.empty() && l.back() == '%' ? l.substr(0, l.size() - 1) : l;
+    }
+    return text;
+}
+
+// Bar n of the one-staff score of the given blocks, which must compile.
+inline std::string compiled(const std::string& music, int bar = 1) {
+    Compiled c(score(music));
+    EXPECT_EQ(c.status, 0) << c.out.str();
+    return bartext(c, bar);
 }
 
 }  // namespace slurtest

@@ -22,18 +22,7 @@ struct Outcome {
 
 void expectoutcome(const Outcome& k) {
     SCOPED_TRACE(k.music);
-    Rig rig(langtest::header() + k.music);
-    int status = langtest::firstpassblocks(rig);
-    auto con = rig.console();
-    if (k.column == 0) {
-        EXPECT_EQ(status, -1) << rig.out.str();
-        return;
-    }
-    EXPECT_EQ(status, 1);
-    std::string head = langtest::errorline(con);
-    EXPECT_EQ(head.substr(0, head.find(", bar")), " ERROR in line 5");
-    EXPECT_EQ(head.substr(head.find(' ', head.find(", bar") + 6) + 1), k.message);
-    EXPECT_EQ(langtest::markedcolumn(con), k.column);
+    langtest::expectfirstpass(langtest::header() + k.music, 5, k.column, k.message);
 }
 
 TEST(ChordGraceXtupSymbols, FirstPassOutcomes) {

@@ -2,6 +2,8 @@
 // the console captured, and the error file written into a scratch folder.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -126,6 +128,23 @@ inline int secondpassblocks(Rig& rig, const std::function<void(int)>& onblock = 
             if (onblock) onblock(b);
         }
     });
+}
+
+// A source whose first pass must accept its blocks (column 0) or refuse
+// them with message, marked at line and column.
+inline void expectfirstpass(const std::string& source, int line, int column, const std::string& message) {
+    Rig rig(source);
+    int status = firstpassblocks(rig);
+    auto con = rig.console();
+    if (column == 0) {
+        EXPECT_EQ(status, -1) << rig.out.str();
+        return;
+    }
+    EXPECT_EQ(status, 1);
+    std::string head = errorline(con);
+    EXPECT_EQ(head.substr(0, head.find(", bar")), " ERROR in line " + std::to_string(line));
+    EXPECT_EQ(head.substr(head.find(' ', head.find(", bar") + 6) + 1), message);
+    EXPECT_EQ(markedcolumn(con), column);
 }
 
 }  // namespace langtest

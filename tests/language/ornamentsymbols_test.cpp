@@ -25,18 +25,7 @@ struct Outcome {
 
 void expectoutcome(const Outcome& k, const std::string& header = langtest::header()) {
     SCOPED_TRACE(k.music);
-    Rig rig(header + k.music + "\n");
-    int status = langtest::firstpassblocks(rig);
-    auto con = rig.console();
-    if (k.column == 0) {
-        EXPECT_EQ(status, -1) << rig.out.str();
-        return;
-    }
-    EXPECT_EQ(status, 1);
-    std::string head = langtest::errorline(con);
-    EXPECT_EQ(head.substr(0, head.find(", bar")), " ERROR in line " + std::to_string(k.line));
-    EXPECT_EQ(head.substr(head.find(' ', head.find(", bar") + 6) + 1), k.message);
-    EXPECT_EQ(langtest::markedcolumn(con), k.column);
+    langtest::expectfirstpass(header + k.music + "\n", k.line, k.column, k.message);
 }
 
 TEST(OrnamentSymbols, FirstPassMessages) {

@@ -40,4 +40,20 @@ Recorder::Recorder(int nstaff) {
 
 std::vector<std::string> Recorder::console() const { return qtvtest::splitlines(out.str()); }
 
+std::vector<CsvNote> midicsvnotes(const std::filesystem::path& file) {
+    std::vector<CsvNote> notes;
+    for (const std::string& l : midicsv(file)) {
+        std::istringstream in(l);
+        std::string track, time, kind, chan, note;
+        std::getline(in, track, ',');
+        std::getline(in, time, ',');
+        std::getline(in, kind, ',');
+        std::getline(in, chan, ',');
+        std::getline(in, note, ',');
+        if (kind.find("Note_") == std::string::npos) continue;
+        notes.push_back({track, kind == " Note_on_c", time, note});
+    }
+    return notes;
+}
+
 }  // namespace miditest

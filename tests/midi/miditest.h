@@ -21,6 +21,16 @@ std::vector<int> recorded(const qtv::MidiState& m, int t);
 // The events of a MIDI file as midicsv lists them, one per line.
 std::vector<std::string> midicsv(const std::filesystem::path& file);
 
+// One note-on or note-off event as midicsv lists it; time and note keep the
+// blank midicsv writes after each comma.
+struct CsvNote {
+    std::string track;
+    bool on = false;
+    std::string time, note;
+};
+// The note events of a MIDI file, in midicsv's order.
+std::vector<CsvNote> midicsvnotes(const std::filesystem::path& file);
+
 // A recording state with a console to read back.
 struct Recorder {
     qtv::Io io;

@@ -18,17 +18,8 @@ std::vector<std::string> notes(const std::string& music, bool ps) {
     slurtest::Compiled c(slurtest::score(music), ps);
     EXPECT_EQ(c.status, 0) << c.out.str();
     std::vector<std::string> v;
-    for (const std::string& l : miditest::midicsv(c.dir / "job.mid")) {
-        std::istringstream in(l);
-        std::string track, time, kind, chan, note;
-        std::getline(in, track, ',');
-        std::getline(in, time, ',');
-        std::getline(in, kind, ',');
-        std::getline(in, chan, ',');
-        std::getline(in, note, ',');
-        if (track != "2" || kind.find("Note_") == std::string::npos) continue;
-        v.push_back((kind == " Note_on_c" ? "on" : "off") + time + note);
-    }
+    for (const miditest::CsvNote& n : miditest::midicsvnotes(c.dir / "job.mid"))
+        if (n.track == "2") v.push_back((n.on ? "on" : "off") + n.time + n.note);
     return v;
 }
 
