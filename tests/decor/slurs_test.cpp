@@ -157,6 +157,18 @@ TEST(SlurWriter, PostscriptFormFromTheSource) {
                         }));
 }
 
+// The postscript start text is built in steps: the adjustment request, then
+// the start macro, then the tie prefix and the dotted prefix each put in front
+// of what stands so far. A dotted tie with "p+t" on c and a slur with "p-s" on
+// g, both downward below the middle line with no offsets.
+TEST(SlurWriter, PostscriptAdjustmentRequestInsideThePrefixes) {
+    Compiled c(score("Ap {bp+t c4 c } (p-s g44 a ) /\n"));
+    ASSERT_EQ(c.status, 0) << c.out.str();
+    EXPECT_EQ(slurtest::bartext(c, 1), "\\pnotes{2.83}\\dotted\\tieforisd\\tieadjust\\islurd0c\\qu c"
+                                       "\\tieforts\\tslur0c\\qu c\\nosluradjust\\islurd0g\\qu g"
+                                       "\\tslur0{'a}\\qu a\\en");
+}
+
 TEST(SlurWriter, TieAcrossASystemBreak) {
     Compiled c(score("c4 d e { f /\nf4 } g a b /\n", 2));
     ASSERT_EQ(c.status, 0) << c.out.str();
