@@ -210,6 +210,9 @@ TEST(SlurWriter, ShapesBeforeTheEnd) {
          "\\pnotes{2.83}\\islurd0c\\qu c\\qu d\\curve{-3}25\\tslur0e\\qu e\\qu f\\en%"},
         {"(u c4 d e )h f /\n", false, "\\pnotes{2.83}\\isu0c{.8}\\qu c\\qu d\\midslur4\\tslur0e\\qu e\\qu f\\en%"},
         {"( c4 d e )h f /\n", true, "\\pnotes{2.83}\\islurd0c\\qu c\\qu d\\psforts4\\tslur0e\\qu e\\qu f\\en%"},
+        // "n" is a form of the postscript slurs alone: code 2 there, nothing with the fonts.
+        {"( c4 d e )n f /\n", true, "\\pnotes{2.83}\\islurd0c\\qu c\\qu d\\psforts2\\tslur0e\\qu e\\qu f\\en%"},
+        {"( c4 d e )n f /\n", false, "\\pnotes{2.83}\\islurd0c\\qu c\\qu d\\tslur0e\\qu e\\qu f\\en%"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.music);
