@@ -91,10 +91,10 @@ struct MarkCheck {
         if (!inset(ch, "udltb+-fnhHps")) {
             id();
         } else if (ch == 'H') {
-            if (c.col - lettercol > 1) {
-                if (!font && tie) c.fail(c.col, "Cannot reshape postscript ties this way!");
-                if (c.peek() == 'H') c.next();
-            }
+            // Right after the letter "H" is taken on any mark; an "HH" counts
+            // as one option.
+            if (c.col - lettercol > 1 && !font && tie) c.fail(c.col, "Cannot reshape postscript ties this way!");
+            if (c.peek() == 'H') c.next();
             c.next();
         } else if ((ch == 'f' || ch == 'h') && !font && tie) {
             c.fail(c.col, "Cannot reshape postscript ties this way!");
