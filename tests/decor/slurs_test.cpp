@@ -185,6 +185,18 @@ TEST(SlurWriter, TieAcrossASystemBreak) {
     EXPECT_NE(bar1.find("\\isd0g{.8}\\qu f"), std::string::npos) << bar1;
 }
 
+// Two voices on one staff: the first voice's slurs go down, the second's up,
+// whatever the notes; each voice's stems follow the same rule. Voice 1's slur
+// ends down on a down stem (.8 left), voice 2's starts up on an up stem (.8
+// right). Voice 1 writes first, so its slur has given 0 back before voice 2's
+// takes it.
+TEST(SlurWriter, TwoVoicesOnAStaff) {
+    Compiled c(score("( e45 f g a ) //\n( c44 d e f ) /\n"));
+    ASSERT_EQ(c.status, 0) << c.out.str();
+    EXPECT_EQ(slurtest::bartext(c, 1), "\\pnotes{2.83}\\islurd0{'e}\\ql e\\ql f\\ql g\\ts0{'a}{-.8}\\ql a"
+                                       "\\nextvoice\\isu0c{.8}\\qu c\\qu d\\qu e\\tslur0f\\qu f\\en");
+}
+
 // A tie and a slur ending together on one note at the same level: the font
 // form moves the tie one level away from the slur.
 TEST(SlurWriter, TieBesideASlurMovesALevel) {
