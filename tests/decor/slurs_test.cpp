@@ -106,11 +106,11 @@ TEST(SlurWriter, SlurFontForm) {
                             "% Bar count 1",
                             // c: upward slur on an up stem, shifted right by .8.
                             // e: the end needs no shift. f: the tie (option t
-                            // placement, downward) is one level lower and .8 right.
+                            // placement, downward) is one level higher (g) and .8 right.
                             "\\pnotes{2.83}\\isu0c{.8}\\qu c\\qu d\\tslur0e\\qu e\\dotted\\isd0g{.8}\\qu f\\en%",
                             "% Bar count 2",
                             "\\xbar",
-                            // f: the tie's end, one level lower and .8 left (stem up);
+                            // f: the tie's end, one level higher (g) and .8 left (stem up);
                             // g: height +1 gives level 34, shift +.8; b: a downward end
                             // on a down stem moves .8 left.
                             "\\pnotes{2.83}\\ts0g{-.8}\\qu f\\isd0{'a}{.8}\\qu{`g}\\qu{'a}\\ts0b{-.8}\\ql b%",
