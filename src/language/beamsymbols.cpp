@@ -1,5 +1,6 @@
 #include "beamsymbols.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "../source/format.h"
@@ -103,7 +104,9 @@ void fpbeamend(const FirstPassContext& ctx) {
     if (!fp.infbeam) c.fail(c.col, "Forced beam stop with no corresponding start!");
     c.next();
     if (c.ch == '-') {
-        if (c.peek(1) != '[' || c.peek(2) != ' ') c.fail(c.col + 1, "Only sequence allowed here is \"[ \"!");
+        // The column moves over the "[" and the blank it expects; a wrong
+        // sequence is reported one column past them.
+        if (c.peek(1) != '[' || c.peek(2) != ' ') c.fail(std::min(c.col + 3, Line::length), "Only sequence allowed here is \"[ \"!");
         c.next();
         c.next();
     } else if (c.ch == '[') {

@@ -50,8 +50,10 @@ TEST(BeamSymbolsFirstPass, ChecksAndColumns) {
         {"][ c8", true, nullptr, 3, true},
         {"][x c8", true, "This character must be a blank!", 3, true},
         {"]-[ c8", true, nullptr, 4, true},
-        {"]-x c8", true, "Only sequence allowed here is \"[ \"!", 3, true},
-        {"]-[x c8", true, "Only sequence allowed here is \"[ \"!", 3, true},
+        // "]-" moves over the "[" and blank it expects and reports a wrong
+        // sequence at the column after them.
+        {"]-x c8", true, "Only sequence allowed here is \"[ \"!", 5, true},
+        {"]-[x c8", true, "Only sequence allowed here is \"[ \"!", 5, true},
         {"]x c8", true, "\"]\" must be followed by blank, \"j\", \"-\", or \"[\"!", 2, true},
     };
     for (const auto& c : cases) {
