@@ -271,6 +271,17 @@ struct ForcedBeamReader {
     Table<double, kMaxVoices> fbrepperiod;
 };
 
+// The xtuplet the note reader is inside: a plain "X" between its notes is
+// timed at the start of the next one, an even share of the group after its
+// start for every note read so far.
+struct XtupletReader {
+    bool on = false;
+    int start = 0;  // block time of the first note
+    int dur = 0;    // the whole xtuplet's duration
+    int count = 0;  // its number of notes
+    int read = 0;   // notes read so far, a doubled note counting twice
+};
+
 // Time units of a duration digit (16 counts as 1), or 0 when the digit is not
 // in the table.
 constexpr int durtable(int digit) {
@@ -462,6 +473,7 @@ struct ScoreModel {
     ListRange<char, 1, kMaxVoices> fbkind;
     bool infbeam = false;  // a forced beam is open in the current voice
     ForcedBeamReader fbreader;
+    XtupletReader xtupreader;
     ListRange<double, 1, kMaxVoices> dotshx;
     ListRange<double, 1, kMaxVoices> dotshy;
     ListRange<double, 1, kMaxVoices> ushift;

@@ -299,6 +299,19 @@ TEST(NoteReader, Shifts) {
         EXPECT_EQ(sm.flgorn(1, 1), 1u << 26);
         EXPECT_EQ(sm.flgorn(1, 2), 1u << 26);
     });
+    // Between the notes of an xtuplet a point shift is timed at the next
+    // note: a triplet of 16 units after a half starts at 32, its second note
+    // at 32 + 16/3, its third at 32 + 32/3; a doubled note takes two shares.
+    readboth(langtest::header() + "c2 c4x3 X1 d X3 e f4 /", 1, [](const ScoreModel& sm) {
+        ASSERT_EQ(sm.npshift, 2);
+        EXPECT_DOUBLE_EQ(sm.pshifttime(1), 32.0 + 16.0 / 3.0);
+        EXPECT_DOUBLE_EQ(sm.pshifttime(2), 32.0 + 32.0 / 3.0);
+        EXPECT_DOUBLE_EQ(sm.pshift(2), 18.0);
+    });
+    readboth(langtest::header() + "c2 c4x3D X1 d f4 /", 1, [](const ScoreModel& sm) {
+        ASSERT_EQ(sm.npshift, 1);
+        EXPECT_DOUBLE_EQ(sm.pshifttime(1), 32.0 + 32.0 / 3.0);
+    });
     // A group shift splits where the duration changes, each part with the
     // same shift; "X:" ends it on the last note.
     readboth(langtest::header() + "X:2 c4 d e8 f g4 X: /", 1, [](const ScoreModel& sm) {
