@@ -103,6 +103,7 @@ constexpr int kMainRightBit = 9;
 constexpr int kChordBit = 10;
 constexpr BitField kFbHeightField{11, 6};  // forced-beam height adjustment + 30 (next)
 constexpr BitField kFbSlopeField{17, 6};   // forced-beam slope adjustment + 30 (next)
+constexpr int kFbNumberZero = 30;           // the stored zero of the two fields above; 0 stands for none
 constexpr int kKeyChangeBit = 28;
 constexpr int kAfterGraceABit = 29;
 constexpr int kInForcedBeamBit = 30;
