@@ -13,14 +13,16 @@ void startmusicxml(const SecondPassContext& ctx) {
     if (musicxmlwanted(ctx)) mxstart(ctx.mx, ctx.ws);
 }
 
+void musicxmltitles(const SecondPassContext& ctx) {
+    if (!musicxmlwanted(ctx) || !ctx.ws.title.pending) return;
+    if (ctx.mx.title.empty()) ctx.mx.title = ctx.ws.title.text.trimmed();
+    if (ctx.mx.composer.empty()) ctx.mx.composer = ctx.ws.title.comp.trimmed();
+}
+
 void musicxmlframe(const SecondPassContext& ctx, const BarView& bar, bool sysstart) {
     if (!musicxmlwanted(ctx)) return;
     const WriterState& ws = ctx.ws;
     MusicXmlState& mx = ctx.mx;
-    if (bar.firstofpiece) {
-        mx.title = ws.title.text.trimmed();
-        mx.composer = ws.title.comp.trimmed();
-    }
     MxFrame f;
     f.shown = bar.barno + ws.barnooffset - (bar.mbrhere ? ctx.sm.mbrnbars - 1 : 0);
     f.pickup = ws.pickupnumbering && bar.firstofpiece;

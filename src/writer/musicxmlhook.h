@@ -11,6 +11,8 @@ namespace qtv {
 
 bool musicxmlwanted(const SecondPassContext& ctx);
 void startmusicxml(const SecondPassContext& ctx);
+// The title and composer of the piece's first title block.
+void musicxmltitles(const SecondPassContext& ctx);
 void musicxmlframe(const SecondPassContext& ctx, const BarView& bar, bool sysstart);
 // Lays the bar out, records it, and writes its TeX.
 void typesetandrecord(const SecondPassContext& ctx, int ibar, int barlength);

@@ -447,6 +447,7 @@ void silentsecondvoices(const SecondPassContext& ctx) {
 void writeblock(const SecondPassContext& ctx, const BarNotesWriter& notes) {
     WriterState& ws = ctx.ws;
     takeblockstate(ctx);
+    musicxmltitles(ctx);
     silentsecondvoices(ctx);
     if (ws.ibarcnt == 0) {
         puttitles(ctx);
