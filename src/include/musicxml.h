@@ -53,6 +53,7 @@ struct MxGrace {
     MxHead head;
     int typeunits = 8;  // the written value in time units (8 an eighth)
     bool slash = false;
+    bool up = true;                  // the stem goes up
     std::vector<std::string> beams;  // per beam level: begin, continue, end
     bool slurstart = false;          // the group's slur to its main note starts here
     bool slurstop = false;           // or, after the note, ends here

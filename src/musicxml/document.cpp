@@ -123,6 +123,7 @@ struct Writer {
         x.leaf("voice", v.voice);
         x.leaf("type", typename_(g.typeunits));
         if (const std::string a = accidentalname(g.head.acc); !a.empty()) x.leaf("accidental", a);
+        x.leaf("stem", g.up ? "up" : "down");
         if (staves > 1) x.leaf("staff", v.staff);
         for (std::size_t l = 0; l < g.beams.size(); ++l)
             x.leaf("beam", g.beams[l], {{"number", std::to_string(l + 1)}});
@@ -152,7 +153,7 @@ struct Writer {
                 if (start) x.empty("slur", {{"type", "start"}, {"number", std::to_string(number)}});
             if (n.tupletstop) x.empty("tuplet", {{"type", "stop"}});
             if (n.tupletstart) {
-                XmlAttrs a{{"type", "start"}, {"bracket", "yes"}};
+                XmlAttrs a{{"type", "start"}};
                 if (!n.tupletnumber) a.emplace_back("show-number", "none");
                 x.empty("tuplet", a);
             }

@@ -521,6 +521,7 @@ void BarRecorder::graces() {
             else gr.head.alter = keyalter(gr.head.level, key);
             gr.typeunits = 16 >> mult;
             gr.slash = n == 1 && sm.gracex(g);
+            gr.up = sm.graceup(g);
             if (n > 1)
                 for (int l = 1; l <= mult; ++l) gr.beams.push_back(k == 0 ? "begin" : k == n - 1 ? "end" : "continue");
             group.push_back(gr);
