@@ -97,7 +97,9 @@ struct MxNote {
     std::string fermata;                     // "upright", "inverted" or empty
     bool arpeggiate = false;
     std::vector<MxDirection> directions;
-    std::vector<std::string> figures;  // figured bass written before the note
+    // Figured bass at the note: each figure's text as the source gives it,
+    // and how far into the note it stands.
+    std::vector<std::pair<std::string, Ratio>> figures;
     int clefbefore = 0;                // middle level of a clef change just before the note, 0 none
     int keybefore = 99;                // a key change just before the note, 99 none
 };

@@ -1,5 +1,6 @@
 #include "document.h"
 
+#include <cctype>
 #include <numeric>
 
 #include "../include/job.h"
@@ -114,6 +115,50 @@ struct Writer {
         x.leaf("voice", v.voice);
         if (staves > 1) x.leaf("staff", v.staff);
         x.close();
+    }
+
+    // One stack of figures: digits are figures, "#", "-" and "n" a sharp,
+    // flat or natural before the figure that follows (or alone at the end);
+    // continuation lines ("0" and their length) and empty places ("_") are
+    // not written.
+    void figuredbass(const std::string& text, Ratio length) {
+        struct Fig {
+            std::string prefix, number;
+        };
+        std::vector<Fig> figs;
+        std::string prefix;
+        for (std::size_t k = 0; k < text.size() && text[k] != ' '; ++k) {
+            const char c = text[k];
+            if (c == '0') {
+                while (k + 1 < text.size() && (std::isdigit(static_cast<unsigned char>(text[k + 1])) || text[k + 1] == '.')) ++k;
+            } else if (c == '#' || c == '-' || c == 'n') {
+                prefix = c == '#' ? "sharp" : c == '-' ? "flat" : "natural";
+                if (k + 1 >= text.size() || text[k + 1] == ' ') figs.push_back({prefix, ""});
+            } else if (std::isdigit(static_cast<unsigned char>(c))) {
+                figs.push_back({prefix, std::string(1, c)});
+                prefix.clear();
+            }
+        }
+        if (figs.empty()) return;
+        x.open("figured-bass");
+        for (const Fig& f : figs) {
+            x.open("figure");
+            if (!f.prefix.empty()) x.leaf("prefix", f.prefix);
+            if (!f.number.empty()) x.leaf("figure-number", f.number);
+            x.close();
+        }
+        if (length.num > 0) x.leaf("duration", divs(length));
+        x.close();
+    }
+
+    void figures(const MxNote& n) {
+        for (std::size_t i = 0; i < n.figures.size(); ++i) {
+            // A figure lasts until the next one of the note, the last to the
+            // note's end.
+            const Ratio until = i + 1 < n.figures.size() ? n.figures[i + 1].second : n.dur;
+            const Ratio length = until - n.figures[i].second;
+            figuredbass(n.figures[i].first, i + 1 < n.figures.size() || n.figures[i].second.num > 0 ? length : Ratio(0));
+        }
     }
 
     void grace(const MxGrace& g, const MxVoice& v, int staves) {
@@ -232,6 +277,7 @@ struct Writer {
             }
             midattributes(n, v, staves);
             for (const MxDirection& d : n.directions) direction(d, v, staves);
+            figures(n);
             for (const MxGrace& g : n.gracebefore) grace(g, v, staves);
             note(n, v, staves);
             for (const MxGrace& g : n.graceafter) grace(g, v, staves);

@@ -114,6 +114,7 @@ struct BarRecorder {
     void keychanges();
     void clefchanges();
     void multirest();
+    void figures();
     int freeslur(int part) const;
 };
 
@@ -669,6 +670,23 @@ void BarRecorder::clefchanges() {
     }
 }
 
+// Figures of the bass (the first voice of staff 1) that fall in the bar,
+// each on the note it sounds with.
+void BarRecorder::figures() {
+    const double len = ctx.bs.setup.lenbar;
+    for (int i = 1; i <= sm.nfigr; ++i) {
+        const double t = sm.figtime(i) - ctx.bs.barstart;
+        if (t < -0.001 || t > len - 0.001) continue;
+        const Ratio at = exact(std::max(t, 0.0));
+        for (int ip = 1; has(1, ip); ++ip) {
+            MxNote& x = note(where(1, ip));
+            if (at < x.start || !(at < x.start + x.dur)) continue;
+            x.figures.emplace_back(sm.figtext(i).trimmed(), at - x.start);
+            break;
+        }
+    }
+}
+
 // A multibar rest of n bars: its first measure, then n - 1 more of rests.
 void BarRecorder::multirest() {
     const int n = ctx.bs.setup.mbrnbars;
@@ -759,6 +777,7 @@ void mxrecordbar(MusicXmlState& mx, const BarContext& ctx) {
     r.graces();
     r.dynamics();
     r.ornaments();
+    r.figures();
     r.multirest();
 }
 
