@@ -89,6 +89,13 @@ struct BarRecorder {
     std::size_t firstmeasure = 0;  // index of this bar's measure in every part
     // Per voice index and note of the bar.
     std::vector<std::vector<NoteAt>> at;
+    // The key at the bar's start and a change inside it.
+    struct Keys {
+        int before = 0;
+        int after = 0;
+        Ratio from = Ratio(1000000);
+        int keyat(Ratio t) const { return t < from ? before : after; }
+    } keys;
 
     BarRecorder(MusicXmlState& m, const BarContext& c) : mx(m), ctx(c), sm(c.sm), clk(c) {}
 
@@ -300,32 +307,20 @@ void BarRecorder::slurs() {
     }
 }
 
-// The key of the bar, and a change inside it: the time it takes effect
-// from and the new key.
-struct BarKeys {
-    int before = 0;
-    int after = 0;
-    Ratio from = Ratio(1000000);
-    int keyat(Ratio t) const { return t < from ? before : after; }
-};
-
-BarKeys findkeys(BarRecorder& r) {
-    BarKeys k;
-    k.before = k.after = r.mx.key;
-    eachvoice(r.sm, [&](int, int ivx) {
-        for (int ip = 1; r.has(ivx, ip); ++ip) {
-            if (!bittest(r.sm.flgchd(ivx, ip), kKeyChangeBit)) continue;
-            const Ratio t = r.note(r.where(ivx, ip)).start;
+// A key change in the bar: the earliest note that carries one, in any
+// voice, and the block's new key from its time on.
+void BarRecorder::keychanges() {
+    Keys& k = keys;
+    k.before = k.after = mx.key;
+    eachvoice(sm, [&](int, int ivx) {
+        for (int ip = 1; has(ivx, ip); ++ip) {
+            if (!bittest(sm.flgchd(ivx, ip), kKeyChangeBit)) continue;
+            const Ratio t = note(where(ivx, ip)).start;
             if (!(t < k.from)) continue;
             k.from = t;
-            k.after = r.ctx.ws.keysig;
+            k.after = ctx.ws.keysig;
         }
     });
-    return k;
-}
-
-void BarRecorder::keychanges() {
-    BarKeys k = findkeys(*this);
     if (k.from == Ratio(1000000) || k.after == k.before) return;
     if (k.from == Ratio(0)) {
         for (std::size_t p = 0; p < mx.parts.size(); ++p) measure(static_cast<int>(p)).key = k.after;
@@ -360,7 +355,6 @@ int findlevel(const std::vector<std::pair<int, int>>& list, int level) {
 // start; otherwise the key decides. With accidentals relative to the key
 // an accidental moves the key's note.
 void BarRecorder::pitches() {
-    const BarKeys keys = findkeys(*this);
     const bool relacc = ctx.midi.relacc;
     eachvoice(sm, [&](int iv, int ivx) {
         if (!has(ivx, 1)) return;
@@ -500,7 +494,6 @@ void BarRecorder::xtuplets() {
 }
 
 void BarRecorder::graces() {
-    const BarKeys keys = findkeys(*this);
     for (int g = 1; g <= sm.ngracegrp; ++g) {
         const int ivx = sm.gracev(g), ip = sm.graceip(g);
         if (!has(ivx, ip)) continue;

@@ -117,4 +117,35 @@ TEST(MusicXmlScores, ExampleScores) {
     EXPECT_GE(compared, 6);
 }
 
+// Small scores for what the cases above touch lightly: the key at a change
+// inside a bar, accidentals held through the bar and carried by a tie over
+// the bar line, two voices on a staff, chords with accidentals, an xtuplet
+// whose notes last whole ticks, grace notes, a pickup with a multibar rest.
+TEST(MusicXmlScores, PitchesAndTimesOfSmallScores) {
+    const std::string h44 = "1 1 4 4 4 4 0 0 1 1 20 0.0\n\nt\n./\n";
+    struct Source {
+        std::string text;
+        bool tex = true;  // compared with the TeX too
+    };
+    const std::vector<Source> sources = {
+        {h44 + "c4 f K+0+2 f c /\nf2 K+0-3 b2 /\n"},
+        // The TeX decoder reads a note tied over the bar line by the key; the
+        // MIDI file and the MusicXML carry the sharp of the tie's start.
+        {h44 + "c4 fs f g | e4 d { fs2 | f4 } g a b /\n", false},
+        {h44 + "c4 fs f g //\ne2 r4 es /\n"},
+        {h44 + "c2 zd zfs e2 zg zbf | b4 zd f zan c zd e zf /\n"},
+        {h44 + "c4x5 d e f g a2 b4 /\n"},
+        {h44 + "G2m1c d e4 ( f g a ) /\n"},
+        {"1 1 3 4 3 4 1 0 1 1 20 0.0\n\nt\n./\ng4 | c2 d4 | rm2 /\ne2d /\n"},
+        {"3 -2 2 1 4 4 4 4 0 -2 1 1 20 0.0\nPiano\nOboe\nbtt\n./\nc4 d e f /\ne4 f g a /\nb4 a g f /\n"},
+    };
+    for (const Source& s : sources) {
+        SCOPED_TRACE(s.text);
+        Outcome o = compile(qtvtest::withmidi(s.text));
+        if (!s.tex) o.vstex.clear();
+        expectagreement(o);
+        EXPECT_TRUE(o.midicompared);
+    }
+}
+
 }  // namespace
