@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "docs/guideblocks.h"
 #include "midi/miditest.h"
 #include "musicxml/mxread.h"
 #include "scores/midisource.h"
@@ -59,13 +60,14 @@ Outcome compile(const std::string& source, const fs::path& folder = {}) {
         o.midicompared = true;
         o.vsmidi = texdecode::compare(o.xml.notes, texdecode::midinotes(miditest::midicsv(dir / "s.mid")));
     }
-    // The TeX decoder does not time the notes of xtuplets: their TeX shows
-    // the printed number, not the total they last.
+    // The TeX decoder does not time the notes of xtuplets (their TeX shows
+    // the printed number, not the total they last), nor a blank rest, which
+    // the TeX skips without a rest macro.
     const texdecode::Decoded written = texdecode::decodetex(tex);
     bool xtuplets = tex.find("\\xnum") != std::string::npos;
     for (const std::string& p : written.problems)
         if (p.find("xtuplets are not decoded") != std::string::npos) xtuplets = true;
-    if (!xtuplets) {
+    if (!xtuplets && !o.xml.blankrests) {
         o.texcompared = true;
         o.vstex = mxread::comparewritten(o.xml.notes, written);
     }
@@ -115,6 +117,18 @@ TEST(MusicXmlScores, ExampleScores) {
         ++compared;
     }
     EXPECT_GE(compared, 6);
+}
+
+// The examples of the notation guide that compile.
+TEST(MusicXmlScores, NotationGuideExamples) {
+    int compared = 0;
+    for (const qtvtest::GuideBlock& b : qtvtest::guideblocks(qtvtest::readfile(QTV_SOURCE_DIR "/docs/notation.md"))) {
+        if (!b.message.empty()) continue;
+        SCOPED_TRACE("docs/notation.md:" + std::to_string(b.line));
+        expectagreement(compile(qtvtest::withmidi(b.source)));
+        ++compared;
+    }
+    EXPECT_GE(compared, 20);
 }
 
 // Small scores for what the cases above touch lightly: the key at a change

@@ -62,7 +62,10 @@ PartNotes readpart(const pugi::xml_node& part, Read& r) {
                     reach = std::max(reach, pos);
                 }
                 if (!wholeticks(measurestart + start) || !wholeticks(d)) r.fractionalticks = true;
-                if (e.child("rest")) continue;
+                if (e.child("rest")) {
+                    if (std::string(e.attribute("print-object").value()) == "no") r.blankrests = true;
+                    continue;
+                }
                 const pugi::xml_node p = e.child("pitch");
                 const int step = stepindex(p.child_value("step"));
                 const int octave = p.child("octave").text().as_int();

@@ -17,6 +17,7 @@ struct Read {
     bool wellformed = false;
     std::string error;
     bool fractionalticks = false;  // a note starts or lasts a fraction of a MIDI tick
+    bool blankrests = false;       // a rest that prints nothing (print-object="no")
 };
 
 // Score staves are numbered as the compiler numbers them: the bottom staff
