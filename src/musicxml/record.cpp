@@ -51,17 +51,34 @@ void valueof(int d, int& units, int& dots) {
     }
 }
 
-// The staff within its part (1 the top) of score staff iv.
-int partstaff(const MxPart& p, int iv) { return p.laststaff - iv + 1; }
+// Where a staff of the current instrument set goes: the part of the header
+// instrument it is taken from (a movement break may bring a new set) and
+// the staff within that part, 1 its top one.
+struct StaffAt {
+    int part = -1;
+    int staff = 1;
+};
+
+StaffAt locate(const MusicXmlState& mx, const WriterState& ws, int iv) {
+    int below = 0;
+    for (int k = 1; k <= ws.noinst; ++k) {
+        const int n = std::max(ws.nsperi(k), 1);
+        if (iv > below + n) {
+            below += n;
+            continue;
+        }
+        const int h = ws.instfrom(k);
+        const int p = static_cast<int>(mx.parts.size()) - h;
+        if (h < 1 || p < 0) return {};
+        const MxPart& part = mx.parts[static_cast<std::size_t>(p)];
+        const int staves = part.laststaff - part.firststaff + 1;
+        return {p, std::clamp(staves - (iv - below) + 1, 1, staves)};
+    }
+    return {};
+}
 
 // Voice numbers: four to a staff, as the notation programs number them.
-int partvoice(const MxPart& p, int iv, int j) { return 4 * (partstaff(p, iv) - 1) + j; }
-
-int partof(const MusicXmlState& mx, int iv) {
-    for (std::size_t p = 0; p < mx.parts.size(); ++p)
-        if (iv >= mx.parts[p].firststaff && iv <= mx.parts[p].laststaff) return static_cast<int>(p);
-    return -1;
-}
+int partvoice(int staff, int j) { return 4 * (staff - 1) + j; }
 
 std::string endingnumber(const std::string& text) {
     std::string num;
@@ -181,15 +198,15 @@ void BarRecorder::notes() {
     const BarSetup& su = ctx.bs.setup;
     at.assign(kMaxVoices + 1, {});
     eachvoice(sm, [&](int iv, int ivx) {
-        const int part = partof(mx, iv);
+        const StaffAt where = locate(mx, ctx.ws, iv);
+        const int part = where.part;
         if (part < 0) return;
         const int n = ctx.bs.nnotesbar(ivx);
         if (n < 1) return;
         MxMeasure& m = measure(part);
-        const MxPart& p = mx.parts[static_cast<std::size_t>(part)];
         MxVoice v;
-        v.staff = partstaff(p, iv);
-        v.voice = partvoice(p, iv, ivx == iv ? 1 : 2);
+        v.staff = where.staff;
+        v.voice = partvoice(v.staff, ivx == iv ? 1 : 2);
         auto& slots = at[static_cast<std::size_t>(ivx)];
         slots.assign(static_cast<std::size_t>(n) + 1, NoteAt{});
         for (int ip = 1; ip <= n; ++ip) {
@@ -213,6 +230,19 @@ void BarRecorder::notes() {
         }
         m.voices.push_back(v);
     });
+    // A part the current instruments leave out rests through the bar unseen.
+    for (std::size_t p = 0; p < mx.parts.size(); ++p) {
+        MxMeasure& m = measure(static_cast<int>(p));
+        if (!m.voices.empty()) continue;
+        MxVoice v;
+        MxNote x;
+        x.rest = true;
+        x.measurerest = !su.pickupbar;
+        x.hidden = true;
+        x.dur = Ratio(su.lenbar);
+        v.notes.push_back(x);
+        m.voices.push_back(v);
+    }
 }
 
 void BarRecorder::chordnotes() {
@@ -639,15 +669,17 @@ void BarRecorder::ornaments() {
 }
 
 void BarRecorder::clefchanges() {
-    if (static_cast<int>(mx.clefmid.size()) <= sm.nstaff) mx.clefmid.resize(static_cast<std::size_t>(sm.nstaff) + 1, 0);
     const Ratio len(ctx.bs.setup.lenbar);
     for (int iv = 1; iv <= sm.nstaff; ++iv) {
-        const int part = partof(mx, iv);
-        if (part < 0 || sm.nclefch(iv) < 1) continue;
-        int& current = mx.clefmid[static_cast<std::size_t>(iv)];
+        const StaffAt at = locate(mx, ctx.ws, iv);
+        if (at.part < 0 || sm.nclefch(iv) < 1) continue;
+        // The clef in force is kept per staff of a part.
+        const std::size_t slot = static_cast<std::size_t>(at.part) * (kMaxVoices + 1) + static_cast<std::size_t>(at.staff);
+        if (mx.clefmid.size() <= slot) mx.clefmid.resize(slot + 1, 0);
+        int& current = mx.clefmid[slot];
         if (sm.clefchmid(iv, 1) != current) {
             current = sm.clefchmid(iv, 1);
-            measure(part).clefs.push_back(MxClef{partstaff(mx.parts[static_cast<std::size_t>(part)], iv), current});
+            measure(at.part).clefs.push_back(MxClef{at.staff, current});
         }
         for (int k = 2; k <= sm.nclefch(iv); ++k) {
             const Ratio t = exact(sm.clefchtime(iv, k));

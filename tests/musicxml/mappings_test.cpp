@@ -98,6 +98,16 @@ TEST(MusicXmlMappings, TableOfScores) {
          {"<type>quarter</type><dot/><stem>up</stem></note><note><pitch><step>D</step><octave>4</octave></pitch>"
           "<duration>8</duration><voice>1</voice><type>eighth</type>",
           "<note><rest measure=\"yes\"/><duration>64</duration><voice>1</voice></note>"}},
+        {"a movement break with a new set of instruments: the violin, now on the lower staff, keeps its part "
+         "(the top one); the new system is a print hint",
+         "2 2 4 4 4 4 0 0 1 2 20 0\nCello\nViolin\nbt\n./\nc0 /\ne0 /\nL2Mn221tb c24 d /\ne2 f /\n",
+         {"<part id=\"P1\"><measure number=\"1\"><attributes><divisions>16</divisions><key><fifths>0</fifths>"
+          "</key><time><beats>4</beats><beat-type>4</beat-type></time><clef><sign>G</sign><line>2</line></clef>"
+          "</attributes><note><pitch><step>E</step><octave>4</octave></pitch><duration>64</duration>"
+          "<voice>1</voice><type>whole</type></note></measure><measure number=\"2\"><print new-system=\"yes\"/>"
+          "<note><pitch><step>C</step><octave>4</octave></pitch><duration>32</duration><voice>1</voice>"
+          "<type>half</type><stem>up</stem></note>",
+          "<part id=\"P2\"><measure number=\"1\">"}},
     };
     for (const Mapping& row : rows) {
         SCOPED_TRACE(row.pins);

@@ -29,6 +29,7 @@ struct Outcome {
     std::vector<std::string> vstex;
     bool midicompared = false;
     bool texcompared = false;
+    bool newinstruments = false;
 };
 
 // Compiles the source with "--musicxml" beside its case folder's include
@@ -53,6 +54,13 @@ Outcome compile(const std::string& source, const fs::path& folder = {}) {
     }
     o.xml = mxread::readmusicxml(qtvtest::readfile(dir / "s.musicxml"));
     const std::string tex = qtvtest::readfile(dir / "s.tex");
+    // A movement break that brings a new set of instruments puts the music
+    // of a staff into the part of the instrument it now belongs to; the MIDI
+    // tracks and the TeX keep counting by staff, so the staves differ.
+    if (tex.find("\\newnoi{") != std::string::npos) {
+        o.newinstruments = true;
+        return o;
+    }
     // An xtuplet's notes whose share is not a whole number of MIDI ticks are
     // rounded note by note in the MIDI file (with its corrections for the
     // septuplets), so their onsets cannot match the exact ones.
@@ -96,6 +104,7 @@ TEST(MusicXmlScores, EveryWholeScoreCase) {
         if (!entry.is_directory() || !fs::exists(source) || refusedcase(entry.path())) continue;
         SCOPED_TRACE(name);
         const Outcome o = compile(qtvtest::withmidi(qtvtest::readfile(source)), entry.path());
+        if (o.newinstruments) continue;
         expectagreement(o);
         ++compared;
         midi += o.midicompared;
