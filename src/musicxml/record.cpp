@@ -587,12 +587,15 @@ void BarRecorder::dynamics() {
         if (mark == kDynTextMark) {
             if (text <= sm.ndyntxt) d.words = sm.dyntxt(text).trimmed();
             if (d.words.empty()) continue;
-        } else if (mark <= 12) {
+        } else if (mark < kHairpinOpenCode) {
             d.dynamic = dynamicname(mark);
         } else {
-            const bool opens = ps ? mark <= 14 : mark == kHairpinOpenCode;
+            // Font hairpins open with one code and tell their kind when they
+            // close; PostScript ones tell it when they open (the mark's index
+            // less one) and close with one code.
+            const bool opens = ps ? mark != kHairpinCloseCode : mark == kHairpinOpenCode;
             if (opens) {
-                d.wedge = ps && mark == 14 ? "diminuendo" : "crescendo";
+                d.wedge = ps && mark == kDynDecrescMark - 1 ? "diminuendo" : "crescendo";
                 d.wedgenumber = 1;
                 for (const auto& o : mx.openwedges)
                     if (static_cast<int>(o.part) == a.part) ++d.wedgenumber;

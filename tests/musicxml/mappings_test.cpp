@@ -98,6 +98,22 @@ TEST(MusicXmlMappings, TableOfScores) {
          {"<type>quarter</type><dot/><stem>up</stem></note><note><pitch><step>D</step><octave>4</octave></pitch>"
           "<duration>8</duration><voice>1</voice><type>eighth</type>",
           "<note><rest measure=\"yes\"/><duration>64</duration><voice>1</voice></note>"}},
+        {"a dynamic mark and font hairpins, whose kind is known only when they close: directions before their "
+         "notes",
+         kHeader + "c4 Dmf D< d D< e D> f D> /\n",
+         {"<direction placement=\"below\"><direction-type><dynamics><mf/></dynamics></direction-type>"
+          "<voice>1</voice></direction><direction placement=\"below\"><direction-type><wedge type=\"crescendo\" "
+          "number=\"1\"/></direction-type><voice>1</voice></direction><note><pitch><step>C</step>",
+          "<wedge type=\"stop\" number=\"1\"/></direction-type><voice>1</voice></direction><note><pitch>"
+          "<step>D</step>",
+          "<wedge type=\"diminuendo\" number=\"1\"/></direction-type><voice>1</voice></direction><note><pitch>"
+          "<step>E</step>"}},
+        {"PostScript hairpins, whose kind is known when they open",
+         kHeader + "Ap c4 D> d D> e f /\n",
+         {"<wedge type=\"diminuendo\" number=\"1\"/></direction-type><voice>1</voice></direction><note><pitch>"
+          "<step>C</step>",
+          "<wedge type=\"stop\" number=\"1\"/></direction-type><voice>1</voice></direction><note><pitch>"
+          "<step>D</step>"}},
         {"a movement break with a new set of instruments: the violin, now on the lower staff, keeps its part "
          "(the top one); the new system is a print hint",
          "2 2 4 4 4 4 0 0 1 2 20 0\nCello\nViolin\nbt\n./\nc0 /\ne0 /\nL2Mn221tb c24 d /\ne2 f /\n",
