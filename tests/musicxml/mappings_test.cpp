@@ -98,6 +98,15 @@ TEST(MusicXmlMappings, TableOfScores) {
          {"<type>quarter</type><dot/><stem>up</stem></note><note><pitch><step>D</step><octave>4</octave></pitch>"
           "<duration>8</duration><voice>1</voice><type>eighth</type>",
           "<note><rest measure=\"yes\"/><duration>64</duration><voice>1</voice></note>"}},
+        {"attribute changes: a clef inside a bar before its note, a key at a bar line, a meter and a clef at "
+         "the start of a block's first bar",
+         kHeader + "c4 d Cb e f | K+0+2 d0 /\nm3/4/3/4 Ct c2d /\n",
+         {"<attributes><clef><sign>F</sign><line>4</line></clef></attributes><note><pitch><step>E</step>"
+          "<octave>4</octave></pitch>",
+          "<measure number=\"2\"><attributes><key><fifths>2</fifths></key></attributes><note><pitch>"
+          "<step>D</step>",
+          "<measure number=\"3\"><attributes><time><beats>3</beats><beat-type>4</beat-type></time><clef>"
+          "<sign>G</sign><line>2</line></clef></attributes><note>"}},
         {"a dynamic mark and font hairpins, whose kind is known only when they close: directions before their "
          "notes",
          kHeader + "c4 Dmf D< d D< e D> f D> /\n",
