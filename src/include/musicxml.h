@@ -102,6 +102,11 @@ struct MxNote {
     std::vector<std::pair<std::string, Ratio>> figures;
     int clefbefore = 0;                // middle level of a clef change just before the note, 0 none
     int keybefore = 99;                // a key change just before the note, 99 none
+    // A bar line inside the bar just before the note: repeats that close and
+    // open there, or the style of a double bar.
+    bool midbackward = false;
+    bool midforward = false;
+    std::string midstyle;
 };
 
 // The notes of one voice of one staff in one measure.

@@ -257,6 +257,26 @@ struct Writer {
         }
     }
 
+    void midbarline(const MxNote& n) {
+        if (n.midbackward) {
+            x.open("barline", {{"location", "middle"}});
+            x.leaf("bar-style", "light-heavy");
+            x.empty("repeat", {{"direction", "backward"}});
+            x.close();
+        }
+        if (n.midforward) {
+            x.open("barline", {{"location", "middle"}});
+            x.leaf("bar-style", "heavy-light");
+            x.empty("repeat", {{"direction", "forward"}});
+            x.close();
+        }
+        if (!n.midstyle.empty()) {
+            x.open("barline", {{"location", "middle"}});
+            x.leaf("bar-style", n.midstyle);
+            x.close();
+        }
+    }
+
     void midattributes(const MxNote& n, const MxVoice& v, int staves) {
         if (n.keybefore == 99 && n.clefbefore == 0) return;
         x.open("attributes");
@@ -275,6 +295,7 @@ struct Writer {
                 x.close();
                 at = n.start;
             }
+            midbarline(n);
             midattributes(n, v, staves);
             for (const MxDirection& d : n.directions) direction(d, v, staves);
             figures(n);

@@ -225,6 +225,12 @@ void BarRecorder::notes() {
                 x.heads.push_back(h);
             }
             if (!x.measurerest) valueof(sm.notedur(ivx, ip), x.typeunits, x.dots);
+            // Repeats and double bars written before a note inside the bar.
+            if (ivx == 1 && ip > 1 && x.start.num > 0) {
+                x.midforward = bittest(fb, kLeftRepeatBit);
+                x.midbackward = bittest(fb, kRightRepeatBit);
+                if (!x.midforward && !x.midbackward && bittest(fb, kDoubleBarBit)) x.midstyle = "light-light";
+            }
             slots[static_cast<std::size_t>(ip)] = NoteAt{part, m.voices.size(), v.notes.size()};
             v.notes.push_back(x);
         }

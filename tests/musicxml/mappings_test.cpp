@@ -78,6 +78,14 @@ TEST(MusicXmlMappings, TableOfScores) {
           "<barline location=\"left\"><ending number=\"2\" type=\"start\">2</ending></barline>",
           "</note><barline location=\"right\"><bar-style>light-heavy</bar-style><ending number=\"2\" "
           "type=\"stop\"/></barline></measure></part>"}},
+        {"repeats and a double bar inside bars: bar lines in the middle of the measure, before their notes",
+         kHeader + "c4 d Rl e f | g a Rr b c | d e Rd f g /\n",
+         {"</note><barline location=\"middle\"><bar-style>heavy-light</bar-style><repeat direction=\"forward\"/>"
+          "</barline><note><pitch><step>E</step><octave>4</octave></pitch>",
+          "</note><barline location=\"middle\"><bar-style>light-heavy</bar-style><repeat direction=\"backward\"/>"
+          "</barline><note><pitch><step>B</step><octave>4</octave></pitch>",
+          "</note><barline location=\"middle\"><bar-style>light-light</bar-style></barline><note><pitch>"
+          "<step>F</step><octave>5</octave></pitch>"}},
         {"a pickup of one beat: measure 0, implicit, with the attributes of the piece; the next is measure 1",
          "1 1 4 4 4 4 1 0 1 1 20 0.0\n\nt\n./\ng4 | c4 d e f | g0 /\n",
          {"<measure number=\"0\" implicit=\"yes\"><attributes><divisions>16</divisions><key><fifths>0</fifths>"
