@@ -66,6 +66,7 @@ struct MxDirection {
     std::string dynamic;  // "mf", "pp", ... or empty
     std::string words;    // a text mark
     std::string wedge;    // "crescendo", "diminuendo" or "stop"
+    bool segno = false;
     int wedgenumber = 1;
     bool below = true;
 };

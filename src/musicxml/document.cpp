@@ -102,7 +102,9 @@ struct Writer {
     void direction(const MxDirection& d, const MxVoice& v, int staves) {
         x.open("direction", {{"placement", d.below ? "below" : "above"}});
         x.open("direction-type");
-        if (!d.dynamic.empty()) {
+        if (d.segno) {
+            x.empty("segno");
+        } else if (!d.dynamic.empty()) {
             x.open("dynamics");
             x.empty(d.dynamic);
             x.close();

@@ -658,6 +658,12 @@ void BarRecorder::ornaments() {
             const std::uint32_t w = sm.flgorn(ivx, ip);
             addornaments(x, w);
             if (bittest(w, kArpeggioBit) && !x.rest) x.arpeggiate = true;
+            if (bittest(w, kOrnSegnoBit)) {
+                MxDirection d;
+                d.segno = true;
+                d.below = false;
+                x.directions.push_back(d);
+            }
         }
     });
     for (int i = 1; i <= sm.nchd; ++i) {

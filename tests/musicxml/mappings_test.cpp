@@ -115,6 +115,17 @@ TEST(MusicXmlMappings, TableOfScores) {
           "<step>D</step>",
           "<measure number=\"3\"><attributes><time><beats>3</beats><beat-type>4</beat-type></time><clef>"
           "<sign>G</sign><line>2</line></clef></attributes><note>"}},
+        {"ornaments and marks: the shake as an inverted mordent, a mordent, a fermata, a staccato, a segno "
+         "as a direction before its note",
+         kHeader + "c4 ot d om e of f o. og /\n",
+         {"<step>C</step><octave>4</octave></pitch><duration>16</duration><voice>1</voice><type>quarter</type>"
+          "<stem>up</stem><notations><ornaments><inverted-mordent/></ornaments></notations></note>",
+          "<step>D</step><octave>4</octave></pitch><duration>16</duration><voice>1</voice><type>quarter</type>"
+          "<stem>up</stem><notations><ornaments><mordent/></ornaments></notations></note>",
+          "<type>quarter</type><stem>up</stem><notations><fermata type=\"upright\"/></notations></note>",
+          "<direction placement=\"above\"><direction-type><segno/></direction-type><voice>1</voice></direction>"
+          "<note><pitch><step>F</step><octave>4</octave></pitch><duration>16</duration><voice>1</voice>"
+          "<type>quarter</type><stem>up</stem><notations><articulations><staccato/></articulations></notations>"}},
         {"a dynamic mark and font hairpins, whose kind is known only when they close: directions before their "
          "notes",
          kHeader + "c4 Dmf D< d D< e D> f D> /\n",
