@@ -277,3 +277,50 @@ TEST(MidiCommand, ItemsFollowEachOtherAfterMacroSubcommands) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tempo items filling n columns.
+std::string tempi(int n) {
+    std::string t = n % 2 == 1 ? "t80" : "";
+    while (static_cast<int>(t.size()) < n) t += "t8";
+    return t;
+}
+
+// A command that fills its line to the last column ends there: the line end
+// is its closing blank, whether the last item is a number, a name or a
+// macro end, and a range check at the line end points at the last column.
+TEST(MidiCommand, ACommandFillingTheLineEndsWithIt) {
+    for (bool checkonly : {true, false}) {
+        SCOPED_TRACE(checkonly ? "first pass" : "second pass");
+        Recorder r;
+        const std::string name = "I" + tempi(124) + "ivl";
+        ASSERT_EQ(name.size(), 128u);
+        Outcome o = readcmd(r, name, checkonly);
+        EXPECT_FALSE(o.stopped);
+        EXPECT_EQ(o.col, 128);
+        EXPECT_EQ(r.m.midinst(1), 40);
+
+        o = readcmd(r, "I" + tempi(124) + "i41", checkonly);
+        EXPECT_FALSE(o.stopped);
+        EXPECT_EQ(o.col, 128);
+        EXPECT_EQ(r.m.midinst(1), 40);
+
+        o = readcmd(r, "I" + tempi(123) + "T+12", checkonly);
+        EXPECT_FALSE(o.stopped);
+        EXPECT_EQ(o.col, 128);
+        EXPECT_EQ(r.m.miditrans(1), 12);
+
+        o = readcmd(r, "I" + tempi(123) + "T+13", checkonly);
+        EXPECT_EQ(o.message, "Midi transposition limited to multiples of 12!");
+        EXPECT_EQ(o.column, 128 - 50);  // the marker of a column past 78 in the shortened display
+
+        EXPECT_FALSE(readcmd(r, "IMR1 ", checkonly).stopped);
+        o = readcmd(r, "I" + tempi(126) + "M", checkonly);
+        EXPECT_FALSE(o.stopped);
+        EXPECT_EQ(o.col, 128);
+        EXPECT_FALSE(r.m.mmacrec);
+    }
+}
+
+}  // namespace
