@@ -14,6 +14,7 @@
 #include "barlines.h"
 #include "barview.h"
 #include "extraspace.h"
+#include "musicxmlhook.h"
 #include "../bar/barentry.h"
 #include "../decor/slurs.h"
 #include "../language/beamsymbols.h"
@@ -162,6 +163,7 @@ void startsecondpass(const SecondPassContext& ctx, bool outputmode) {
     ws.sysindent = ws.indentfrac;
     // The bar numbers go on from the column where the first pass left them.
     ws.dispcol = ctx.lay.displaycol;
+    startmusicxml(ctx);
 }
 
 namespace {
@@ -381,6 +383,7 @@ void writebar(const SecondPassContext& ctx, int ibar, const BarNotesWriter& note
         if (ws.firstonpage) ctx.tex.writeline("\\starteq%");
         else if (ws.pagepos == 0) ctx.tex.writeline("\\endeq%");
     }
+    musicxmlframe(ctx, bar, sysstart);
     notes(ctx, ibar, barlength);
     barendspace(ctx, ibar);
     ws.prevbarlen = barlength;
@@ -426,7 +429,9 @@ void takeblockstate(const SecondPassContext& ctx) {
 
 }  // namespace
 
-void writeblock(const SecondPassContext& ctx) { writeblock(ctx, typesetbarnotes); }
+void writeblock(const SecondPassContext& ctx) {
+    writeblock(ctx, musicxmlwanted(ctx) ? BarNotesWriter(typesetandrecord) : BarNotesWriter(typesetbarnotes));
+}
 
 // A staff whose second voice has a MIDI track of its own but which has one
 // voice in this block: that track rests for the whole block.
@@ -442,6 +447,7 @@ void silentsecondvoices(const SecondPassContext& ctx) {
 void writeblock(const SecondPassContext& ctx, const BarNotesWriter& notes) {
     WriterState& ws = ctx.ws;
     takeblockstate(ctx);
+    musicxmltitles(ctx);
     silentsecondvoices(ctx);
     if (ws.ibarcnt == 0) {
         puttitles(ctx);
@@ -516,6 +522,7 @@ void endsecondpass(const SecondPassContext& ctx) {
     // failure to write it is reported on a line of its own.
     if (!ctx.job.optimflag) conraw(ctx.io, "");
     assemble(ctx);
+    writemusicxml(ctx);
     endmessages(ctx);
 }
 
