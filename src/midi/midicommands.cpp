@@ -208,8 +208,8 @@ void MidiReader::macroplay() {
     if (id > kMidiMacros) fail(col, "MidiMacro ID cannot exceed 20!");
     m.mmacid = id;
     if (m.mmactime(id) == 0) fail(col, "Cannot play a MIDI macro before recording it!");
-    if (m.nmidsec + 2 > kMidiSections)
-        fail(col, "Too many MidiMacro plays, at most " + fmti((kMidiSections - 1) / 2, 0) + " are allowed!");
+    m.midisecbeg.grow(m.nmidsec + 2);
+    m.midisecend.grow(m.nmidsec + 2);
     for (int t = 0; t <= m.nmidtrk; ++t) {
         flush(t, false);
         const int s = m.nmidsec;

@@ -188,16 +188,20 @@ TEST(MidiCommand, MacroRecordedAndReplayed) {
               }));
 }
 
-TEST(MidiCommand, TooManyMacroPlaysAreRefused) {
+// Every play adds two sections to each track, as many as the plays need:
+// forty plays of a one-bar macro after its recording make 81 sections, and
+// the clock moves on by forty bars.
+TEST(MidiCommand, AMacroPlaysAsOftenAsAsked) {
     Recorder r;
     readcmd(r, "IMR1 ", false);
     qtv::midibarend(r.m, 64);
     readcmd(r, "IM ", false);
-    for (int i = 1; i <= 29; ++i) ASSERT_FALSE(readcmd(r, "IMP1 ", false).stopped) << i;
-    EXPECT_EQ(r.m.nmidsec, 59);
-    Outcome o = readcmd(r, "IMP1 ", false);
-    EXPECT_EQ(o.message, "Too many MidiMacro plays, at most 29 are allowed!");
-    EXPECT_EQ(o.column, 4);
+    for (int i = 1; i <= 40; ++i) ASSERT_FALSE(readcmd(r, "IMP1 ", false).stopped) << i;
+    EXPECT_EQ(r.m.nmidsec, 81);
+    EXPECT_EQ(r.m.miditime, 41 * 960);
+    // The last play's section of the conductor track is the macro's range.
+    EXPECT_EQ(r.m.midisecbeg(80, 1), r.m.mmacstart(1, 1));
+    EXPECT_EQ(r.m.midisecend(80, 1), r.m.mmacend(1, 1));
 }
 
 TEST(MidiCommand, EveryErrorAtItsColumn) {
