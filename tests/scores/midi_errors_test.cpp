@@ -30,8 +30,8 @@ std::string score(const std::string& block12, const std::string& after = "") {
 }
 
 struct Report {
-    std::string head;    // the " ERROR in line ..." line
-    int marker = 0;      // column of the "v" over the source line
+    std::string head;  // the " ERROR in line ..." line
+    int marker = 0;    // column of the "v" over the source line
 };
 
 Report report(const std::string& out) {
@@ -67,12 +67,12 @@ TEST(MidiErrors, ReportedAtTheCommandsLineAndBarInEitherPass) {
             SCOPED_TRACE(std::string(r.name) + (inprocess ? ", in-process" : ", program"));
             qtvtest::TempDir dir;
             qtvtest::writefile(dir / "job.qtv", r.source);
-            qtvtest::Result res =
-                inprocess ? qtvtest::runinprocess(dir.path(), {"job"}) : qtvtest::runprogram(dir.path(), {"job"});
+            qtvtest::Result res = inprocess ? qtvtest::runinprocess(dir.path(), {"job"})
+                                            : qtvtest::runprogram(dir.path(), {"job"});
             EXPECT_EQ(res.status, 1) << res.out;
             Report rep = report(res.out);
-            EXPECT_EQ(rep.head, " ERROR in line " + std::to_string(r.line) + ", bar " + std::to_string(r.bar) + " " +
-                                    r.message)
+            EXPECT_EQ(rep.head, " ERROR in line " + std::to_string(r.line) + ", bar " +
+                                    std::to_string(r.bar) + " " + r.message)
                 << res.out;
             EXPECT_EQ(rep.marker, r.column);
             EXPECT_EQ(qtvtest::readfile(dir / "qtvaerr.dat"), "    " + std::to_string(r.line) + "\n");
