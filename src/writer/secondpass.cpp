@@ -397,8 +397,7 @@ void writebar(const SecondPassContext& ctx, int ibar, const BarNotesWriter& note
 void startblock(const SecondPassContext& ctx) {
     ScoreModel& sm = ctx.sm;
     resetbeamreader(sm);
-    for (int iv = 1; iv <= sm.nstaff; ++iv) resetstaff(sm, ctx.hdr, iv);
-    resetblocklists(sm);
+    resetblock(ctx);
     sm.mbrbar = 0;
     sm.mbrnbars = 0;
     ctx.ws.nvoltas = 0;
