@@ -79,7 +79,7 @@ bool internalerror(const std::string& console) {
     std::size_t begin = console.rfind('\n', end);
     begin = begin == std::string::npos ? 0 : begin + 1;
     std::string last = console.substr(begin, end + 1 - begin);
-    return last.find("Internal error: ") != std::string::npos || last.find("send source to") != std::string::npos;
+    return last.find("Internal error: ") != std::string::npos || last.find("send source to Dr. Rix") != std::string::npos;
 }
 
 // Returns the console output of the run.
