@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "firstpass.h"
 #include "source.h"
@@ -75,6 +76,27 @@ struct LoadedSource {
     std::string srctext;
     Table<int, kMaxSrcLines> srclinelen;
     int nsrclines = 0;
+};
+
+// What a run of the first pass with firstcall false found before it laid the
+// systems out. Only the layout of systems reads the bars per system, so every
+// such run reads the source to the same tables and writes the same messages;
+// a later run takes this over and lays the systems out again. Kept only for a
+// score without MIDI commands (their state is not part of it).
+struct FirstPassReplay {
+    bool ready = false;
+    bool optimflag = false;  // the pass was run with it, and must be again
+    std::vector<IoEvent> messages;
+    // The store's reading state as the pass left it.
+    int srctotal = 0;
+    int nlineread = 0;
+    int ninclines = 0;
+    int incstartline = 0;
+    bool endflag1 = false;
+    // The values that completing the counts and laying out the pages change.
+    int nsyst = 0;
+    int npages = 0;
+    double firstinterfac = -1.0;
 };
 
 struct Layout {
@@ -162,6 +184,7 @@ struct Layout {
     std::size_t flagpos = 0;
 
     LoadedSource loaded;
+    FirstPassReplay replay;
 };
 
 }  // namespace qtv

@@ -26,9 +26,11 @@ void resetlayout(Layout& lay) {
     // twice more.
     const auto nbarsys = lay.nbarsys;
     LoadedSource loaded = std::move(lay.loaded);
+    FirstPassReplay replay = std::move(lay.replay);
     rebuild(lay);
     lay.nbarsys = nbarsys;
     lay.loaded = std::move(loaded);
+    lay.replay = std::move(replay);
     lay.barminspace.fill(-1.0);
     lay.shortdur.fill(1000.0);
     lay.ientry(1) = 1;
