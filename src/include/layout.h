@@ -108,13 +108,13 @@ struct Layout {
 
     // Per bar of the piece. The width requests and fixed spaces, like the
     // keys below, are taken over from the parser's tables at the end.
-    Table<double, kMaxBars> barwidth;
-    Table<bool, kMaxBars> mtrchgbar;
-    Table<double, kMaxBars> barminspace;
-    Table<double, kMaxBars> barfixspace;
-    Table<double, kMaxBars> shortdur;
+    LazyTable<double, kMaxBars> barwidth;
+    LazyTable<bool, kMaxBars> mtrchgbar;
+    LazyTable<double, kMaxBars> barminspace;
+    LazyTable<double, kMaxBars> barfixspace;
+    LazyTable<double, kMaxBars> shortdur;
     // Spacing entries of bar k run from ientry(k) to ientry(k+1) - 1.
-    Table<int, kMaxBars + 1> ientry;
+    LazyTable<int, kMaxBars + 1> ientry;
     int nspentry = 0;
     // Spacing entries of the piece: every bar adds one per distinct
     // (increment duration, factor) pair of its runs.
@@ -146,24 +146,24 @@ struct Layout {
     // Systems and pages.
     int nsyst = 0;
     int npages = 0;
-    Table<int, kMaxSystems> nbarsys;
-    Table<int, kMaxSystems> sysendbar;
-    Table<SystemLayout, kMaxSystems> sys;
-    Table<PageLayout, kMaxPages> page;
+    LazyTable<int, kMaxSystems> nbarsys;
+    LazyTable<int, kMaxSystems> sysendbar;
+    LazyTable<SystemLayout, kMaxSystems> sys;
+    LazyTable<PageLayout, kMaxPages> page;
 
     // Forced line breaks (entry 0 is system 1, bar 1), the staff gaps of each
     // line-break section, forced page breaks (entry 0 is page 1, system 1),
     // and movement breaks with their resolved indentation.
     int nlbreak = 0;
-    Range<int, 0, kMaxBreaks + 1> lbsys;
-    Range<int, 0, kMaxBreaks + 1> lbbar;
-    Range<int, 0, kMaxBreaks + 1> sectgaps;
+    LazyRange<int, 0, kMaxBreaks + 1> lbsys;
+    LazyRange<int, 0, kMaxBreaks + 1> lbbar;
+    LazyRange<int, 0, kMaxBreaks + 1> sectgaps;
     int npbreak = 0;
-    Range<int, 0, kMaxBreaks + 1> pbpage;
-    Range<int, 0, kMaxBreaks + 1> pbsys;
+    LazyRange<int, 0, kMaxBreaks + 1> pbpage;
+    LazyRange<int, 0, kMaxBreaks + 1> pbsys;
     int nmovement = 0;
-    Table<int, kMaxBreaks> movsys;
-    Table<double, kMaxBreaks> movindent;
+    LazyTable<int, kMaxBreaks> movsys;
+    LazyTable<double, kMaxBreaks> movindent;
 
     // A movement break changed the number of staves (the MIDI tracks are
     // those of the header's staves).

@@ -51,6 +51,46 @@ class Range {
 template <typename T, long N>
 using Table = Range<T, 1, N>;
 
+// A table indexed Lo..Hi like Range, checked the same way, whose storage
+// holds only the entries up to the highest one written: a score uses a few of
+// the thousands of bars or systems the tables allow, and the rest is neither
+// zeroed nor touched. Every entry past the stored part reads as the fill
+// value (T{} until fill is called). A deque, so that a reference to an entry
+// stays valid while later entries are added.
+template <typename T, long Lo, long Hi>
+class LazyRange {
+   public:
+    static constexpr long lo = Lo;
+    static constexpr long hi = Hi;
+
+    T& operator()(long i) {
+        std::size_t s = slot(i);
+        if (s >= data_.size()) data_.resize(s + 1, blank_);
+        return data_[s];
+    }
+    const T& operator()(long i) const {
+        std::size_t s = slot(i);
+        return s < data_.size() ? data_[s] : blank_;
+    }
+    // Every entry becomes v.
+    void fill(const T& v) {
+        data_.clear();
+        blank_ = v;
+    }
+    static bool inrange(long i) { return i >= Lo && i <= Hi; }
+
+   private:
+    static std::size_t slot(long i) {
+        if (i < Lo || i > Hi) tableindexstop(i, Lo, Hi);
+        return static_cast<std::size_t>(i - Lo);
+    }
+    std::deque<T> data_;
+    T blank_{};
+};
+
+template <typename T, long N>
+using LazyTable = LazyRange<T, 1, N>;
+
 // Two-dimensional table indexed (1..N1, 1..N2) unless other lower bounds are
 // given; the first index varies fastest in storage.
 template <typename T, long N1, long N2, long Lo1 = 1, long Lo2 = 1>

@@ -149,7 +149,7 @@ struct WriterState {
     std::vector<double> hardamounts;
 
     // Points per spacing unit that each system really gets.
-    Table<double, kMaxSystems> sysppu;
+    LazyTable<double, kMaxSystems> sysppu;
 
     // Bar numbering and the bar-line state between bars.
     int ibarcnt = 0;      // bars written so far

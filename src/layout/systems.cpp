@@ -162,12 +162,12 @@ void layoutpages(Layout& lay) {
 
 namespace {
 
-double cumwidth(const Table<double, kMaxBars + 1>& cum, int i) { return i <= 0 ? 0.0 : cum(i); }
+double cumwidth(const LazyTable<double, kMaxBars + 1>& cum, int i) { return i <= 0 ? 0.0 : cum(i); }
 
 // Last bar of system s: the bar at which the running width comes nearest to
 // the target (the shorter system on a tie), kept inside the line-break
 // section and leaving at least one bar to every later system.
-int chooseend(const Layout& lay, const Table<double, kMaxBars + 1>& cum, int s, int b0, int lbar, int zsys,
+int chooseend(const Layout& lay, const LazyTable<double, kMaxBars + 1>& cum, int s, int b0, int lbar, int zsys,
               double indent, bool indented) {
     double rest = cumwidth(cum, lbar - 1) - cumwidth(cum, b0);
     double target = indented ? (1.0 - indent) * rest / ((zsys - s) - indent) : rest / (zsys - s);
@@ -187,7 +187,7 @@ int chooseend(const Layout& lay, const Table<double, kMaxBars + 1>& cum, int s, 
 }  // namespace
 
 void layoutsystems(Io& io, Layout& lay, bool firstcall) {
-    auto cum = std::make_unique<Table<double, kMaxBars + 1>>();
+    auto cum = std::make_unique<LazyTable<double, kMaxBars + 1>>();
     for (int i = 1; i <= lay.ibarcnt; ++i) (*cum)(i) = cumwidth(*cum, i - 1) + lay.barwidth(i);
     int section = 0;
     int nextmov = 1;
