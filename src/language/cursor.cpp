@@ -1,5 +1,7 @@
 #include "cursor.h"
 
+#include <algorithm>
+
 #include "../include/runstop.h"
 #include "../source/messages.h"
 #include "../source/numbers.h"
@@ -25,6 +27,20 @@ void Cursor::next() {
         nextchar2(st, line, col, ch);
         if (st.endflag2) ch = ' ';
     }
+}
+
+void Cursor::skipblanks(std::string_view endmsg) {
+    const Line start = line;
+    const int startcol = col;
+    do {
+        next();
+        if (pass1 ? st.endflag1 : st.endflag2) {
+            line = start;
+            int k = std::min(startcol, Line::length);
+            while (k > 1 && start(k) == ' ') --k;
+            fail(std::min(k + 1, Line::length), endmsg);
+        }
+    } while (ch == ' ');
 }
 
 double Cursor::number() {

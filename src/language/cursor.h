@@ -27,6 +27,10 @@ struct Cursor {
     double number();
     // A number that may start with "-".
     double signednumber();
+    // On to the next non-blank character of a group that must be complete
+    // within its block; the end of the source gives endmsg just after the
+    // last symbol read.
+    void skipblanks(std::string_view endmsg);
 
     // First pass: the source error report at column, then the stop. Second
     // pass: the same fault can only be an internal error.

@@ -69,8 +69,9 @@ int barstart(const FirstPassTables& fp, int ivx) {
     return nb * fp.lenbar;
 }
 
-// Advances the voice's time and counts the bar the note completes.
-void fpbarcheck(const FirstPassContext& ctx, Cursor& c, int dur) {
+// Advances the voice's time and counts the bar the note completes. An
+// xtuplet must end inside its bar: its notes share one bar's timeline.
+void fpbarcheck(const FirstPassContext& ctx, Cursor& c, int dur, bool xtuplet) {
     FirstPassTables& fp = ctx.fp;
     const int ivx = fp.ivx;
     int start = barstart(fp, ivx);
@@ -78,6 +79,7 @@ void fpbarcheck(const FirstPassContext& ctx, Cursor& c, int dur) {
     if (dur == 0) return;
     int t = fp.itsofar(ivx);
     bool complete = (t - pickupoffset(fp)) % fp.lenbar == 0;
+    if (xtuplet && t > start + fp.lenbar) c.fail(c.col - 1, "This note spans a bar line!");
     if (!complete) {
         if (t > start + fp.lenbar) c.fail(c.col - 1, "This note spans a bar line!");
         return;
@@ -142,7 +144,7 @@ void fpnoteentry(const FirstPassContext& ctx, Cursor& c) {
     }
     c.bar = fpshownbar(ctx);
     if (!n.rest) noteshortnote(ctx, startcol, dur);
-    fpbarcheck(ctx, c, dur);
+    fpbarcheck(ctx, c, dur, n.xtup);
     c.bar = fpshownbar(ctx);
 }
 

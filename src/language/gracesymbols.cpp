@@ -36,8 +36,7 @@ void fpgrace(const FirstPassContext& ctx) {
     if (aftercol != 0 && ctx.fp.nnl(ctx.fp.ivx) == 0)
         c.fail(aftercol, "A grace group after a note (\"A\" or \"W\") needs a note before it!");
     for (int g = 1; g <= count; ++g) {
-        if (g > 1)
-            while (c.ch == ' ') c.next();
+        if (g > 1 && c.ch == ' ') c.skipblanks("The source ends inside a grace group!");
         if (!inset(c.ch, "abcdefg")) c.fail(c.col, "In grace, expected \"a\"-\"g\"!");
         c.next();
         bool octave = false;
@@ -146,8 +145,7 @@ void spgrace(const SecondPassContext& ctx) {
     }
     const bool beforefirst = sm.graceip(g) == 1 && nn == 0;
     for (int i = 0; i < sm.gracen(g); ++i) {
-        if (i > 0)
-            while (c.ch == ' ') c.next();
+        if (i > 0 && c.ch == ' ') c.skipblanks("The source ends inside a grace group!");
         const int n = addgracenote(sm);
         gracenote(ctx, c, n, beforefirst && i == 0);
     }

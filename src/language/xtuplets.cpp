@@ -112,30 +112,13 @@ XtupOptions xtupoptions(Cursor& c) {
     return x;
 }
 
-// The next non-blank character, refusing the end of the source: an xtuplet
-// must be complete within its block.
-void skipblanks(const SourceStore& src, Cursor& c, bool pass1) {
-    const Line line = c.line;
-    const int col = c.col;
-    do {
-        c.next();
-        if (pass1 ? src.endflag1 : src.endflag2) {
-            // Reported just after the last symbol read, on its line.
-            c.line = line;
-            int k = std::min(col, Line::length);
-            while (k > 1 && line(k) == ' ') --k;
-            c.fail(std::min(k + 1, Line::length), "The source ends inside an xtuplet!");
-        }
-    } while (c.ch == ' ');
-}
-
 // ---- First pass ----------------------------------------------------------
 
 // The symbols allowed between the notes of an xtuplet, up to the next
 // note's letter.
 void fpbetween(const FirstPassContext& ctx, Cursor& c, bool afterfirst) {
     for (;;) {
-        skipblanks(ctx.src, c, true);
+        c.skipblanks("The source ends inside an xtuplet!");
         const char ch = c.ch;
         switch (ch) {
             case 'a': case 'b': case 'c': case 'd': case 'e': case 'f': case 'g': case 'r': return;
@@ -252,7 +235,7 @@ void recordoptions(const SecondPassContext& ctx, const XtupOptions& x, int ivx, 
 
 void spbetween(const SecondPassContext& ctx, Cursor& c) {
     for (;;) {
-        skipblanks(ctx.src, c, false);
+        c.skipblanks("The source ends inside an xtuplet!");
         switch (c.ch) {
             case 'a': case 'b': case 'c': case 'd': case 'e': case 'f': case 'g': case 'r': return;
             case 'G': spgrace(ctx); break;

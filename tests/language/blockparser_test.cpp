@@ -66,6 +66,9 @@ TEST(BlockParser, NoteAndRestMessages) {
     for (const auto& k : cases) expectreport(langtest::header(), k);
     expectreport(langtest::header(2), {"rm2 /\nrm3 /", 6, 4, "Must enter same multi-bar rest in every voice!"});
     expectreport(langtest::header(2), {"c0 /\nrm3 /", 6, 4, "Must enter same multi-bar rest in every voice!"});
+    // An xtuplet ending on a later bar line, not in its own bar: a whole
+    // note's time in 2/4 is two bars.
+    expectreport(langtest::header(1, "2 4 2 4"), {"c0x3 d e /", 5, 8, "This note spans a bar line!"});
     // A pickup of one beat: a half note does not end the pickup bar at 16.
     expectreport(langtest::header(1, "4 4 4 4", "1"), {"c2 /", 5, 3, "Pickup bar length disagrees with mtrnum0!"});
 }

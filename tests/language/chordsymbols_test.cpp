@@ -54,6 +54,9 @@ TEST(ChordGraceXtupSymbols, FirstPassOutcomes) {
         {"Gc45 c04 /", 4, "Only one of \"+-1234567\" allowed here in grace!"},
         {"Gc8 c04 /", 3, "Illegal character after note name in grace!"},
         {"GAc c04 /", 2, "A grace group after a note (\"A\" or \"W\") needs a note before it!"},
+        // A group still short of notes at the end of the source (it used to
+        // wait for its next note for ever).
+        {"c4 G3c d", 9, "The source ends inside a grace group!"},
         // Xtuplets.
         {"c4x3 d e f g2 /", 0, ""},
         {"c8x3n+2 d e f8 g4 a2 /", 0, ""},
