@@ -64,6 +64,8 @@ struct Io {
     // While set, every write of the message sink is also appended here, so
     // that the same writes can be given again later in the same order.
     std::vector<IoEvent>* recording = nullptr;
+    // Writes of the message sink so far, of every kind.
+    std::size_t nwrites = 0;
 
     std::filesystem::path path(const std::string& name) const {
         std::filesystem::path p(name);

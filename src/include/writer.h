@@ -76,6 +76,28 @@ struct HardEntry {
     double u = 0.0;
 };
 
+// A bar-start space check that a measuring run met: the bar, the width the
+// previous bar's notes need past the bar line (points), the duration of the
+// previous bar's last spacing section (times its factor) that gives the room
+// they have, and the after-grace room it carries over.
+struct BarStartNeed {
+    int bar = 0;
+    double width = 0.0;
+    double step = 0.0;
+    double tailpt = 0.0;
+    double tailunits = 0.0;
+};
+
+// What measuring runs learn for later ones. A run that met nothing whose
+// extra space or course depends on where the systems break, other than the
+// bar-start space checks, gives every system's points per unit from the
+// layout records and those checks alone: later measuring runs then compute
+// them so instead of typesetting the piece again.
+struct RecordMeasure {
+    bool ready = false;
+    std::vector<BarStartNeed> needs;  // in bar order
+};
+
 // A title command's texts, waiting for the title writer at the page start;
 // pos is the block's vertical position (16 without an offset).
 struct TitleBlock {
@@ -150,6 +172,17 @@ struct WriterState {
 
     // Points per spacing unit that each system really gets.
     LazyTable<double, kMaxSystems> sysppu;
+
+    // This run met an extra skip, a special bar line, a pending end symbol,
+    // a bar-end shift, a clef or an after-grace group at a bar start: its
+    // extra space depends on where the systems break in ways the bar-start
+    // checks below do not record. The checks it met, in bar order, and the
+    // sink's write count when it began.
+    bool breakbound = false;
+    std::vector<BarStartNeed> barstartneeds;
+    std::size_t writesatstart = 0;
+    // Kept from run to run, like ncalls.
+    RecordMeasure fromrecords;
 
     // Bar numbering and the bar-line state between bars.
     int ibarcnt = 0;      // bars written so far

@@ -19,6 +19,7 @@ constexpr std::size_t kUnloggedKept = 32;
 void notelogged(Io& io) { io.unlogged.clear(); }
 
 void record(Io& io, IoEvent::Kind kind, std::string_view text) {
+    ++io.nwrites;
     if (io.recording) io.recording->push_back(IoEvent{kind, std::string(text)});
 }
 

@@ -121,9 +121,11 @@ void setbarlengths(const SecondPassContext& ctx) {
 void freshstate(const SecondPassContext& ctx) {
     int ncalls = ctx.ws.ncalls;
     LayoutRecords lay = std::move(ctx.ws.lay);
+    RecordMeasure fromrecords = std::move(ctx.ws.fromrecords);
     rebuild(ctx.ws);
     ctx.ws.ncalls = ncalls;
     ctx.ws.lay = std::move(lay);
+    ctx.ws.fromrecords = std::move(fromrecords);
     rebuild(ctx.bs);
     rebuild(ctx.bm);
 }
@@ -140,6 +142,7 @@ void startsecondpass(const SecondPassContext& ctx, bool outputmode) {
     WriterState& ws = ctx.ws;
     ws.psslurs = !ctx.opt.fontslur;
     ws.tuplets = ctx.opt.xnumtform;
+    ws.writesatstart = ctx.io.nwrites;
     startmessages(ctx);
     ++ws.ncalls;
     ws.outputmode = outputmode;
@@ -341,6 +344,7 @@ void barendspace(const SecondPassContext& ctx, int ibar) {
             int ivx = sm.ivmx(iv, k);
             int last = sm.ipbarend(ivx, ibar) - (ibar >= 2 ? sm.ipbarend(ivx, ibar - 1) : 0);
             if (last < 1 || !bittest(sm.flgrest(ivx, last), kBarEndShiftBit)) continue;
+            ws.breakbound = true;
             if (ws.ushiftnext(ivx) >= sm.nushift(ivx)) continue;
             h = std::max(h, sm.ushift(ivx, ++ws.ushiftnext(ivx)));
         }
@@ -496,6 +500,55 @@ void endmessages(const SecondPassContext& ctx) {
 
 }  // namespace
 
+namespace {
+
+// After a measuring run that wrote nothing and met nothing that ties its
+// extra space to the breaks (see RecordMeasure): a piece without forced
+// breaks, movements or MIDI.
+void keepformeasuring(const SecondPassContext& ctx) {
+    WriterState& ws = ctx.ws;
+    if (ws.fromrecords.ready || ws.breakbound || ctx.io.nwrites != ws.writesatstart || ctx.midi.midion) return;
+    const Layout& lay = ctx.lay;
+    if (lay.nlbreak != 0 || lay.npbreak != 0 || lay.nmovement != 0) return;
+    ws.fromrecords.needs = std::move(ws.barstartneeds);
+    ws.fromrecords.ready = true;
+}
+
+// A measuring run from the layout records: every system's points per unit
+// as the typesetting would find them. Nothing but the bar-start checks adds
+// extra space, and the check at bar b is settled with the points per unit
+// and the spacing of the system that holds bar b - 1 (the previous bar's
+// notes stick out into b; at a system start the new system is not loaded
+// yet), and counts for that system. What a run needs besides (the header's
+// music size and indentation) is as the last typesetting run left it.
+void measurefromrecords(const SecondPassContext& ctx) {
+    WriterState& ws = ctx.ws;
+    ++ws.ncalls;
+    loadlayoutrecords(ctx);
+    const std::vector<BarStartNeed>& needs = ws.fromrecords.needs;
+    std::size_t k = 0;
+    const int nsys = static_cast<int>(ws.lay.systems.size());
+    ws.sysindent = ws.indentfrac;
+    for (ws.isyst = 1; ws.isyst <= nsys; ++ws.isyst) {
+        loadsystem(ws);
+        const SystemRecord& r = ws.lay.systems[static_cast<std::size_t>(ws.isyst - 1)];
+        ws.unitpt = r.unitpt;
+        ws.asksum = 0.0;
+        ws.askspace = 0.0;
+        const int last = r.firstbar + ws.sysnbars - 1;
+        while (k < needs.size() && needs[k].bar <= r.firstbar) ++k;
+        for (; k < needs.size() && needs[k].bar <= last + 1; ++k) {
+            HardEntry e;
+            if (!barstarthard(ws, needs[k], e)) continue;
+            ws.asksum += e.p;
+            ws.askspace += e.u;
+        }
+        ws.sysppu(ws.isyst) = pointsperunit(ws, ws.sysindent);
+    }
+}
+
+}  // namespace
+
 void endsecondpass(const SecondPassContext& ctx) {
     WriterState& ws = ctx.ws;
     rewindstore(ctx.src);
@@ -504,6 +557,7 @@ void endsecondpass(const SecondPassContext& ctx) {
     if (!ws.outputmode) {
         ctx.tex.body.clear();
         ws.figdroplines.clear();
+        keepformeasuring(ctx);
         return;
     }
     if (settled) settlesystem(ws, ws.sysppu(ws.isyst));
@@ -520,6 +574,10 @@ void endsecondpass(const SecondPassContext& ctx) {
 }
 
 void secondpass(const SecondPassContext& ctx, bool outputmode) {
+    if (!outputmode && ctx.ws.fromrecords.ready) {
+        measurefromrecords(ctx);
+        return;
+    }
     startsecondpass(ctx, outputmode);
     for (;;) {
         startblock(ctx);

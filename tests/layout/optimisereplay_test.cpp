@@ -1,8 +1,11 @@
-// The later runs of the first pass that the optimisation makes take over
-// what the first of them read from the source and lay out only the systems.
+// The optimisation's shortcuts: later runs of the first pass take over what
+// the first of them read from the source and lay out only the systems, and
+// measuring runs of a piece whose extra space the layout records and the
+// bar-start checks settle compute it from them instead of typesetting.
 // Whole -o searches over the benchmark score of 200 bars and every
-// whole-score case, once so and once reading the whole source every time,
-// must measure every trial alike, to the last bit, and end alike.
+// whole-score case, once so and once reading and typesetting the whole
+// source every time, must measure every trial alike, to the last bit, and
+// end alike.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -33,9 +36,10 @@ struct Search {
     std::string console;
     std::vector<std::string> tex;
     int status = -1;
+    int fromrecords = 0;  // trials measured from the records
 };
 
-Search search(const fs::path& dir, const std::string& job, bool replay) {
+Search search(const fs::path& dir, const std::string& job, bool shortcuts) {
     auto run = std::make_unique<qtv::Run>();
     std::istringstream in;
     std::ostringstream out, err;
@@ -58,12 +62,15 @@ Search search(const fs::path& dir, const std::string& job, bool replay) {
         run->midi.midion = false;
         qtv::Run& r = *run;
         qtv::OptimisePasses passes{
-            [&r, replay](bool& first) {
-                // Without the replay every run reads the whole source.
-                if (!replay) r.lay.replay = qtv::FirstPassReplay{};
+            [&r, shortcuts](bool& first) {
+                // Without them every run reads the whole source.
+                if (!shortcuts) r.lay.replay = qtv::FirstPassReplay{};
                 qtv::firstpass(r, first);
             },
-            [&r, &s] {
+            [&r, &s, shortcuts] {
+                // ... and typesets it.
+                if (!shortcuts) r.ws.fromrecords = qtv::RecordMeasure{};
+                else if (!s.trials.empty()) s.fromrecords += r.ws.fromrecords.ready ? 1 : 0;
                 qtv::secondpass(r, false);
                 std::vector<double> ppu;
                 for (int k = 1; k <= r.lay.nsyst; ++k) ppu.push_back(r.ws.sysppu(k));
@@ -80,7 +87,7 @@ Search search(const fs::path& dir, const std::string& job, bool replay) {
     return s;
 }
 
-void expectalike(const fs::path& dir, const std::string& job, std::size_t& searched) {
+void expectalike(const fs::path& dir, const std::string& job, std::size_t& searched, int& fromrecords) {
     Search full = search(dir, job, false);
     Search replayed = search(dir, job, true);
     EXPECT_EQ(replayed.status, full.status);
@@ -93,15 +100,18 @@ void expectalike(const fs::path& dir, const std::string& job, std::size_t& searc
         EXPECT_EQ(replayed.trials[t], full.trials[t]);
     }
     if (full.trials.size() > 1) ++searched;
+    EXPECT_EQ(full.fromrecords, 0);
+    fromrecords += replayed.fromrecords;
 }
 
 TEST(OptimiseReplay, EveryTrialMeasuresAsWhenTheSourceIsReadAgain) {
     std::size_t searched = 0;
+    int fromrecords = 0;
     {
         qtvtest::TempDir dir;
         fs::copy_file(kScores / "outputhashes" / "duo200.src", dir / "duo200.qtv");
         SCOPED_TRACE("duo200");
-        expectalike(dir.path(), "duo200", searched);
+        expectalike(dir.path(), "duo200", searched, fromrecords);
     }
     {
         // The reading warns (the source does not end with "/") on every run
@@ -111,7 +121,7 @@ TEST(OptimiseReplay, EveryTrialMeasuresAsWhenTheSourceIsReadAgain) {
                            "1 1 4 4 4 4 0 0 1 3 20 0.0\nPiano\nt\n./\n"
                            "c8 d e f g a b c | c4 d e f | c0 | c2 d | c4 d e f | c8 d e f g a b c | c2 d | c0\n");
         SCOPED_TRACE("warn");
-        expectalike(dir.path(), "warn", searched);
+        expectalike(dir.path(), "warn", searched, fromrecords);
         Search s = search(dir.path(), "warn", true);
         std::size_t warnings = 0;
         for (std::size_t at = s.console.find(" WARNING:"); at != std::string::npos;
@@ -132,10 +142,12 @@ TEST(OptimiseReplay, EveryTrialMeasuresAsWhenTheSourceIsReadAgain) {
             if (name == "qtvaerr.dat" || name == job + ".tex" || name == job + ".qtl") continue;
             fs::copy(f.path(), dir / name, fs::copy_options::recursive);
         }
-        expectalike(dir.path(), job, searched);
+        expectalike(dir.path(), job, searched, fromrecords);
     }
-    // The comparison is worth something only if searches made trials.
+    // The comparison is worth something only if searches made trials, and
+    // some of them from the records.
     EXPECT_GE(searched, 3u);
+    EXPECT_GE(fromrecords, 100);
 }
 
 }  // namespace
