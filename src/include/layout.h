@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "firstpass.h"
@@ -61,6 +62,40 @@ struct SystemLayout {
     double flatexp = 0.0;
     double flatscale = 1.0;
 };
+
+// A system's records 7b and 7c as the second pass reads them back.
+struct SystemReading {
+    double unitpt = 0.0;
+    int nbars = 0;
+    double wtotal = 0.0;
+    double fixspace = 0.0;
+    double indent = 0.0;
+    double flatexp = 0.0;
+    double flatscale = 1.0;
+};
+
+// Results that the runs of the optimisation meet again and again, kept with
+// the layout of one reading of the source: a system's justification depends
+// only on its number, its bars and its indentation (and the reading); its
+// records' text only on the values they hold; their reading only on that
+// text. Keys hold their values bit for bit (see bitskey).
+struct LayoutMemo {
+    std::unordered_map<std::string, SystemLayout> justified;
+    std::unordered_map<std::string, std::string> recordtext;
+    std::unordered_map<std::string, SystemReading> readings;
+    std::unordered_map<std::string, int> firstbars;  // record 7a
+    std::string headkey;                              // the head's values
+    std::string headtext;
+};
+
+// The bytes of the values, as a key that tells apart every two values that
+// differ in any bit (0.0 and -0.0 among them).
+template <typename... T>
+std::string bitskey(const T&... v) {
+    std::string key;
+    (key.append(reinterpret_cast<const char*>(&v), sizeof v), ...);
+    return key;
+}
 
 struct PageLayout {
     int nsys = 0;
@@ -185,6 +220,7 @@ struct Layout {
 
     LoadedSource loaded;
     FirstPassReplay replay;
+    LayoutMemo memo;
 };
 
 }  // namespace qtv

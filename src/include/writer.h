@@ -43,6 +43,12 @@ struct SystemRecord {
 // What the second pass needs from the first pass's layout: the head records
 // and one record per page and system.
 struct LayoutRecords {
+    // The text the head values below were read from (records 1 to 6 and the
+    // first 7a), and that 7a: a file that starts with the same text has the
+    // same head.
+    std::string headtext;
+    int headfirstbar = 0;
+
     std::string jobname;
     double barallow = 0.0;
     double headwidthpt = 0.0;

@@ -184,11 +184,27 @@ int chooseend(const Layout& lay, const LazyTable<double, kMaxBars + 1>& cum, int
     return std::max(e, b0 + 1);
 }
 
+// A justification that wrote no message is kept for the next run that
+// gives the system the same bars and indentation.
+void justifyonce(Io& io, Layout& lay, int s, int firstbar, int lastbar, double indent) {
+    std::string key = bitskey(s, firstbar, lastbar, indent);
+    auto known = lay.memo.justified.find(key);
+    if (known != lay.memo.justified.end()) {
+        lay.sys(s) = known->second;
+        return;
+    }
+    std::size_t writes = io.nwrites;
+    justifysystem(io, lay, s, firstbar, lastbar, indent);
+    if (io.nwrites == writes) lay.memo.justified.emplace(std::move(key), lay.sys(s));
+}
+
 }  // namespace
 
 void layoutsystems(Io& io, Layout& lay, bool firstcall) {
+    // The running widths serve only the first run's choice of the breaks.
     auto cum = std::make_unique<LazyTable<double, kMaxBars + 1>>();
-    for (int i = 1; i <= lay.ibarcnt; ++i) (*cum)(i) = cumwidth(*cum, i - 1) + lay.barwidth(i);
+    if (firstcall)
+        for (int i = 1; i <= lay.ibarcnt; ++i) (*cum)(i) = cumwidth(*cum, i - 1) + lay.barwidth(i);
     int section = 0;
     int nextmov = 1;
     int b0 = 0;
@@ -211,7 +227,7 @@ void layoutsystems(Io& io, Layout& lay, bool firstcall) {
             internalstop("bars per system do not add up at system " + std::to_string(s));
         if (firstcall) lay.nbarsys(s) = e - b0;
         lay.sysendbar(s) = e;
-        justifysystem(io, lay, s, b0 + 1, e, indent);
+        justifyonce(io, lay, s, b0 + 1, e, indent);
         lay.sys(s).indent = movindent;
         b0 = e;
     }
