@@ -1,7 +1,11 @@
 // First-pass timing, spacing, systems and pages, and the records handed to the second pass.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstring>
+#include <functional>
+#include <string_view>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -74,28 +78,56 @@ struct SystemReading {
     double flatscale = 1.0;
 };
 
+// A few numbers as a key that tells apart every two values that differ in
+// any bit (0.0 and -0.0 among them): each value's bytes in a word of its own.
+struct BitsKey {
+    static constexpr std::size_t kWords = 10;
+    std::array<std::uint64_t, kWords> w{};
+    std::size_t n = 0;
+    bool operator==(const BitsKey&) const = default;
+};
+
+template <typename... T>
+BitsKey bitskey(const T&... v) {
+    static_assert(sizeof...(T) <= BitsKey::kWords);
+    static_assert(((sizeof(T) <= sizeof(std::uint64_t)) && ...));
+    BitsKey key;
+    ((std::memcpy(&key.w[key.n++], &v, sizeof v)), ...);
+    return key;
+}
+
+struct BitsKeyHash {
+    std::size_t operator()(const BitsKey& k) const {
+        std::uint64_t h = 0xcbf29ce484222325ULL;
+        for (std::size_t i = 0; i < k.n; ++i) h = (h ^ k.w[i]) * 0x100000001b3ULL;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+};
+
+// Text keys looked up by a view into the text, without a copy.
+struct TextKeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+template <typename V>
+using TextMap = std::unordered_map<std::string, V, TextKeyHash, std::equal_to<>>;
+
 // Results that the runs of the optimisation meet again and again, kept with
 // the layout of one reading of the source: a system's justification depends
 // only on its number, its bars and its indentation (and the reading); its
 // records' text only on the values they hold; their reading only on that
-// text. Keys hold their values bit for bit (see bitskey).
+// text.
 struct LayoutMemo {
-    std::unordered_map<std::string, SystemLayout> justified;
-    std::unordered_map<std::string, std::string> recordtext;
-    std::unordered_map<std::string, SystemReading> readings;
-    std::unordered_map<std::string, int> firstbars;  // record 7a
-    std::string headkey;                              // the head's values
+    std::unordered_map<BitsKey, SystemLayout, BitsKeyHash> justified;
+    std::unordered_map<BitsKey, std::string, BitsKeyHash> recordtext;
+    TextMap<SystemReading> readings;
+    TextMap<int> firstbars;  // record 7a
+    // A system's records 7a to 7c as read back, by the system's values.
+    std::unordered_map<BitsKey, std::array<double, 8>, BitsKeyHash> systemrecords;
+    std::string headkey;     // the head's values
     std::string headtext;
 };
-
-// The bytes of the values, as a key that tells apart every two values that
-// differ in any bit (0.0 and -0.0 among them).
-template <typename... T>
-std::string bitskey(const T&... v) {
-    std::string key;
-    (key.append(reinterpret_cast<const char*>(&v), sizeof v), ...);
-    return key;
-}
 
 struct PageLayout {
     int nsys = 0;
@@ -217,6 +249,12 @@ struct Layout {
     std::string flagfile;
     std::size_t layoutpos = 0;
     std::size_t flagpos = 0;
+    // The records are written when first read: a run of the optimisation
+    // that measures from the systems' values never reads them. The job
+    // they are written for.
+    bool recordspending = false;
+    std::string recordjobname;
+    int recordjobnamelen = 0;
 
     LoadedSource loaded;
     FirstPassReplay replay;

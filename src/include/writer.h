@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "header.h"
@@ -102,6 +103,9 @@ struct BarStartNeed {
 struct RecordMeasure {
     bool ready = false;
     std::vector<BarStartNeed> needs;  // in bar order
+    // Points per unit by the system's record values, bit for bit, and
+    // whether it is system 1 (which keeps the header's indentation).
+    std::unordered_map<BitsKey, double, BitsKeyHash> ppu;
 };
 
 // A title command's texts, waiting for the title writer at the page start;

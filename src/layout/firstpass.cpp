@@ -253,12 +253,14 @@ void endofinput(const FirstPassContext& ctx) {
 
 // What depends on the bars per system: the counts, the pages, the systems
 // and the records for the second pass.
-void layoutpiece(const FirstPassContext& ctx, bool& firstcall) {
+void layoutpiece(const FirstPassContext& ctx, bool& firstcall, bool replayed) {
     Layout& lay = ctx.lay;
     completecounts(ctx.io, lay);
     layoutpages(lay);
     layoutsystems(ctx.io, lay, firstcall);
-    writerecords(ctx.job, lay);
+    // The optimisation's runs may measure from the systems' values alone.
+    if (replayed) deferrecords(ctx.job, lay);
+    else writerecords(ctx.job, lay);
     ctx.src.srcnext = 1;
     ctx.src.srcpos = 0;
     if (!ctx.job.optimflag) finish(ctx.io);
@@ -329,7 +331,7 @@ void firstpasswith(const FirstPassContext& ctx, bool& firstcall, const BlockPars
     FirstPassReplay& rp = ctx.lay.replay;
     if (!firstcall && rp.ready && rp.optimflag == ctx.job.optimflag) {
         replayreading(ctx, rp);
-        layoutpiece(ctx, firstcall);
+        layoutpiece(ctx, firstcall, true);
         return;
     }
     if (firstcall) {
@@ -344,7 +346,7 @@ void firstpasswith(const FirstPassContext& ctx, bool& firstcall, const BlockPars
         // MIDI commands set state that the second pass changes again.
         rp.ready = !ctx.midi.midion;
     }
-    layoutpiece(ctx, firstcall);
+    layoutpiece(ctx, firstcall, false);
 }
 
 }  // namespace qtv

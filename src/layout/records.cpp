@@ -53,10 +53,22 @@ void writesystem(const SystemLayout& s, std::string& f) {
 
 // The head's text, written again only when a value in it changed.
 void writeheadonce(const Job& job, Layout& lay) {
-    std::string key = job.base() + '\n' +
-                      bitskey(job.jobnamelen, lay.barallow, lay.musicsize, lay.startkey, lay.npages, lay.linewidthpt,
-                              lay.pageheightpt, lay.nsyst);
-    for (int p = 1; p <= lay.npages; ++p) key += bitskey(lay.page(p).nsys, lay.page(p).glue, lay.page(p).staffdist);
+    std::string key = job.base();
+    key.reserve(key.size() + 8 * (sizeof(double) * (3 * static_cast<std::size_t>(lay.npages) + 8)));
+    auto add = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    add(job.jobnamelen);
+    add(lay.barallow);
+    add(lay.musicsize);
+    add(lay.startkey);
+    add(lay.npages);
+    add(lay.linewidthpt);
+    add(lay.pageheightpt);
+    add(lay.nsyst);
+    for (int p = 1; p <= lay.npages; ++p) {
+        add(lay.page(p).nsys);
+        add(lay.page(p).glue);
+        add(lay.page(p).staffdist);
+    }
     if (key != lay.memo.headkey || lay.memo.headtext.empty()) {
         lay.memo.headtext.clear();
         writehead(job, lay, lay.memo.headtext);
@@ -68,17 +80,20 @@ void writeheadonce(const Job& job, Layout& lay) {
 }  // namespace
 
 void writerecords(const Job& job, Layout& lay) {
+    lay.recordspending = false;
+    const std::size_t size = lay.layoutfile.size();
     lay.layoutfile.clear();
+    lay.layoutfile.reserve(size);
     writeheadonce(job, lay);
     for (int s = 1; s <= lay.nsyst; ++s) {
         const SystemLayout& sy = lay.sys(s);
-        std::string key = bitskey(sy.firstbar, sy.nbars, sy.ppu, sy.unittotal, sy.fixspace, sy.indent, sy.flatexp,
-                                  sy.flatscale);
+        BitsKey key = bitskey(sy.firstbar, sy.nbars, sy.ppu, sy.unittotal, sy.fixspace, sy.indent, sy.flatexp,
+                              sy.flatscale);
         auto known = lay.memo.recordtext.find(key);
         if (known == lay.memo.recordtext.end()) {
             std::string text;
             writesystem(sy, text);
-            known = lay.memo.recordtext.emplace(std::move(key), std::move(text)).first;
+            known = lay.memo.recordtext.emplace(key, std::move(text)).first;
         }
         lay.layoutfile += known->second;
     }
@@ -87,12 +102,30 @@ void writerecords(const Job& job, Layout& lay) {
     rewindrecords(lay);
 }
 
+void deferrecords(const Job& job, Layout& lay) {
+    lay.recordjobname = job.base();
+    lay.recordjobnamelen = job.jobnamelen;
+    lay.recordspending = true;
+    lay.layoutfile.clear();
+    lay.flagfile.clear();
+    rewindrecords(lay);
+}
+
+void ensurerecords(Layout& lay) {
+    if (!lay.recordspending) return;
+    Job job;
+    job.jobname.assign(lay.recordjobname);
+    job.jobnamelen = lay.recordjobnamelen;
+    writerecords(job, lay);
+}
+
 void rewindrecords(Layout& lay) {
     lay.layoutpos = 0;
     lay.flagpos = 0;
 }
 
 void closerecords(Layout& lay) {
+    lay.recordspending = false;
     lay.layoutfile.clear();
     lay.flagfile.clear();
     rewindrecords(lay);
@@ -228,7 +261,7 @@ bool readfirstbar(Layout& lay, int& firstbar) {
     const std::size_t from = lay.layoutpos;
     if (from >= lay.layoutfile.size()) return false;
     const std::size_t end = recordend(lay.layoutfile, from);
-    std::string key = lay.layoutfile.substr(from, end - from);
+    std::string_view key = std::string_view(lay.layoutfile).substr(from, end - from);
     auto known = lay.memo.firstbars.find(key);
     if (known != lay.memo.firstbars.end()) {
         firstbar = known->second;
@@ -236,7 +269,7 @@ bool readfirstbar(Layout& lay, int& firstbar) {
         return true;
     }
     bool more = readnextfirstbar(lay, firstbar);
-    if (more && lay.layoutpos == end) lay.memo.firstbars.emplace(std::move(key), firstbar);
+    if (more && lay.layoutpos == end) lay.memo.firstbars.emplace(std::string(key), firstbar);
     return more;
 }
 
@@ -261,7 +294,7 @@ void readsystem(Layout& lay, SystemRecord& sys) {
     const std::size_t end = from < lay.layoutfile.size()
                                 ? recordend(lay.layoutfile, recordend(lay.layoutfile, from))
                                 : from;
-    std::string key = lay.layoutfile.substr(from, end - from);
+    std::string_view key = std::string_view(lay.layoutfile).substr(from, end - from);
     auto known = lay.memo.readings.find(key);
     if (known != lay.memo.readings.end()) {
         const SystemReading& r = known->second;
@@ -279,13 +312,45 @@ void readsystem(Layout& lay, SystemRecord& sys) {
     const bool ownrecord = lay.layoutpos == recordend(lay.layoutfile, from);
     readsystemrecord(lay, sys);
     if (!ownrecord || lay.layoutpos != end) return;
-    lay.memo.readings.emplace(std::move(key), SystemReading{sys.unitpt, sys.nbars, sys.wtotal, sys.fixspace,
+    lay.memo.readings.emplace(std::string(key), SystemReading{sys.unitpt, sys.nbars, sys.wtotal, sys.fixspace,
                                                             sys.indent, sys.flatexp, sys.flatscale});
 }
 
 }  // namespace
 
+SystemRecord systemrecord(Layout& lay, int s) {
+    const SystemLayout& sy = lay.sys(s);
+    BitsKey key = bitskey(sy.firstbar, sy.nbars, sy.ppu, sy.unittotal, sy.fixspace, sy.indent, sy.flatexp,
+                          sy.flatscale);
+    auto known = lay.memo.systemrecords.find(key);
+    if (known == lay.memo.systemrecords.end()) {
+        // The three records read as readallrecords reads them.
+        std::string text;
+        writesystem(sy, text);
+        std::size_t pos = 0;
+        RecordReader rd(text, pos);
+        const double firstbar = toint(rd.values(1)[0]);
+        const double unitpt = toreal(rd.values(1)[0]);
+        auto v = rd.values(6);
+        std::array<double, 8> r{firstbar, unitpt, static_cast<double>(toint(v[0])), toreal(v[1]), toreal(v[2]),
+                                toreal(v[3]), toreal(v[4]), toreal(v[5])};
+        known = lay.memo.systemrecords.emplace(key, r).first;
+    }
+    const std::array<double, 8>& r = known->second;
+    SystemRecord rec;
+    rec.firstbar = static_cast<int>(r[0]);
+    rec.unitpt = r[1];
+    rec.nbars = static_cast<int>(r[2]);
+    rec.wtotal = r[3];
+    rec.fixspace = r[4];
+    rec.indent = r[5];
+    rec.flatexp = r[6];
+    rec.flatscale = r[7];
+    return rec;
+}
+
 void readallrecords(Layout& lay, LayoutRecords& rec) {
+    ensurerecords(lay);
     rewindrecords(lay);
     int firstbar = 0;
     readhead(lay, rec, firstbar);

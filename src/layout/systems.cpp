@@ -187,7 +187,7 @@ int chooseend(const Layout& lay, const LazyTable<double, kMaxBars + 1>& cum, int
 // A justification that wrote no message is kept for the next run that
 // gives the system the same bars and indentation.
 void justifyonce(Io& io, Layout& lay, int s, int firstbar, int lastbar, double indent) {
-    std::string key = bitskey(s, firstbar, lastbar, indent);
+    BitsKey key = bitskey(s, firstbar, lastbar, indent);
     auto known = lay.memo.justified.find(key);
     if (known != lay.memo.justified.end()) {
         lay.sys(s) = known->second;
@@ -195,7 +195,7 @@ void justifyonce(Io& io, Layout& lay, int s, int firstbar, int lastbar, double i
     }
     std::size_t writes = io.nwrites;
     justifysystem(io, lay, s, firstbar, lastbar, indent);
-    if (io.nwrites == writes) lay.memo.justified.emplace(std::move(key), lay.sys(s));
+    if (io.nwrites == writes) lay.memo.justified.emplace(key, lay.sys(s));
 }
 
 }  // namespace

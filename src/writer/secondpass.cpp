@@ -524,26 +524,38 @@ void keepformeasuring(const SecondPassContext& ctx) {
 void measurefromrecords(const SecondPassContext& ctx) {
     WriterState& ws = ctx.ws;
     ++ws.ncalls;
-    loadlayoutrecords(ctx);
+    const int nsys = ctx.lay.nsyst;
+    ws.lay.systems.assign(static_cast<std::size_t>(nsys), SystemRecord{});
     const std::vector<BarStartNeed>& needs = ws.fromrecords.needs;
-    std::size_t k = 0;
-    const int nsys = static_cast<int>(ws.lay.systems.size());
     ws.sysindent = ws.indentfrac;
     for (ws.isyst = 1; ws.isyst <= nsys; ++ws.isyst) {
-        loadsystem(ws);
-        const SystemRecord& r = ws.lay.systems[static_cast<std::size_t>(ws.isyst - 1)];
-        ws.unitpt = r.unitpt;
-        ws.asksum = 0.0;
-        ws.askspace = 0.0;
-        const int last = r.firstbar + ws.sysnbars - 1;
-        while (k < needs.size() && needs[k].bar <= r.firstbar) ++k;
-        for (; k < needs.size() && needs[k].bar <= last + 1; ++k) {
-            HardEntry e;
-            if (!barstarthard(ws, needs[k], e)) continue;
-            ws.asksum += e.p;
-            ws.askspace += e.u;
+        // A system's points per unit follow from its values alone (and
+        // whether it is system 1): computed once for each.
+        const SystemLayout& sy = ctx.lay.sys(ws.isyst);
+        BitsKey key = bitskey(sy.firstbar, sy.nbars, sy.ppu, sy.unittotal, sy.fixspace, sy.indent, sy.flatexp,
+                              sy.flatscale, ws.isyst == 1);
+        auto known = ws.fromrecords.ppu.find(key);
+        if (known == ws.fromrecords.ppu.end()) {
+            // The records as the second pass would read them; the head's
+            // values are as the last typesetting run read them.
+            ws.lay.systems[static_cast<std::size_t>(ws.isyst - 1)] = systemrecord(ctx.lay, ws.isyst);
+            loadsystem(ws);
+            const SystemRecord& r = ws.lay.systems[static_cast<std::size_t>(ws.isyst - 1)];
+            const int last = r.firstbar + ws.sysnbars - 1;
+            auto k = std::partition_point(needs.begin(), needs.end(),
+                                          [&r](const BarStartNeed& n) { return n.bar <= r.firstbar; });
+            ws.unitpt = r.unitpt;
+            ws.asksum = 0.0;
+            ws.askspace = 0.0;
+            for (; k != needs.end() && k->bar <= last + 1; ++k) {
+                HardEntry e;
+                if (!barstarthard(ws, *k, e)) continue;
+                ws.asksum += e.p;
+                ws.askspace += e.u;
+            }
+            known = ws.fromrecords.ppu.emplace(key, pointsperunit(ws, ws.sysindent)).first;
         }
-        ws.sysppu(ws.isyst) = pointsperunit(ws, ws.sysindent);
+        ws.sysppu(ws.isyst) = known->second;
     }
 }
 
