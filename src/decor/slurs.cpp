@@ -217,10 +217,11 @@ void NoteSlurs::start(int i) {
     }
     h += chordshift(sm, n, pos, lev, dir);
 
-    std::string text = std::string(h == 0 ? "\\islur" : "\\is") + dir;
+    // The postscript adjustment request opens the text; the tie and dotted
+    // prefixes then go in front of all that stands so far.
+    std::string text = (n.ps ? adjustrequest(pos) : std::string()) + (h == 0 ? "\\islur" : "\\is") + dir;
     if (n.ps && tie) text = std::string("\\tieforis") + dir + text;
     if (bittest(pos, kSlurDottedBit)) text = "\\dotted" + text;
-    if (n.ps) text = adjustrequest(pos) + text;
     const int final = lev + v;
     text += slurnumber(k) + notename(ctx.bs.lastoct, final, n.mid) + shifttext(h);
     if (n.ps) {

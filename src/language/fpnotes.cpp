@@ -69,9 +69,11 @@ int barstart(const FirstPassTables& fp, int ivx) {
     return nb * fp.lenbar;
 }
 
-// Advances the voice's time and counts the bar the note completes. An
-// xtuplet must end inside its bar: its notes share one bar's timeline.
-void fpbarcheck(const FirstPassContext& ctx, Cursor& c, int dur, bool xtuplet) {
+// Advances the voice's time and counts the bar the note completes. A note
+// or xtuplet must end inside its bar, even on a later bar line: the bar
+// count would not follow its length, and the voices' bars would no longer
+// line up.
+void fpbarcheck(const FirstPassContext& ctx, Cursor& c, int dur) {
     FirstPassTables& fp = ctx.fp;
     const int ivx = fp.ivx;
     int start = barstart(fp, ivx);
@@ -79,11 +81,9 @@ void fpbarcheck(const FirstPassContext& ctx, Cursor& c, int dur, bool xtuplet) {
     if (dur == 0) return;
     int t = fp.itsofar(ivx);
     bool complete = (t - pickupoffset(fp)) % fp.lenbar == 0;
-    if (xtuplet && t > start + fp.lenbar) c.fail(c.col - 1, "This note spans a bar line!");
-    if (!complete) {
-        if (t > start + fp.lenbar) c.fail(c.col - 1, "This note spans a bar line!");
-        return;
-    }
+    const bool pickupbar = fp.firstblock && fp.lenpickup != 0 && fp.nbarv(ivx) == 0;
+    if (t > start + fp.lenbar && (!complete || !pickupbar)) c.fail(c.col - 1, "This note spans a bar line!");
+    if (!complete) return;
     if (fp.nbarv(ivx) >= kFpBars) c.fail(c.col, "Cannot have more than 15 bars in an input block!");
     int nb = ++fp.nbarv(ivx);
     fp.nib(ivx, nb) = fp.nnl(ivx);
@@ -144,7 +144,7 @@ void fpnoteentry(const FirstPassContext& ctx, Cursor& c) {
     }
     c.bar = fpshownbar(ctx);
     if (!n.rest) noteshortnote(ctx, startcol, dur);
-    fpbarcheck(ctx, c, dur, n.xtup);
+    fpbarcheck(ctx, c, dur);
     c.bar = fpshownbar(ctx);
 }
 

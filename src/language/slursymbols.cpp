@@ -91,10 +91,10 @@ struct MarkCheck {
         if (!inset(ch, "udltb+-fnhHps")) {
             id();
         } else if (ch == 'H') {
-            if (c.col - lettercol > 1) {
-                if (!font && tie) c.fail(c.col, "Cannot reshape postscript ties this way!");
-                if (c.peek() == 'H') c.next();
-            }
+            // Right after the letter "H" is taken on any mark; an "HH" counts
+            // as one option.
+            if (c.col - lettercol > 1 && !font && tie) c.fail(c.col, "Cannot reshape postscript ties this way!");
+            if (c.peek() == 'H') c.next();
             c.next();
         } else if ((ch == 'f' || ch == 'h') && !font && tie) {
             c.fail(c.col, "Cannot reshape postscript ties this way!");
@@ -204,8 +204,14 @@ struct MarkReader {
             case '+':
             case '-': number(); return;
             case 'f': shapecode(1); break;
-            case 'n': shapecode(2); break;
-            case 'x': shapecode(3); break;
+            // The two forms that only postscript slurs can draw mean nothing
+            // to the slur fonts.
+            case 'n':
+                if (ctx.ws.psslurs) shapecode(2);
+                break;
+            case 'x':
+                if (ctx.ws.psslurs) shapecode(3);
+                break;
             case 'h': shapecode(4); break;
             case 'H':
                 if (c.peek() == 'H') {
@@ -274,7 +280,9 @@ void spslur(const SecondPassContext& ctx) {
     setbits(io, sm.slurent(k), kSlurIpField, ip);
 
     c.next();
-    const std::string_view options = ps ? "uldtb+-hfnHps " : "uldtb+-hf ";
+    // "n" is an option the first pass accepts in both forms, so it never
+    // becomes an ID (with the fonts it draws nothing).
+    const std::string_view options = ps ? "uldtb+-hfnHps " : "uldtb+-hfn ";
     int id = letter == 't' ? kSlurTieId : kSlurPlainId;
     // With font slurs a "t" mark has no ID, and an "H" right after the
     // letter is always the shape.

@@ -97,6 +97,40 @@ TEST(GraceWriter, FormsOfAGroup) {
          "c4 GAc5 e f g /\n",
          false,
          {"\\pnotes{2.83}\\qu c\\gaft{1.5}{\\zcu{'c}}\\advance\\transpose7\\ql e\\ql f\\ql g%", "\\en%"}},
+        // Two octaves up and two down are raised and lowered by 14; d e f
+        // follow the grace note's octave (d6 stems down, d3 stems up).
+        {"A, single, two octaves up",
+         "c4 GAc6 d e f /\n",
+         false,
+         {"\\pnotes{2.83}\\qu c\\gaft{1.5}{\\zcu{''c}}\\advance\\transpose14\\ql d\\ql e%", "\\ql f\\en%"}},
+        {"A, single, two octaves down",
+         "c45 GAc3 d e f /\n",
+         false,
+         {"\\pnotes{2.83}\\ql{'c}\\gaft{1.5}{\\zcu{``c}}\\advance\\transpose-14\\qu d\\qu e%", "\\qu f\\en%"}},
+        // Only one or two octaves are given back: three write no line.
+        {"A, single, three octaves up", "c4 GAc7 d e f /\n", false,
+         {"\\pnotes{2.83}\\qu c\\gaft{1.5}{\\zcu{'''c}}\\ql d\\ql e\\ql f\\en%"}},
+        // a3 sharp, b3 flat, c4 after c: x = 0, 1.4, 2.4 over levels 27, 28,
+        // 29 gives the slope 4.5 x 7.2 / 8.72 = 3.7, so 4, and the start
+        // (84 - 4 x 3.8 / 9) / 3 = 27.4, so a. The width starts at 1.33 x 6
+        // + 0.5 x 6 for the first note's sharp = 10.98 (11.0), grows by the
+        // steps 1.4 u and u and is taken back: 25.38 (25.4).
+        {"A, three notes with accidentals",
+         "c4 GA3as bf c d e f /\n",
+         false,
+         {"\\pnotes{2.83}\\qu c\\settiny\\off{11.0pt}\\bsk\\ibu0a4\\bigsh a\\zqb0a%",
+          "\\off{8.4pt}\\bigfl b\\zqb0b\\off{6.0pt}\\tbu0\\zqb0c%", "\\off{-25.4pt}\\sk\\resetsize\\qu d\\qu e\\qu f\\en%"}},
+        // Postscript, a main note longer than 63 units: the start is lowered
+        // by .3 only and the end is a plain \tslur, although the whole note
+        // c5 counts as stem down.
+        {"slurred to a whole note, postscript", "Gsd5 c05 /\n", true,
+         {"\\pnotes{5.66}\\shlft8{\\isd0{'d}{-.3}\\zcu d}\\tslur0c\\wh c\\en%"}},
+        // Postscript, grace stems down: the slur starts above, lowered by .3,
+        // and ends plainly on the stem-down c5.
+        {"slurred with stems down, postscript",
+         "Gsld5 c45 d e f /\n",
+         true,
+         {"\\pnotes{2.83}\\shlft8{\\isu0{'d}{-.3}\\zcl d}\\tslur0c\\ql c\\ql d\\ql e\\ql f%", "\\en%"}},
         // Width 1.33 x 6 = 8.0 pt, then one step of 6: back by 14.0 pt.
         {"A, two notes",
          "c4 G2Ad4 f e f g /\n",

@@ -106,11 +106,11 @@ TEST(SlurWriter, SlurFontForm) {
                             "% Bar count 1",
                             // c: upward slur on an up stem, shifted right by .8.
                             // e: the end needs no shift. f: the tie (option t
-                            // placement, downward) is one level lower and .8 right.
+                            // placement, downward) is one level higher (g) and .8 right.
                             "\\pnotes{2.83}\\isu0c{.8}\\qu c\\qu d\\tslur0e\\qu e\\dotted\\isd0g{.8}\\qu f\\en%",
                             "% Bar count 2",
                             "\\xbar",
-                            // f: the tie's end, one level lower and .8 left (stem up);
+                            // f: the tie's end, one level higher (g) and .8 left (stem up);
                             // g: height +1 gives level 34, shift +.8; b: a downward end
                             // on a down stem moves .8 left.
                             "\\pnotes{2.83}\\ts0g{-.8}\\qu f\\isd0{'a}{.8}\\qu{`g}\\qu{'a}\\ts0b{-.8}\\ql b%",
@@ -157,6 +157,18 @@ TEST(SlurWriter, PostscriptFormFromTheSource) {
                         }));
 }
 
+// The postscript start text is built in steps: the adjustment request, then
+// the start macro, then the tie prefix and the dotted prefix each put in front
+// of what stands so far. A dotted tie with "p+t" on c and a slur with "p-s" on
+// g, both downward below the middle line with no offsets.
+TEST(SlurWriter, PostscriptAdjustmentRequestInsideThePrefixes) {
+    Compiled c(score("Ap {bp+t c4 c } (p-s g44 a ) /\n"));
+    ASSERT_EQ(c.status, 0) << c.out.str();
+    EXPECT_EQ(slurtest::bartext(c, 1), "\\pnotes{2.83}\\dotted\\tieforisd\\tieadjust\\islurd0c\\qu c"
+                                       "\\tieforts\\tslur0c\\qu c\\nosluradjust\\islurd0g\\qu g"
+                                       "\\tslur0{'a}\\qu a\\en");
+}
+
 TEST(SlurWriter, TieAcrossASystemBreak) {
     Compiled c(score("c4 d e { f /\nf4 } g a b /\n", 2));
     ASSERT_EQ(c.status, 0) << c.out.str();
@@ -171,6 +183,18 @@ TEST(SlurWriter, TieAcrossASystemBreak) {
     std::string bar1;
     for (auto it = lines.begin(); it != bar2; ++it) bar1 += *it;
     EXPECT_NE(bar1.find("\\isd0g{.8}\\qu f"), std::string::npos) << bar1;
+}
+
+// Two voices on one staff: the first voice's slurs go down, the second's up,
+// whatever the notes; each voice's stems follow the same rule. Voice 1's slur
+// ends down on a down stem (.8 left), voice 2's starts up on an up stem (.8
+// right). Voice 1 writes first, so its slur has given 0 back before voice 2's
+// takes it.
+TEST(SlurWriter, TwoVoicesOnAStaff) {
+    Compiled c(score("( e45 f g a ) //\n( c44 d e f ) /\n"));
+    ASSERT_EQ(c.status, 0) << c.out.str();
+    EXPECT_EQ(slurtest::bartext(c, 1), "\\pnotes{2.83}\\islurd0{'e}\\ql e\\ql f\\ql g\\ts0{'a}{-.8}\\ql a"
+                                       "\\nextvoice\\isu0c{.8}\\qu c\\qu d\\qu e\\tslur0f\\qu f\\en");
 }
 
 // A tie and a slur ending together on one note at the same level: the font
@@ -198,6 +222,9 @@ TEST(SlurWriter, ShapesBeforeTheEnd) {
          "\\pnotes{2.83}\\islurd0c\\qu c\\qu d\\curve{-3}25\\tslur0e\\qu e\\qu f\\en%"},
         {"(u c4 d e )h f /\n", false, "\\pnotes{2.83}\\isu0c{.8}\\qu c\\qu d\\midslur4\\tslur0e\\qu e\\qu f\\en%"},
         {"( c4 d e )h f /\n", true, "\\pnotes{2.83}\\islurd0c\\qu c\\qu d\\psforts4\\tslur0e\\qu e\\qu f\\en%"},
+        // "n" is a form of the postscript slurs alone: code 2 there, nothing with the fonts.
+        {"( c4 d e )n f /\n", true, "\\pnotes{2.83}\\islurd0c\\qu c\\qu d\\psforts2\\tslur0e\\qu e\\qu f\\en%"},
+        {"( c4 d e )n f /\n", false, "\\pnotes{2.83}\\islurd0c\\qu c\\qu d\\tslur0e\\qu e\\qu f\\en%"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.music);

@@ -66,9 +66,12 @@ TEST(BlockParser, NoteAndRestMessages) {
     for (const auto& k : cases) expectreport(langtest::header(), k);
     expectreport(langtest::header(2), {"rm2 /\nrm3 /", 6, 4, "Must enter same multi-bar rest in every voice!"});
     expectreport(langtest::header(2), {"c0 /\nrm3 /", 6, 4, "Must enter same multi-bar rest in every voice!"});
-    // An xtuplet ending on a later bar line, not in its own bar: a whole
-    // note's time in 2/4 is two bars.
+    // A note or xtuplet ending on a later bar line, not in its own bar: a
+    // whole note's time in 2/4 is two bars, and a breve's in 4/4. Counted as
+    // one bar, such a note made the voices' bars disagree in the second pass.
     expectreport(langtest::header(1, "2 4 2 4"), {"c0x3 d e /", 5, 8, "This note spans a bar line!"});
+    expectreport(langtest::header(1, "2 4 2 4"), {"c4 d c0 /", 5, 7, "This note spans a bar line!"});
+    expectreport(langtest::header(), {"c9 //\nc0 c0 /", 5, 2, "This note spans a bar line!"});
     // A pickup of one beat: a half note does not end the pickup bar at 16.
     expectreport(langtest::header(1, "4 4 4 4", "1"), {"c2 /", 5, 3, "Pickup bar length disagrees with mtrnum0!"});
 }

@@ -90,6 +90,8 @@ TEST(SlurSymbols, FirstPassAccepts) {
         // "Ap" in the source switches the checks to postscript slurs.
         {true, "Ap c4 t1 d t1 e f /", 0, ""},
         {false, "c4 tH d t e f /", 0, ""},
+        // "HH" right after the letter is one option, taken like "H" there.
+        {false, "c4 tHH d t e f /", 0, ""},
         {false, "c4 sp+sp-t d ss+3-1.5s-2 e s f /", 0, ""},
     };
     for (const Case& k : good) {
