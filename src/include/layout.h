@@ -120,6 +120,7 @@ using TextMap = std::unordered_map<std::string, V, TextKeyHash, std::equal_to<>>
 // text.
 struct LayoutMemo {
     std::unordered_map<BitsKey, SystemLayout, BitsKeyHash> justified;
+    std::vector<BitsKey> lastjustified;  // per system, what its values in sys were justified from
     std::unordered_map<BitsKey, std::string, BitsKeyHash> recordtext;
     TextMap<SystemReading> readings;
     TextMap<int> firstbars;  // record 7a

@@ -8,6 +8,8 @@
 #include <string>
 #include <deque>
 #include <new>
+#include <type_traits>
+#include <vector>
 
 #include "runstop.h"
 
@@ -55,17 +57,24 @@ using Table = Range<T, 1, N>;
 // holds only the entries up to the highest one written: a score uses a few of
 // the thousands of bars or systems the tables allow, and the rest is neither
 // zeroed nor touched. Every entry past the stored part reads as the fill
-// value (T{} until fill is called). A deque, so that a reference to an entry
-// stays valid while later entries are added.
+// value (T{} until fill is called). Room for the whole range is reserved at
+// the first write (reserved memory is not touched), so that the storage never
+// moves and a reference to an entry stays valid while later entries are
+// added.
 template <typename T, long Lo, long Hi>
 class LazyRange {
    public:
     static constexpr long lo = Lo;
     static constexpr long hi = Hi;
+    static constexpr std::size_t size = static_cast<std::size_t>(Hi - Lo + 1);
 
     T& operator()(long i) {
         std::size_t s = slot(i);
-        if (s >= data_.size()) data_.resize(s + 1, blank_);
+        if (s >= data_.size()) {
+            if constexpr (!std::is_same_v<T, bool>)
+                if (data_.capacity() < size) data_.reserve(size);
+            data_.resize(s + 1, blank_);
+        }
         return data_[s];
     }
     const T& operator()(long i) const {
@@ -84,7 +93,8 @@ class LazyRange {
         if (i < Lo || i > Hi) tableindexstop(i, Lo, Hi);
         return static_cast<std::size_t>(i - Lo);
     }
-    std::deque<T> data_;
+    // A vector of bool holds no real bools; a deque stays in place too.
+    std::conditional_t<std::is_same_v<T, bool>, std::deque<T>, std::vector<T>> data_;
     T blank_{};
 };
 

@@ -106,6 +106,9 @@ struct RecordMeasure {
     // Points per unit by the system's record values, bit for bit, and
     // whether it is system 1 (which keeps the header's indentation).
     std::unordered_map<BitsKey, double, BitsKeyHash> ppu;
+    // Per system, the key and points per unit of the last such run.
+    std::vector<BitsKey> lastkey;
+    std::vector<double> lastppu;
 };
 
 // A title command's texts, waiting for the title writer at the page start;

@@ -528,12 +528,20 @@ void measurefromrecords(const SecondPassContext& ctx) {
     ws.lay.systems.assign(static_cast<std::size_t>(nsys), SystemRecord{});
     const std::vector<BarStartNeed>& needs = ws.fromrecords.needs;
     ws.sysindent = ws.indentfrac;
+    RecordMeasure& fr = ws.fromrecords;
+    fr.lastkey.resize(static_cast<std::size_t>(nsys));
+    fr.lastppu.resize(static_cast<std::size_t>(nsys));
     for (ws.isyst = 1; ws.isyst <= nsys; ++ws.isyst) {
         // A system's points per unit follow from its values alone (and
         // whether it is system 1): computed once for each.
         const SystemLayout& sy = ctx.lay.sys(ws.isyst);
         BitsKey key = bitskey(sy.firstbar, sy.nbars, sy.ppu, sy.unittotal, sy.fixspace, sy.indent, sy.flatexp,
                               sy.flatscale, ws.isyst == 1);
+        const auto at = static_cast<std::size_t>(ws.isyst - 1);
+        if (fr.lastkey[at] == key) {
+            ws.sysppu(ws.isyst) = fr.lastppu[at];
+            continue;
+        }
         auto known = ws.fromrecords.ppu.find(key);
         if (known == ws.fromrecords.ppu.end()) {
             // The records as the second pass would read them; the head's
@@ -556,6 +564,8 @@ void measurefromrecords(const SecondPassContext& ctx) {
             known = ws.fromrecords.ppu.emplace(key, pointsperunit(ws, ws.sysindent)).first;
         }
         ws.sysppu(ws.isyst) = known->second;
+        fr.lastkey[at] = key;
+        fr.lastppu[at] = known->second;
     }
 }
 
