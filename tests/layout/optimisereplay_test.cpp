@@ -69,7 +69,10 @@ Search search(const fs::path& dir, const std::string& job, bool shortcuts) {
             },
             [&r, &s, shortcuts] {
                 // ... and typesets it.
-                if (!shortcuts) r.ws.fromrecords = qtv::RecordMeasure{};
+                if (!shortcuts) {
+                    r.ws.fromrecords = qtv::RecordMeasure{};
+                    r.ws.lay.headtext.clear();
+                }
                 else if (!s.trials.empty()) s.fromrecords += r.ws.fromrecords.ready ? 1 : 0;
                 qtv::secondpass(r, false);
                 std::vector<double> ppu;
@@ -87,13 +90,14 @@ Search search(const fs::path& dir, const std::string& job, bool shortcuts) {
     return s;
 }
 
-void expectalike(const fs::path& dir, const std::string& job, std::size_t& searched, int& fromrecords) {
+Search expectalike(const fs::path& dir, const std::string& job, std::size_t& searched, int& fromrecords) {
     Search full = search(dir, job, false);
     Search replayed = search(dir, job, true);
     EXPECT_EQ(replayed.status, full.status);
     EXPECT_EQ(replayed.console, full.console);
     EXPECT_EQ(replayed.tex, full.tex);
-    ASSERT_EQ(replayed.trials.size(), full.trials.size());
+    EXPECT_EQ(replayed.trials.size(), full.trials.size());
+    if (replayed.trials.size() != full.trials.size()) return replayed;
     for (std::size_t t = 0; t < full.trials.size(); ++t) {
         SCOPED_TRACE("trial " + std::to_string(t + 1));
         // Exact equality: the same arithmetic on the same values.
@@ -102,6 +106,7 @@ void expectalike(const fs::path& dir, const std::string& job, std::size_t& searc
     if (full.trials.size() > 1) ++searched;
     EXPECT_EQ(full.fromrecords, 0);
     fromrecords += replayed.fromrecords;
+    return replayed;
 }
 
 TEST(OptimiseReplay, EveryTrialMeasuresAsWhenTheSourceIsReadAgain) {
@@ -130,6 +135,43 @@ TEST(OptimiseReplay, EveryTrialMeasuresAsWhenTheSourceIsReadAgain) {
         // The first run, each of the two trials and the final run.
         EXPECT_EQ(warnings, 4u);
         EXPECT_EQ(s.trials.size(), 3u);
+    }
+    {
+        // Crowded 32nds with accidentals: extra skips whose need depends on
+        // the spacing of the system they fall in, so the records alone do
+        // not give the measure.
+        std::string music;
+        const std::string letters = "cdefgab", accs = "sfn";
+        for (int bar = 0; bar < 24; ++bar) {
+            for (int i = 0; i < 32; ++i) {
+                if (bar % 3 == 1 && i > 0) break;
+                music += letters[static_cast<std::size_t>((bar * 5 + i * 3) % 7)];
+                music += accs[static_cast<std::size_t>((bar + i) % 3)];
+                if (i == 0) music += bar % 3 == 1 ? "0" : "3";
+                music += i == 15 ? '\n' : ' ';
+            }
+            music += bar % 2 ? "/\n" : "|\n";
+        }
+        qtvtest::TempDir dir;
+        qtvtest::writefile(dir / "skips.qtv", "1 1 4 4 4 4 0 0 1 4 20 0.0\nPiano\nt\n./\n" + music);
+        SCOPED_TRACE("skips");
+        Search s = expectalike(dir.path(), "skips", searched, fromrecords);
+        bool skips = false;
+        for (const std::string& line : s.tex) skips = skips || line.find("\\ask") != std::string::npos;
+        EXPECT_TRUE(skips);
+        EXPECT_GE(s.trials.size(), 3u);
+    }
+    {
+        // Repeats and double bars: their width counts only inside a system.
+        std::string music;
+        for (int block = 0; block < 8; ++block)
+            music += std::string(block % 2 ? "c8 d e f g a b c | c4 d e f" : "c2 d | c0 | c4 d e f") +
+                     (block % 3 == 0 ? " Rr /\n" : block % 3 == 1 ? " Rd /\n" : " Rl /\n");
+        qtvtest::TempDir dir;
+        qtvtest::writefile(dir / "repeats.qtv", "1 1 4 4 4 4 0 0 1 5 20 0.0\nPiano\nt\n./\n" + music);
+        SCOPED_TRACE("repeats");
+        Search s = expectalike(dir.path(), "repeats", searched, fromrecords);
+        EXPECT_GE(s.trials.size(), 3u);
     }
     for (const auto& e : fs::directory_iterator(kScores)) {
         if (!e.is_directory()) continue;
