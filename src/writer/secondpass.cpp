@@ -515,12 +515,19 @@ void keepformeasuring(const SecondPassContext& ctx) {
 }
 
 // A measuring run from the layout records: every system's points per unit
-// as the typesetting would find them. Nothing but the bar-start checks adds
-// extra space, and the check at bar b is settled with the points per unit
-// and the spacing of the system that holds bar b - 1 (the previous bar's
-// notes stick out into b; at a system start the new system is not loaded
-// yet), and counts for that system. What a run needs besides (the header's
-// music size and indentation) is as the last typesetting run left it.
+// as the typesetting would find them. P of system s is
+//   ((1 - indentation) x line width - music size x F - 0.4 n - asksum)
+//     / (barallow x n + W - askspace)
+// with n, W, F and (from system 2 on) the indentation read from its records,
+// the header's indentation for system 1, and the line width and barallow
+// read from the head. When nothing but the bar-start checks adds extra space
+// (see keepformeasuring), asksum and askspace are the sums, in bar order, of
+// the checks of bars first(s) + 1 to last(s) + 1: each is settled with the
+// points per unit (record 7b), flatexp and flatscale of system s, which holds
+// the previous bar (at a system start the new system is not loaded yet), and
+// from the check's own need, which depends on the notes alone. So P depends
+// on the system's record values, whether it is system 1, and the piece; the
+// music size and indentation are as the last typesetting run left them.
 void measurefromrecords(const SecondPassContext& ctx) {
     WriterState& ws = ctx.ws;
     ++ws.ncalls;
