@@ -93,7 +93,7 @@ std::string compileonce(const Scratch& s, const std::string& moddir, bool optimi
     if (optimise)
         qtv::compile({"-o", "fuzz"}, in, out, err, options);
     else
-        qtv::compile({"fuzz"}, in, out, err, options);
+        qtv::compile({"--musicxml", "fuzz"}, in, out, err, options);
     if (internalerror(out.str())) {
         std::fprintf(stderr, "%s\ninternal error on this input\n", out.str().c_str());
         std::abort();

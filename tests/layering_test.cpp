@@ -29,8 +29,10 @@ const std::map<std::string, std::set<std::string>>& mayuse() {
         {"layout", {"include", "source", "language", "spacing"}},
         {"bar", {"include", "source", "language", "midi", "spacing", "decor"}},
         {"decor", {"include", "source", "language", "spacing", "bar"}},
-        {"writer", {"include", "source", "language", "layout", "midi", "spacing", "bar", "decor"}},
-        {"driver", {"include", "source", "language", "layout", "midi", "spacing", "bar", "decor", "writer"}},
+        {"musicxml", {"include", "source", "language", "spacing", "bar"}},
+        {"writer", {"include", "source", "language", "layout", "midi", "spacing", "bar", "decor", "musicxml"}},
+        {"driver",
+         {"include", "source", "language", "layout", "midi", "spacing", "bar", "decor", "writer", "musicxml"}},
     };
     return rules;
 }

@@ -27,13 +27,21 @@ BarSetup barsetupof(const WriterState& ws, const ScoreModel& sm, const MidiState
     return su;
 }
 
-void typesetbarnotes(const BarContext& ctx, int ibar, int barlength) {
+void laybarnotes(const BarContext& ctx, int ibar, int barlength) {
     ctx.bs.setup = barsetupof(ctx.ws, ctx.sm, ctx.midi, ibar, barlength);
     ctx.bm.slopescale = ctx.ws.slopescale;
     bartimeline(ctx);
+}
+
+void writebarnotes(const BarContext& ctx) {
     makeabar(ctx);
     // The multibar rest's extra space is used once.
     ctx.ws.mbrextra = ctx.bs.setup.mbrextra;
+}
+
+void typesetbarnotes(const BarContext& ctx, int ibar, int barlength) {
+    laybarnotes(ctx, ibar, barlength);
+    writebarnotes(ctx);
 }
 
 }  // namespace qtv

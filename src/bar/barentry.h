@@ -11,6 +11,11 @@ namespace qtv {
 // pickup and multibar rest.
 BarSetup barsetupof(const WriterState& ws, const ScoreModel& sm, const MidiState& midi, int ibar, int barlength);
 
+// The two steps of typesetbarnotes: the bar's setup, timeline and beams,
+// then its TeX.
+void laybarnotes(const BarContext& ctx, int ibar, int barlength);
+void writebarnotes(const BarContext& ctx);
+
 // Builds the timeline and beams of bar ibar and writes its TeX. The bar's
 // notes must already be numbered from 1 in every voice.
 void typesetbarnotes(const BarContext& ctx, int ibar, int barlength);

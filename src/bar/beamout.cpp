@@ -326,11 +326,11 @@ int forcednumbers(const BarContext& ctx, int ivx, int ip) {
     int a2 = readfield(fc, kFbSlopeField);
     if (bm.nresumeused(ivx) == 0) {
         if (a1 != 0) {
-            bm.beamheight(ivx) += a1 - 30;
-            for (int j = 1; j <= bm.nresume(ivx); ++j) bm.resumeheight(ivx, j) += a1 - 30;
+            bm.beamheight(ivx) += a1 - kFbNumberZero;
+            for (int j = 1; j <= bm.nresume(ivx); ++j) bm.resumeheight(ivx, j) += a1 - kFbNumberZero;
         }
         if (a2 != 0) {
-            bm.beamslope(ivx) = clampslope(bm.beamslope(ivx) + a2 - 30);
+            bm.beamslope(ivx) = clampslope(bm.beamslope(ivx) + a2 - kFbNumberZero);
             for (int j = 1; j <= bm.nresume(ivx); ++j)
                 bm.resumeheight(ivx, j) =
                     static_cast<int>(lineat(ctx, ivx, bm.resumex(ivx, j)));

@@ -23,11 +23,12 @@ namespace qtv {
 namespace {
 
 const char* const kUsage[] = {
-    "Usage: qtv [-o] [jobname]",
+    "Usage: qtv [-o] [--musicxml] [jobname]",
     "Compiles the score jobname.qtv (or jobname.QTV) into jobname.tex for MusiXTeX",
     "and the macro file qtv.tex, and into jobname.mid when the score asks for MIDI.",
     "",
     "  -o            choose the bars per system that space the score most evenly",
+    "  --musicxml    also write jobname.musicxml, the score in MusicXML 4.0",
     "  -h, --help    show this text",
     "  --version     show the version",
     "",
@@ -50,6 +51,21 @@ bool answersitself(Io& io, const std::vector<std::string>& args) {
         return true;
     }
     return false;
+}
+
+// "--musicxml" before the job name asks for the MusicXML copy of the score.
+// It is taken out before the job name and "-o" are read, so that these keep
+// their meaning; alone it is a job name, as "-o" is.
+std::vector<std::string> takemusicxml(Run& run, const std::vector<std::string>& args) {
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (!run.mx.on && i + 1 < args.size() && args[i] == "--musicxml") {
+            run.mx.on = true;
+            continue;
+        }
+        rest.push_back(args[i]);
+    }
+    return rest;
 }
 
 // Takes the job name from the arguments or the console and settles the "-o"
@@ -163,7 +179,7 @@ void runpasses(Run& run) {
 
 int compileonce(Run& run, const std::vector<std::string>& args) {
     if (answersitself(run.io, args)) return 0;
-    readjobname(run, args);
+    readjobname(run, takemusicxml(run, args));
     removeextension(run.job);
     findsource(run);
     openlog(run);

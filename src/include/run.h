@@ -9,6 +9,7 @@
 #include "job.h"
 #include "layout.h"
 #include "midi.h"
+#include "musicxml.h"
 #include "options.h"
 #include "score.h"
 #include "source.h"
@@ -31,6 +32,7 @@ struct Run {
     BeamState bm;
     MidiState midi;
     TexOut tex;
+    MusicXmlState mx;
 };
 
 }  // namespace qtv

@@ -103,6 +103,7 @@ constexpr int kMainRightBit = 9;
 constexpr int kChordBit = 10;
 constexpr BitField kFbHeightField{11, 6};  // forced-beam height adjustment + 30 (next)
 constexpr BitField kFbSlopeField{17, 6};   // forced-beam slope adjustment + 30 (next)
+constexpr int kFbNumberZero = 30;           // the stored zero of the two fields above; 0 stands for none
 constexpr int kKeyChangeBit = 28;
 constexpr int kAfterGraceABit = 29;
 constexpr int kInForcedBeamBit = 30;
@@ -269,6 +270,17 @@ struct ForcedBeamReader {
     Table<bool, kMaxVoices> fbrepeat;
     Table<double, kMaxVoices> fbreporigin;
     Table<double, kMaxVoices> fbrepperiod;
+};
+
+// The xtuplet the note reader is inside: a plain "X" between its notes is
+// timed at the start of the next one, an even share of the group after its
+// start for every note read so far.
+struct XtupletReader {
+    bool on = false;
+    int start = 0;  // block time of the first note
+    int dur = 0;    // the whole xtuplet's duration
+    int count = 0;  // its number of notes
+    int read = 0;   // notes read so far, a doubled note counting twice
 };
 
 // Time units of a duration digit (16 counts as 1), or 0 when the digit is not
@@ -462,6 +474,7 @@ struct ScoreModel {
     ListRange<char, 1, kMaxVoices> fbkind;
     bool infbeam = false;  // a forced beam is open in the current voice
     ForcedBeamReader fbreader;
+    XtupletReader xtupreader;
     ListRange<double, 1, kMaxVoices> dotshx;
     ListRange<double, 1, kMaxVoices> dotshy;
     ListRange<double, 1, kMaxVoices> ushift;

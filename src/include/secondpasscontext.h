@@ -21,11 +21,12 @@ struct SecondPassContext {
     BeamState& bm;
     MidiState& midi;
     TexOut& tex;
+    MusicXmlState& mx;
 
     // Implicit, so that a caller holding the run hands it over as it stands.
     SecondPassContext(Run& run)  // NOLINT(google-explicit-constructor)
         : io(run.io), job(run.job), src(run.src), hdr(run.hdr), opt(run.opt), lay(run.lay), fp(run.fp), sm(run.sm),
-          ws(run.ws), bs(run.bs), bm(run.bm), midi(run.midi), tex(run.tex) {}
+          ws(run.ws), bs(run.bs), bm(run.bm), midi(run.midi), tex(run.tex), mx(run.mx) {}
 };
 
 }  // namespace qtv

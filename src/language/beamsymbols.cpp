@@ -1,5 +1,6 @@
 #include "beamsymbols.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "../source/format.h"
@@ -20,6 +21,11 @@ double signedafter(Cursor& c) {
     c.next();
     return sign * c.number();
 }
+
+// The height and slope numbers are stored plus 30 in six-bit fields, where
+// a stored 0 means no number.
+constexpr int kFbNumberMin = 1 - kFbNumberZero;
+constexpr int kFbNumberMax = 63 - kFbNumberZero;
 
 [[noreturn]] void olddigitstop(const FirstPassContext& ctx, const Cursor& c) {
     c.report(c.col, "After \"[\", digits must now be preceeded by \"+\" or \"-\"!");
@@ -61,8 +67,8 @@ void spbeamnumber(const SecondPassContext& ctx, int count, double v) {
     ScoreModel& sm = ctx.sm;
     int next = sm.nn(sm.ivx) + 1;
     long value = nint(v);
-    if (count == 1) setbits(ctx.io, sm.flgchd(sm.ivx, next), kFbHeightField, value + 30);
-    if (count == 2) setbits(ctx.io, sm.flgchd(sm.ivx, next), kFbSlopeField, value + 30);
+    if (count == 1) setbits(ctx.io, sm.flgchd(sm.ivx, next), kFbHeightField, value + kFbNumberZero);
+    if (count == 2) setbits(ctx.io, sm.flgchd(sm.ivx, next), kFbSlopeField, value + kFbNumberZero);
     if (count == 3) setbits(ctx.io, sm.flgbeam(sm.ivx, next), kFbThirdField, value);
 }
 
@@ -82,8 +88,12 @@ void fpbeamstart(const FirstPassContext& ctx) {
         } else if (ch == '+' || ch == '-') {
             int col = c.col;
             double v = signedafter(c);
-            // The third number opens extra beam levels: a two-bit field.
-            if (++numbers == 3 && (v < -0.001 || nint(v) > 3))
+            // The height and the slope must fit their fields; the third
+            // number opens extra beam levels, a two-bit field.
+            ++numbers;
+            if (numbers <= 2 && (nint(v) < kFbNumberMin || nint(v) > kFbNumberMax))
+                c.fail(col, "Forced-beam height and slope numbers must be from -29 to 33!");
+            if (numbers == 3 && (v < -0.001 || nint(v) > 3))
                 c.fail(col, "The third forced-beam number must be 0, 1, 2 or 3!");
         } else if (ch == 'm') {
             c.next();
@@ -103,7 +113,9 @@ void fpbeamend(const FirstPassContext& ctx) {
     if (!fp.infbeam) c.fail(c.col, "Forced beam stop with no corresponding start!");
     c.next();
     if (c.ch == '-') {
-        if (c.peek(1) != '[' || c.peek(2) != ' ') c.fail(c.col + 1, "Only sequence allowed here is \"[ \"!");
+        // The column moves over the "[" and the blank it expects; a wrong
+        // sequence is reported one column past them.
+        if (c.peek(1) != '[' || c.peek(2) != ' ') c.fail(std::min(c.col + 3, Line::length), "Only sequence allowed here is \"[ \"!");
         c.next();
         c.next();
     } else if (c.ch == '[') {

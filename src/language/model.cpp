@@ -161,6 +161,26 @@ void resetblocklists(ScoreModel& sm) {
     sm.ivx = 1;
 }
 
+BlockEndMarks blockendmarks(const ScoreModel& sm) {
+    BlockEndMarks m;
+    for (int iv = 1; iv <= sm.nstaff; ++iv)
+        m.keychange(iv) = bittest(sm.flgchd(iv, sm.nn(iv) + 1), kKeyChangeBit);
+    const std::uint32_t w = sm.flgbeam(1, sm.nn(1) + 1);
+    m.volta = w & (bitmask(kVoltaStartBit) | bitmask(kVoltaEndBit) | bitmask(kVoltaBoxBit));
+    if (bittest(w, kVoltaStartBit) && sm.nvolta > 0) m.voltatext = sm.voltatext(sm.nvolta);
+    return m;
+}
+
+void putblockendmarks(ScoreModel& sm, const BlockEndMarks& m) {
+    for (int iv = 1; iv <= sm.nstaff; ++iv)
+        if (m.keychange(iv)) bitset(sm.flgchd(iv, 1), kKeyChangeBit);
+    sm.flgbeam(1, 1) |= m.volta;
+    if (!bittest(m.volta, kVoltaStartBit)) return;
+    sm.nvolta = 1;
+    sm.voltatext.grow(1);
+    sm.voltatext(1) = m.voltatext;
+}
+
 void startscore(ScoreModel& sm, const Header& hdr) {
     sm.col = Line::length;
     sm.ch = ' ';

@@ -59,6 +59,18 @@ void resetvoice(ScoreModel& sm, int ivx);
 // Empties the block-wide lists (slurs still open stay in the slur list).
 void resetblocklists(ScoreModel& sm);
 
+// A key change or a volta written after the last note of a block stands on
+// the entry after that note; the next block's first note takes it, since the
+// bar line after the block is the one before that note.
+struct BlockEndMarks {
+    Table<bool, kMaxStaves> keychange;  // per staff, in its first voice
+    std::uint32_t volta = 0;            // the volta bits of voice 1
+    Text<kVoltaTextLen> voltatext;      // the text of a volta that starts there
+};
+BlockEndMarks blockendmarks(const ScoreModel& sm);
+// Puts the marks on the first entries of the block just reset.
+void putblockendmarks(ScoreModel& sm, const BlockEndMarks& m);
+
 // One more user shift of the voice; returns its index in ushift.
 int newusershift(ScoreModel& sm, int ivx);
 // Makes room for n forced beams of the voice.

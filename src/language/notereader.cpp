@@ -49,8 +49,10 @@ void startnotereader(const SecondPassContext& ctx) {
 }
 
 void resetblock(const SecondPassContext& ctx) {
+    const BlockEndMarks carried = blockendmarks(ctx.sm);
     resetblocklists(ctx.sm);
     for (int iv = 1; iv <= ctx.hdr.nstaff; ++iv) resetstaff(ctx.sm, ctx.hdr, iv);
+    putblockendmarks(ctx.sm, carried);
 }
 
 void spmidicommand(const SecondPassContext& ctx) {

@@ -1,5 +1,6 @@
 #include "ornamentsymbols.h"
 
+#include <algorithm>
 #include <string>
 
 #include "../source/format.h"
@@ -43,7 +44,9 @@ void fpornamenttail(Cursor& c, FirstPassTables& fp, bool trill, bool breath) {
     if (!inset(c.ch, "+- :")) c.fail(c.col, "Illegal character in ornament symbol!");
     if (c.ch == '+' || c.ch == '-') {
         c.next();
-        if (!isdigitc(c.ch)) c.fail(c.col, "There should be an integer here!");
+        // A missing shift is reported one column past the character that
+        // stands in its place.
+        if (!isdigitc(c.ch)) c.fail(std::min(c.col + 1, Line::length), "There should be an integer here!");
         fpvshift(c, c.number(),
                  breath ? "Vertical shift of a breath or caesura mark must be from -31 to 31!"
                         : "Vertical shift of an ornament must be from -31 to 31!");

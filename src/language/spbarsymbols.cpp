@@ -157,7 +157,9 @@ void spshift(const SecondPassContext& ctx) {
     sm.pshift.grow(sm.npshift);
     sm.pshifttime.grow(sm.npshift);
     sm.pshift(sm.npshift) = pts;
-    sm.pshifttime(sm.npshift) = sm.ivtime(ivx);
+    const XtupletReader& xt = sm.xtupreader;
+    sm.pshifttime(sm.npshift) =
+        xt.on && xt.count > 0 ? xt.start + static_cast<double>(xt.dur) * xt.read / xt.count : sm.ivtime(ivx);
     bitset(sm.flgorn(ivx, next), kPendingPShiftBit);
 }
 

@@ -383,7 +383,9 @@ void spxtuplet(const SecondPassContext& ctx, Cursor& c, int ip, int dur) {
     sm.notedur(ivx, ip) = 0;
     int counted = bittest(sm.flgacc(ivx, ip), kXtupDBit) ? 2 : 1;
     int last = ip;
+    sm.xtupreader = XtupletReader{true, sm.ivtime(ivx), dur, x.count, counted};
     while (counted < x.count) {
+        sm.xtupreader.read = counted;
         spbetween(ctx, c);
         if (sm.nn(ivx) >= kMaxNotes) listfull(ctx.io, "notes in one voice");
         last = ++sm.nn(ivx);
@@ -408,6 +410,7 @@ void spxtuplet(const SecondPassContext& ctx, Cursor& c, int ip, int dur) {
         spslurnote(ctx);
         sm.notedur(ivx, last) = 0;
     }
+    sm.xtupreader.on = false;
     sm.notedur(ivx, last) = dur;
 }
 

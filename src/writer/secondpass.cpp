@@ -14,6 +14,7 @@
 #include "barlines.h"
 #include "barview.h"
 #include "extraspace.h"
+#include "musicxmlhook.h"
 #include "../bar/barentry.h"
 #include "../decor/slurs.h"
 #include "../language/beamsymbols.h"
@@ -165,6 +166,7 @@ void startsecondpass(const SecondPassContext& ctx, bool outputmode) {
     ws.sysindent = ws.indentfrac;
     // The bar numbers go on from the column where the first pass left them.
     ws.dispcol = ctx.lay.displaycol;
+    startmusicxml(ctx);
 }
 
 namespace {
@@ -385,6 +387,7 @@ void writebar(const SecondPassContext& ctx, int ibar, const BarNotesWriter& note
         if (ws.firstonpage) ctx.tex.writeline("\\starteq%");
         else if (ws.pagepos == 0) ctx.tex.writeline("\\endeq%");
     }
+    musicxmlframe(ctx, bar, sysstart);
     notes(ctx, ibar, barlength);
     barendspace(ctx, ibar);
     ws.prevbarlen = barlength;
@@ -398,8 +401,7 @@ void writebar(const SecondPassContext& ctx, int ibar, const BarNotesWriter& note
 void startblock(const SecondPassContext& ctx) {
     ScoreModel& sm = ctx.sm;
     resetbeamreader(sm);
-    for (int iv = 1; iv <= sm.nstaff; ++iv) resetstaff(sm, ctx.hdr, iv);
-    resetblocklists(sm);
+    resetblock(ctx);
     sm.mbrbar = 0;
     sm.mbrnbars = 0;
     ctx.ws.nvoltas = 0;
@@ -430,7 +432,9 @@ void takeblockstate(const SecondPassContext& ctx) {
 
 }  // namespace
 
-void writeblock(const SecondPassContext& ctx) { writeblock(ctx, typesetbarnotes); }
+void writeblock(const SecondPassContext& ctx) {
+    writeblock(ctx, musicxmlwanted(ctx) ? BarNotesWriter(typesetandrecord) : BarNotesWriter(typesetbarnotes));
+}
 
 // A staff whose second voice has a MIDI track of its own but which has one
 // voice in this block: that track rests for the whole block.
@@ -446,6 +450,7 @@ void silentsecondvoices(const SecondPassContext& ctx) {
 void writeblock(const SecondPassContext& ctx, const BarNotesWriter& notes) {
     WriterState& ws = ctx.ws;
     takeblockstate(ctx);
+    musicxmltitles(ctx);
     silentsecondvoices(ctx);
     if (ws.ibarcnt == 0) {
         puttitles(ctx);
@@ -599,6 +604,7 @@ void endsecondpass(const SecondPassContext& ctx) {
     // failure to write it is reported on a line of its own.
     if (!ctx.job.optimflag) conraw(ctx.io, "");
     assemble(ctx);
+    writemusicxml(ctx);
     endmessages(ctx);
 }
 

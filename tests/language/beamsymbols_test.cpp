@@ -42,6 +42,12 @@ TEST(BeamSymbolsFirstPass, ChecksAndColumns) {
         {"[m5 c8", false, "Forced multiplicity for a beam must be 1, 2, 3, or 4!", 3, true},
         {"[ux c8", false, "Illegal character after [!", 3, true},
         {"[+1-2+5 c8", false, "The third forced-beam number must be 0, 1, 2 or 3!", 6, true},
+        // Height and slope are kept plus 30 in six bits, a stored 0 meaning
+        // none: -29 to 33 fit.
+        {"[-29+33 c8", false, nullptr, 8, true},
+        {"[-30 c8", false, "Forced-beam height and slope numbers must be from -29 to 33!", 2, true},
+        {"[+34 c8", false, "Forced-beam height and slope numbers must be from -29 to 33!", 2, true},
+        {"[+3-31 c8", false, "Forced-beam height and slope numbers must be from -29 to 33!", 4, true},
         {"[ c8", true, "Started forced beam while another was open!", 1, true},
         {"] c8", false, "Forced beam stop with no corresponding start!", 1, false},
         {"] c8", true, nullptr, 2, false},
@@ -50,8 +56,10 @@ TEST(BeamSymbolsFirstPass, ChecksAndColumns) {
         {"][ c8", true, nullptr, 3, true},
         {"][x c8", true, "This character must be a blank!", 3, true},
         {"]-[ c8", true, nullptr, 4, true},
-        {"]-x c8", true, "Only sequence allowed here is \"[ \"!", 3, true},
-        {"]-[x c8", true, "Only sequence allowed here is \"[ \"!", 3, true},
+        // "]-" moves over the "[" and blank it expects and reports a wrong
+        // sequence at the column after them.
+        {"]-x c8", true, "Only sequence allowed here is \"[ \"!", 5, true},
+        {"]-[x c8", true, "Only sequence allowed here is \"[ \"!", 5, true},
         {"]x c8", true, "\"]\" must be followed by blank, \"j\", \"-\", or \"[\"!", 2, true},
     };
     for (const auto& c : cases) {

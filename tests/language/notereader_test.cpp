@@ -288,6 +288,26 @@ TEST(NoteReader, KeyMeterRepeatsVoltas) {
     readboth(langtest::header() + "B c0 W2.5 B B /", 1, [](const ScoreModel& sm) { EXPECT_TRUE(sm.midlinedown); });
 }
 
+TEST(NoteReader, KeyAndVoltaAfterTheLastNoteOfABlock) {
+    // A key change or volta after a block's last note stands at the bar line
+    // after the block: the next block's first note carries it, as if the
+    // symbol began that block.
+    const std::string twostaves = langtest::header(2);
+    readboth(twostaves + "c0 Vb V2 /\nc0 K+0+1 /\nc0 /\nc0 /", 2, [](const ScoreModel& sm) {
+        EXPECT_EQ(sm.flgbeam(1, 1), (1u << 7) | (1u << 9) | (1u << 10));
+        ASSERT_EQ(sm.nvolta, 1);
+        EXPECT_EQ(sm.voltatext(1).trimmed(), "2");
+        EXPECT_EQ(sm.flgchd(1, 1), 0u);
+        EXPECT_EQ(sm.flgchd(2, 1), 1u << 28);
+        EXPECT_EQ(sm.keysig, 1);
+    });
+    // A volta that ends mid-block carries nothing.
+    readboth(langtest::header() + "c2 Vb c2 /\nc0 /", 2, [](const ScoreModel& sm) {
+        EXPECT_EQ(sm.flgbeam(1, 1), 0u);
+        EXPECT_EQ(sm.nvolta, 0);
+    });
+}
+
 TEST(NoteReader, Shifts) {
     // A point shift of 1.5 heads of 0.3 x 20 points, and one of 3 points.
     readboth(langtest::header() + "X1.5 c2 X-3p c2 /", 1, [](const ScoreModel& sm) {
@@ -298,6 +318,19 @@ TEST(NoteReader, Shifts) {
         EXPECT_DOUBLE_EQ(sm.pshifttime(2), 32.0);
         EXPECT_EQ(sm.flgorn(1, 1), 1u << 26);
         EXPECT_EQ(sm.flgorn(1, 2), 1u << 26);
+    });
+    // Between the notes of an xtuplet a point shift is timed at the next
+    // note: a triplet of 16 units after a half starts at 32, its second note
+    // at 32 + 16/3, its third at 32 + 32/3; a doubled note takes two shares.
+    readboth(langtest::header() + "c2 c4x3 X1 d X3 e f4 /", 1, [](const ScoreModel& sm) {
+        ASSERT_EQ(sm.npshift, 2);
+        EXPECT_DOUBLE_EQ(sm.pshifttime(1), 32.0 + 16.0 / 3.0);
+        EXPECT_DOUBLE_EQ(sm.pshifttime(2), 32.0 + 32.0 / 3.0);
+        EXPECT_DOUBLE_EQ(sm.pshift(2), 18.0);
+    });
+    readboth(langtest::header() + "c2 c4x3D X1 d f4 /", 1, [](const ScoreModel& sm) {
+        ASSERT_EQ(sm.npshift, 1);
+        EXPECT_DOUBLE_EQ(sm.pshifttime(1), 32.0 + 32.0 / 3.0);
     });
     // A group shift splits where the duration changes, each part with the
     // same shift; "X:" ends it on the last note.

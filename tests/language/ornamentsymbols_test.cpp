@@ -42,7 +42,9 @@ TEST(OrnamentSymbols, FirstPassMessages) {
         {"c4 ofx d e f /", 5, 6, "Illegal character after \"f\" in fermata ornament symbol!"},
         {"c4 oex d e f /", 5, 6, "Illegal character after \"e\" in edit. accid. symbol!"},
         {"c4 otx d e f /", 5, 6, "Illegal character in ornament symbol!"},
-        {"c4 ot+x d e f /", 5, 7, "There should be an integer here!"},
+        // A sign without its integer is marked one column past the
+        // character after the sign.
+        {"c4 ot+x d e f /", 5, 8, "There should be an integer here!"},
         {"c4 ot+3: d e f /", 5, 8, "Cannot shift AND repeat an ornament!"},
         {"c4 ot+3-x d e f /", 5, 9, "There should be a number here!"},
         {"c4 ot:x d e f /", 5, 7, "\":\" must be followed by blank in \"o: \"!"},
@@ -51,7 +53,7 @@ TEST(OrnamentSymbols, FirstPassMessages) {
         {"c4x3 d og e f4 g /", 5, 9, "Fermata or segno not allowed in xtuplet!"},
         // The trill's continuation is read as the second pass reads it.
         {"c4 oTx d e f /", 5, 6, "Illegal character in ornament symbol!"},
-        {"c4 oTt2+x d e f /", 5, 9, "There should be an integer here!"},
+        {"c4 oTt2+x d e f /", 5, 10, "There should be an integer here!"},
         // Shifts that would not fit their fields.
         {"c4 ot+32 d e f /", 5, 9, "Vertical shift of an ornament must be from -31 to 31!"},
         {"c4 ob-32 d e f /", 5, 9, "Vertical shift of a breath or caesura mark must be from -31 to 31!"},

@@ -16,38 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "include/header.h"
-#include "include/source.h"
-#include "language/header.h"
 #include "midi/miditest.h"
+#include "scores/midisource.h"
 #include "scores/texdecode.h"
-#include "source/store.h"
 #include "testutil.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The source with the line "I" before its first block.
-std::string withmidi(const std::string& source) {
-    qtv::Io io;
-    std::ostringstream console;
-    io.out = &console;
-    qtv::SourceStore st;
-    std::istringstream in(source);
-    qtv::loadsource(io, st, in);
-    st.srcnext = 1;
-    st.srcpos = 0;
-    qtv::Header hdr;
-    qtv::readheader(io, st, hdr);
-    std::istringstream lines(source);
-    std::string out, line;
-    for (int k = 1; std::getline(lines, line); ++k) {
-        if (k == hdr.blockstart) out += "I\n";
-        out += line + "\n";
-    }
-    return out;
-}
+using qtvtest::withmidi;
 
 // Compiles the source and compares its TeX with its MIDI file. A case
 // folder's include files (and its QTVMODDIR folder "mods") go beside it.
