@@ -113,8 +113,8 @@ struct SourceStore {
     int srcpos = 0;
     int srctotal = 0;
 
-    // Lines read by the first-pass fetch outside macro playback: the line
-    // number of error reports.
+    // Lines read by the character fetch of the pass under way outside macro
+    // playback: the line number of error reports.
     int nlineread = 0;
     // Include bookkeeping for error reports.
     int ninclines = 0;
