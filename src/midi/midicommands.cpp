@@ -294,7 +294,10 @@ void checkmidicmd(Io& io, SourceStore& st, MidiState& m, Line& line, int& col, c
 }
 
 void readmidicmd(Io& io, SourceStore& st, MidiState& m, Line& line, int& col, char& ch, const MidiCmdPlace& place) {
-    midicmd(io, st, m, line, col, ch, place, false);
+    // With the MIDI output off (the runs of the optimisation) no note is
+    // recorded, so the command is only read: a macro recorded over no time
+    // could not be played.
+    midicmd(io, st, m, line, col, ch, place, !m.midion);
 }
 
 }  // namespace qtv

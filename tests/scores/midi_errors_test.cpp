@@ -85,4 +85,17 @@ TEST(MidiErrors, ReportedAtTheCommandsLineAndBarInEitherPass) {
     }
 }
 
+// With "-o" no MIDI is recorded: a macro recorded and played back must not
+// be taken for one that was never recorded, which stopped the first
+// measuring run of a score the plain run compiles.
+TEST(MidiErrors, OptimisedRunPlaysRecordedMacros) {
+    qtvtest::TempDir dir;
+    qtvtest::writefile(dir / "job.qtv", score("IMR1", "IM IMP1 c24 g | c0 /\ne45 d c2 | c0 /\n"));
+    qtvtest::Result plain = qtvtest::runinprocess(dir.path(), {"job"});
+    EXPECT_EQ(plain.status, 0) << plain.out;
+    qtvtest::Result optimised = qtvtest::runinprocess(dir.path(), {"-o", "job"});
+    EXPECT_EQ(optimised.status, 0) << optimised.out;
+    EXPECT_NE(optimised.out.find("Final bars/system:"), std::string::npos) << optimised.out;
+}
+
 }  // namespace
