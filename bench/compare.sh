@@ -18,20 +18,16 @@ compile="$qtv duo"
 optimise="$qtv -o duo"
 abc="abcm2ps -q duo.abc -O duo.ps"
 hyperfine -N --warmup 3 --min-runs 20 --export-json compile.json \
-    -n "qtv duo" "$compile" -n "abcm2ps duo.abc" "$abc" >/dev/null
-# The optimisation takes far longer: a few runs suffice.
-hyperfine -N --warmup 1 --min-runs 2 --max-runs 3 --export-json optimise.json \
-    -n "qtv -o duo" "$optimise" >/dev/null
+    -n "qtv duo" "$compile" -n "qtv -o duo" "$optimise" -n "abcm2ps duo.abc" "$abc" >/dev/null
 python3 - "$compile" "$optimise" "$abc" <<'PY'
 import json, sys
 compile_cmd, optimise_cmd, abc_cmd = sys.argv[1:]
 c = {r["command"]: r["median"] for r in json.load(open("compile.json"))["results"]}
-o = {r["command"]: r["median"] for r in json.load(open("optimise.json"))["results"]}
 abc = c["abcm2ps duo.abc"]
-for cmd, t in ((compile_cmd, c["qtv duo"]), (optimise_cmd, o["qtv -o duo"]), (abc_cmd, abc)):
+for cmd, t in ((compile_cmd, c["qtv duo"]), (optimise_cmd, c["qtv -o duo"]), (abc_cmd, abc)):
     print("median %9.1f ms  %s" % (1000 * t, cmd))
 print("ratio compile / abcm2ps: %.2f" % (c["qtv duo"] / abc))
-print("ratio -o / abcm2ps:      %.2f" % (o["qtv -o duo"] / abc))
+print("ratio -o / abcm2ps:      %.2f" % (c["qtv -o duo"] / abc))
 PY
 echo "peak memory of the largest sources the store takes:"
 "$here/peakmem.sh" "$qtv"

@@ -79,7 +79,7 @@ bool internalerror(const std::string& console) {
     std::size_t begin = console.rfind('\n', end);
     begin = begin == std::string::npos ? 0 : begin + 1;
     std::string last = console.substr(begin, end + 1 - begin);
-    return last.find("Internal error: ") != std::string::npos || last.find("send source to") != std::string::npos;
+    return last.find("Internal error: ") != std::string::npos || last.find("send source to Dr. Rix") != std::string::npos;
 }
 
 // Returns the console output of the run.
@@ -93,7 +93,7 @@ std::string compileonce(const Scratch& s, const std::string& moddir, bool optimi
     if (optimise)
         qtv::compile({"-o", "fuzz"}, in, out, err, options);
     else
-        qtv::compile({"fuzz"}, in, out, err, options);
+        qtv::compile({"--musicxml", "fuzz"}, in, out, err, options);
     if (internalerror(out.str())) {
         std::fprintf(stderr, "%s\ninternal error on this input\n", out.str().c_str());
         std::abort();

@@ -111,7 +111,7 @@ void listnotes(const BarContext& ctx, const BarClock& clk, int ivx, Table<int, k
     BeamState& bm = ctx.bm;
     const ScoreModel& sm = ctx.sm;
     BeamNoteList& l = bm.list(ivx);
-    l = BeamNoteList{};
+    l.clear();
     bm.nresume(ivx) = 0;
     bm.nresumeused(ivx) = 0;
     int first = curfirst(bm, ivx);
@@ -133,7 +133,7 @@ void listxtuplets(const BarContext& ctx, const BarClock& clk, int ivx) {
     BeamState& bm = ctx.bm;
     const ScoreModel& sm = ctx.sm;
     BeamXtuplets& xt = bm.xtup(ivx);
-    xt = BeamXtuplets{};
+    xt.clear();
     int open = 0;
     for (int ip = curfirst(bm, ivx); ip <= curlast(bm, ivx); ++ip) {
         int d = sm.notedur(ivx, ip);

@@ -12,6 +12,7 @@
 #include "../source/format.h"
 #include "../source/messages.h"
 #include "accidentals.h"
+#include "barmidi.h"
 #include "barnotes.h"
 #include "beamwriters.h"
 #include "notes.h"
@@ -434,6 +435,9 @@ void writechordnotes(const BarContext& ctx, int ivx, int ip, int dur) {
     const std::uint32_t fa = sm.flgacc(ivx, ip);
     const bool midi = ctx.bs.setup.midion;
     const int track = midi ? miditrack(ctx.midi, iv, ivx > sm.nstaff ? 2 : 1) : -1;
+    // The chord sounds in the key of its main note, the old one before a
+    // key change later in the block.
+    const int key = track >= 0 ? midinotekey(ctx, ivx, ip) : 0;
     if (track >= 0) midichordbegin(ctx.midi);
     for (int k = first; k <= last; ++k) {
         const std::uint32_t w = sm.crdnote(k);
@@ -455,8 +459,7 @@ void writechordnotes(const BarContext& ctx, int ivx, int ip, int dur) {
         text += paddednote(ctx.bs.lastoct, level, mid);
         if (bittest(w, kCrdArpBit)) writearp(ctx, ivx, ip, level);
         addtexstr(ctx.tex, text);
-        if (track >= 0) midichordnote(ctx.io, ctx.midi, track, pitch, readfield(w, kCrdAccCodeField),
-                                        ctx.ws.keysig);
+        if (track >= 0) midichordnote(ctx.io, ctx.midi, track, pitch, readfield(w, kCrdAccCodeField), key);
     }
     if (track >= 0) midichordend(ctx.midi);
 }

@@ -404,7 +404,7 @@ void writesection(const BarContext& ctx, int ib) {
     sc.clefs = sectionclefs(ctx, ib);
     double v = columnwidth(bs.setup, bs.secstep(ib), bs.secratio(ib));
     flushtexline(ctx.tex);
-    addtexstr(ctx.tex, "\\pnotes{" + pnotesvalue(v) + "}");
+    if (ctx.tex.outputon) addtexstr(ctx.tex, "\\pnotes{" + pnotesvalue(v) + "}");
     prescansection(ctx, ib, sc.clefs);
     midbarmarks(ctx, ib);
     midbarkey(ctx, ib);

@@ -209,6 +209,8 @@ void scanentry(const BarContext& ctx, int ib, int k, bool clefs, const SectionTi
     int iv = staffof(ctx.io, sm, ivx);
     Front f = scanfront(ctx, iv, ivx, ip, clefs);
     if (!f.any()) return;
+    // Whether the note gets extra room depends on the system's spacing.
+    ctx.ws.breakbound = true;
 
     double u = sm.staffsmall(iv) ? bs.setup.headwidthpt : 0.8 * bs.setup.headwidthpt;
     bool withacc = f.accorn || f.chordacc;

@@ -5,6 +5,8 @@
 namespace qtv {
 
 void addtexstr(TexOut& tex, std::string_view text) {
+    // A measuring run keeps no TeX, so the line is never assembled.
+    if (!tex.outputon) return;
     int n = static_cast<int>(text.size());
     if (tex.ltexline + n > kTexLineLimit) {
         // The line goes out even when empty, as a bare "%", so that a piece

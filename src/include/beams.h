@@ -28,6 +28,19 @@ struct BeamNoteList {
     Table<double, kBeamNotes> y;  // pitch level
     double sumx = 0.0;
     double sumy = 0.0;
+
+    // Back to the empty list. Entries are only ever written at n, so those
+    // above it hold their defaults already and only 1..n are cleared.
+    void clear() {
+        for (int i = 1; i <= n; ++i) {
+            ip(i) = 0;
+            x(i) = 0.0;
+            y(i) = 0.0;
+        }
+        n = 0;
+        sumx = 0.0;
+        sumy = 0.0;
+    }
 };
 
 // The xtuplets of the beam being placed: notes from the one that opens each
@@ -41,6 +54,18 @@ struct BeamXtuplets {
     Table<double, kBeamNotes> offset;
     Table<int, kBeamNotes> first;
     int started = 0;  // xtuplets of the beam whose writing has begun
+
+    // Back to none, clearing only the entries written (1..n).
+    void clear() {
+        for (int i = 1; i <= n; ++i) {
+            notes(i) = 0;
+            number(i) = 0;
+            offset(i) = 0.0;
+            first(i) = 0;
+        }
+        n = 0;
+        started = 0;
+    }
 };
 
 struct BeamState {
@@ -71,8 +96,8 @@ struct BeamState {
     Table<double, kBeamVoices> beamfitslope;  // least-squares slope before rounding
     // Kept per voice: a beam that starts on the rest of an xtuplet opens at
     // a later note, after other voices have placed their beams.
-    Table<BeamNoteList, kBeamVoices> list;
-    Table<BeamXtuplets, kBeamVoices> xtup;
+    LazyTable<BeamNoteList, kBeamVoices> list;
+    LazyTable<BeamXtuplets, kBeamVoices> xtup;
 
     // Resumption points of a beam interrupted by "]-[".
     Table<int, kBeamVoices> nresume;

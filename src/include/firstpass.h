@@ -70,8 +70,8 @@ struct FirstPassTables {
 
     // Per bar of the piece: minimum space ("W", -1.0 = none) and fixed extra
     // space in points ("X").
-    Table<double, kMaxPieceBars> barminspace;
-    Table<double, kMaxPieceBars> barfixspace;
+    LazyTable<double, kMaxPieceBars> barminspace;
+    LazyTable<double, kMaxPieceBars> barfixspace;
 
     // Key changes of the piece and the start key with its offset.
     int nkeych = 0;

@@ -1,9 +1,15 @@
 // First-pass timing, spacing, systems and pages, and the records handed to the second pass.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstring>
+#include <functional>
+#include <string_view>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "firstpass.h"
 #include "source.h"
@@ -61,6 +67,69 @@ struct SystemLayout {
     double flatscale = 1.0;
 };
 
+// A system's records 7b and 7c as the second pass reads them back.
+struct SystemReading {
+    double unitpt = 0.0;
+    int nbars = 0;
+    double wtotal = 0.0;
+    double fixspace = 0.0;
+    double indent = 0.0;
+    double flatexp = 0.0;
+    double flatscale = 1.0;
+};
+
+// A few numbers as a key that tells apart every two values that differ in
+// any bit (0.0 and -0.0 among them): each value's bytes in a word of its own.
+struct BitsKey {
+    static constexpr std::size_t kWords = 10;
+    std::array<std::uint64_t, kWords> w{};
+    std::size_t n = 0;
+    bool operator==(const BitsKey&) const = default;
+};
+
+template <typename... T>
+BitsKey bitskey(const T&... v) {
+    static_assert(sizeof...(T) <= BitsKey::kWords);
+    static_assert(((sizeof(T) <= sizeof(std::uint64_t)) && ...));
+    BitsKey key;
+    ((std::memcpy(&key.w[key.n++], &v, sizeof v)), ...);
+    return key;
+}
+
+struct BitsKeyHash {
+    std::size_t operator()(const BitsKey& k) const {
+        std::uint64_t h = 0xcbf29ce484222325ULL;
+        for (std::size_t i = 0; i < k.n; ++i) h = (h ^ k.w[i]) * 0x100000001b3ULL;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+};
+
+// Text keys looked up by a view into the text, without a copy.
+struct TextKeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+template <typename V>
+using TextMap = std::unordered_map<std::string, V, TextKeyHash, std::equal_to<>>;
+
+// Results that the runs of the optimisation meet again and again, kept with
+// the layout of one reading of the source: a system's justification depends
+// only on its number, its bars and its indentation (and the reading); its
+// records' text only on the values they hold; their reading only on that
+// text.
+struct LayoutMemo {
+    std::unordered_map<BitsKey, SystemLayout, BitsKeyHash> justified;
+    std::vector<BitsKey> lastjustified;  // per system, what its values in sys were justified from
+    std::unordered_map<BitsKey, std::string, BitsKeyHash> recordtext;
+    TextMap<SystemReading> readings;
+    TextMap<int> firstbars;  // record 7a
+    // A system's records 7a to 7c as read back, by the system's values.
+    std::unordered_map<BitsKey, std::array<double, 8>, BitsKeyHash> systemrecords;
+    std::string headkey;     // the head's values
+    std::string headtext;
+};
+
 struct PageLayout {
     int nsys = 0;
     double glue = 0.0;       // between systems, interlines
@@ -77,6 +146,27 @@ struct LoadedSource {
     int nsrclines = 0;
 };
 
+// What a run of the first pass with firstcall false found before it laid the
+// systems out. Only the layout of systems reads the bars per system, so every
+// such run reads the source to the same tables and writes the same messages;
+// a later run takes this over and lays the systems out again. Kept only for a
+// score without MIDI commands (their state is not part of it).
+struct FirstPassReplay {
+    bool ready = false;
+    bool optimflag = false;  // the pass was run with it, and must be again
+    std::vector<IoEvent> messages;
+    // The store's reading state as the pass left it.
+    int srctotal = 0;
+    int nlineread = 0;
+    int ninclines = 0;
+    int incstartline = 0;
+    bool endflag1 = false;
+    // The values that completing the counts and laying out the pages change.
+    int nsyst = 0;
+    int npages = 0;
+    double firstinterfac = -1.0;
+};
+
 struct Layout {
     // Bar counting (the bar lengths in force live in the parser's tables,
     // which share them with the driver).
@@ -86,13 +176,13 @@ struct Layout {
 
     // Per bar of the piece. The width requests and fixed spaces, like the
     // keys below, are taken over from the parser's tables at the end.
-    Table<double, kMaxBars> barwidth;
-    Table<bool, kMaxBars> mtrchgbar;
-    Table<double, kMaxBars> barminspace;
-    Table<double, kMaxBars> barfixspace;
-    Table<double, kMaxBars> shortdur;
+    LazyTable<double, kMaxBars> barwidth;
+    LazyTable<bool, kMaxBars> mtrchgbar;
+    LazyTable<double, kMaxBars> barminspace;
+    LazyTable<double, kMaxBars> barfixspace;
+    LazyTable<double, kMaxBars> shortdur;
     // Spacing entries of bar k run from ientry(k) to ientry(k+1) - 1.
-    Table<int, kMaxBars + 1> ientry;
+    LazyTable<int, kMaxBars + 1> ientry;
     int nspentry = 0;
     // Spacing entries of the piece: every bar adds one per distinct
     // (increment duration, factor) pair of its runs.
@@ -124,24 +214,24 @@ struct Layout {
     // Systems and pages.
     int nsyst = 0;
     int npages = 0;
-    Table<int, kMaxSystems> nbarsys;
-    Table<int, kMaxSystems> sysendbar;
-    Table<SystemLayout, kMaxSystems> sys;
-    Table<PageLayout, kMaxPages> page;
+    LazyTable<int, kMaxSystems> nbarsys;
+    LazyTable<int, kMaxSystems> sysendbar;
+    LazyTable<SystemLayout, kMaxSystems> sys;
+    LazyTable<PageLayout, kMaxPages> page;
 
     // Forced line breaks (entry 0 is system 1, bar 1), the staff gaps of each
     // line-break section, forced page breaks (entry 0 is page 1, system 1),
     // and movement breaks with their resolved indentation.
     int nlbreak = 0;
-    Range<int, 0, kMaxBreaks + 1> lbsys;
-    Range<int, 0, kMaxBreaks + 1> lbbar;
-    Range<int, 0, kMaxBreaks + 1> sectgaps;
+    LazyRange<int, 0, kMaxBreaks + 1> lbsys;
+    LazyRange<int, 0, kMaxBreaks + 1> lbbar;
+    LazyRange<int, 0, kMaxBreaks + 1> sectgaps;
     int npbreak = 0;
-    Range<int, 0, kMaxBreaks + 1> pbpage;
-    Range<int, 0, kMaxBreaks + 1> pbsys;
+    LazyRange<int, 0, kMaxBreaks + 1> pbpage;
+    LazyRange<int, 0, kMaxBreaks + 1> pbsys;
     int nmovement = 0;
-    Table<int, kMaxBreaks> movsys;
-    Table<double, kMaxBreaks> movindent;
+    LazyTable<int, kMaxBreaks> movsys;
+    LazyTable<double, kMaxBreaks> movindent;
 
     // A movement break changed the number of staves (the MIDI tracks are
     // those of the header's staves).
@@ -160,8 +250,16 @@ struct Layout {
     std::string flagfile;
     std::size_t layoutpos = 0;
     std::size_t flagpos = 0;
+    // The records are written when first read: a run of the optimisation
+    // that measures from the systems' values never reads them. The job
+    // they are written for.
+    bool recordspending = false;
+    std::string recordjobname;
+    int recordjobnamelen = 0;
 
     LoadedSource loaded;
+    FirstPassReplay replay;
+    LayoutMemo memo;
 };
 
 }  // namespace qtv

@@ -9,7 +9,6 @@
 namespace qtv {
 
 constexpr int kMidiLastTrack = 14;  // tracks 0..14: channel tracks, then the conductor
-constexpr int kMidiSections = 60;   // byte sections per track
 constexpr int kMidiStaves = 14;
 constexpr int kMidiChordNotes = 20;
 constexpr int kMidiMacros = 20;
@@ -22,8 +21,20 @@ inline int midichan(int track) {
     return chans[track];
 }
 
+// Byte sections of every track as written to the file, (section, track):
+// each MidiMacro play adds two, so the list grows with the plays.
+struct MidiSections {
+    int& operator()(long s, long t) { return rows(s)(t); }
+    const int& operator()(long s, long t) const { return rows(s)(t); }
+    // Makes room for sections 1..n.
+    void grow(long n) { rows.grow(n); }
+    List<Range<int, 0, kMidiLastTrack>> rows;
+};
+
 struct MidiState {
     MidiState() {
+        midisecbeg.grow(1);
+        midisecend.grow(1);
         midinst.fill(6);
         midivel.fill(127);
         midibal.fill(64);
@@ -65,9 +76,8 @@ struct MidiState {
     // Rounding corrections of septuplet eighths (69 ticks) and sixteenths (34).
     Range<int, 0, kMidiLastTrack> sept8cnt;
     Range<int, 0, kMidiLastTrack> sept16cnt;
-    // Byte sections of each track as written to the file: (section, track).
-    Table2<int, kMidiSections, kMidiLastTrack, 1, 0> midisecbeg;
-    Table2<int, kMidiSections, kMidiLastTrack, 1, 0> midisecend;
+    MidiSections midisecbeg;
+    MidiSections midisecend;
 
     // Whole-piece recording state.
     bool midion = false;

@@ -27,6 +27,14 @@ struct StagedFile {
     std::filesystem::path dest;
 };
 
+// One write of the message sink, as a recording keeps it: which stream, and
+// the text.
+struct IoEvent {
+    enum Kind { Conmsg, Conraw, Lograw, Conpart, Logpart, Errline };
+    Kind kind = Conraw;
+    std::string text;
+};
+
 // Console streams, the log file and the directory that relative file names
 // are resolved in (the current directory of a normal run).
 struct Io {
@@ -53,6 +61,11 @@ struct Io {
     // The console-only lines written since the log was last written (the
     // latest few), so that the message that stops a run reaches the log too.
     std::vector<std::string> unlogged;
+    // While set, every write of the message sink is also appended here, so
+    // that the same writes can be given again later in the same order.
+    std::vector<IoEvent>* recording = nullptr;
+    // Writes of the message sink so far, of every kind.
+    std::size_t nwrites = 0;
 
     std::filesystem::path path(const std::string& name) const {
         std::filesystem::path p(name);
@@ -100,8 +113,8 @@ struct SourceStore {
     int srcpos = 0;
     int srctotal = 0;
 
-    // Lines read by the first-pass fetch outside macro playback: the line
-    // number of error reports.
+    // Lines read by the character fetch of the pass under way outside macro
+    // playback: the line number of error reports.
     int nlineread = 0;
     // Include bookkeeping for error reports.
     int ninclines = 0;

@@ -8,6 +8,8 @@
 #include <string>
 #include <deque>
 #include <new>
+#include <type_traits>
+#include <vector>
 
 #include "runstop.h"
 
@@ -50,6 +52,54 @@ class Range {
 // One-dimensional table indexed 1..N.
 template <typename T, long N>
 using Table = Range<T, 1, N>;
+
+// A table indexed Lo..Hi like Range, checked the same way, whose storage
+// holds only the entries up to the highest one written: a score uses a few of
+// the thousands of bars or systems the tables allow, and the rest is neither
+// zeroed nor touched. Every entry past the stored part reads as the fill
+// value (T{} until fill is called). Room for the whole range is reserved at
+// the first write (reserved memory is not touched), so that the storage never
+// moves and a reference to an entry stays valid while later entries are
+// added.
+template <typename T, long Lo, long Hi>
+class LazyRange {
+   public:
+    static constexpr long lo = Lo;
+    static constexpr long hi = Hi;
+    static constexpr std::size_t size = static_cast<std::size_t>(Hi - Lo + 1);
+
+    T& operator()(long i) {
+        std::size_t s = slot(i);
+        if (s >= data_.size()) {
+            if constexpr (!std::is_same_v<T, bool>)
+                if (data_.capacity() < size) data_.reserve(size);
+            data_.resize(s + 1, blank_);
+        }
+        return data_[s];
+    }
+    const T& operator()(long i) const {
+        std::size_t s = slot(i);
+        return s < data_.size() ? data_[s] : blank_;
+    }
+    // Every entry becomes v.
+    void fill(const T& v) {
+        data_.clear();
+        blank_ = v;
+    }
+    static bool inrange(long i) { return i >= Lo && i <= Hi; }
+
+   private:
+    static std::size_t slot(long i) {
+        if (i < Lo || i > Hi) tableindexstop(i, Lo, Hi);
+        return static_cast<std::size_t>(i - Lo);
+    }
+    // A vector of bool holds no real bools; a deque stays in place too.
+    std::conditional_t<std::is_same_v<T, bool>, std::deque<T>, std::vector<T>> data_;
+    T blank_{};
+};
+
+template <typename T, long N>
+using LazyTable = LazyRange<T, 1, N>;
 
 // Two-dimensional table indexed (1..N1, 1..N2) unless other lower bounds are
 // given; the first index varies fastest in storage.

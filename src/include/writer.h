@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "header.h"
@@ -43,6 +44,12 @@ struct SystemRecord {
 // What the second pass needs from the first pass's layout: the head records
 // and one record per page and system.
 struct LayoutRecords {
+    // The text the head values below were read from (records 1 to 6 and the
+    // first 7a), and that 7a: a file that starts with the same text has the
+    // same head.
+    std::string headtext;
+    int headfirstbar = 0;
+
     std::string jobname;
     double barallow = 0.0;
     double headwidthpt = 0.0;
@@ -74,6 +81,34 @@ struct AskEntry {
 struct HardEntry {
     double p = 0.0;
     double u = 0.0;
+};
+
+// A bar-start space check that a measuring run met: the bar, the width the
+// previous bar's notes need past the bar line (points), the duration of the
+// previous bar's last spacing section (times its factor) that gives the room
+// they have, and the after-grace room it carries over.
+struct BarStartNeed {
+    int bar = 0;
+    double width = 0.0;
+    double step = 0.0;
+    double tailpt = 0.0;
+    double tailunits = 0.0;
+};
+
+// What measuring runs learn for later ones. A run that met nothing whose
+// extra space or course depends on where the systems break, other than the
+// bar-start space checks, gives every system's points per unit from the
+// layout records and those checks alone: later measuring runs then compute
+// them so instead of typesetting the piece again.
+struct RecordMeasure {
+    bool ready = false;
+    std::vector<BarStartNeed> needs;  // in bar order
+    // Points per unit by the system's record values, bit for bit, and
+    // whether it is system 1 (which keeps the header's indentation).
+    std::unordered_map<BitsKey, double, BitsKeyHash> ppu;
+    // Per system, the key and points per unit of the last such run.
+    std::vector<BitsKey> lastkey;
+    std::vector<double> lastppu;
 };
 
 // A title command's texts, waiting for the title writer at the page start;
@@ -149,7 +184,18 @@ struct WriterState {
     std::vector<double> hardamounts;
 
     // Points per spacing unit that each system really gets.
-    Table<double, kMaxSystems> sysppu;
+    LazyTable<double, kMaxSystems> sysppu;
+
+    // This run met an extra skip, a special bar line, a pending end symbol,
+    // a bar-end shift, a clef or an after-grace group at a bar start: its
+    // extra space depends on where the systems break in ways the bar-start
+    // checks below do not record. The checks it met, in bar order, and the
+    // sink's write count when it began.
+    bool breakbound = false;
+    std::vector<BarStartNeed> barstartneeds;
+    std::size_t writesatstart = 0;
+    // Kept from run to run, like ncalls.
+    RecordMeasure fromrecords;
 
     // Bar numbering and the bar-line state between bars.
     int ibarcnt = 0;      // bars written so far

@@ -59,6 +59,10 @@ void spmidicommand(const SecondPassContext& ctx) {
     ScoreModel& sm = ctx.sm;
     MidiCmdPlace place;
     place.nstaff = sm.nstaff;
+    // The command stands before the block's first bar, which the bar display
+    // of this pass will show under this number.
+    const WriterState& ws = ctx.ws;
+    place.bar = ws.ibarcnt + 1 - (ws.pickupnumbering ? 1 : 0) + ws.barnooffset;
     place.lenbar = sm.lenbar;
     place.mtrden = sm.mtrden;
     readmidicmd(ctx.io, ctx.src, ctx.midi, sm.line, sm.col, sm.ch, place);

@@ -237,7 +237,8 @@ void checkshortnotes(const FirstPassContext& ctx) {
                 std::to_string(at.gap) + "!");
 }
 
-void endofinput(const FirstPassContext& ctx, bool& firstcall) {
+// The checks and records that close the reading of the source.
+void endofinput(const FirstPassContext& ctx) {
     Layout& lay = ctx.lay;
     if (ctx.midi.midion && !ctx.job.optimflag && lay.staffcountchanged) {
         conraw(ctx.io, "");
@@ -248,19 +249,60 @@ void endofinput(const FirstPassContext& ctx, bool& firstcall) {
     checkshortnotes(ctx);
     takeparserrecords(ctx.fp, lay);
     checkkeys(ctx.io, lay);
+}
+
+// What depends on the bars per system: the counts, the pages, the systems
+// and the records for the second pass.
+void layoutpiece(const FirstPassContext& ctx, bool& firstcall, bool replayed) {
+    Layout& lay = ctx.lay;
     completecounts(ctx.io, lay);
     layoutpages(lay);
     layoutsystems(ctx.io, lay, firstcall);
-    writerecords(ctx.job, lay);
+    // The optimisation's runs may measure from the systems' values alone.
+    if (replayed) deferrecords(ctx.job, lay);
+    else writerecords(ctx.job, lay);
     ctx.src.srcnext = 1;
     ctx.src.srcpos = 0;
     if (!ctx.job.optimflag) finish(ctx.io);
     firstcall = false;
 }
 
-}  // namespace
+void keepforreplay(const FirstPassContext& ctx, FirstPassReplay& rp) {
+    const SourceStore& st = ctx.src;
+    const Layout& lay = ctx.lay;
+    rp.optimflag = ctx.job.optimflag;
+    rp.srctotal = st.srctotal;
+    rp.nlineread = st.nlineread;
+    rp.ninclines = st.ninclines;
+    rp.incstartline = st.incstartline;
+    rp.endflag1 = st.endflag1;
+    rp.nsyst = lay.nsyst;
+    rp.npages = lay.npages;
+    rp.firstinterfac = lay.firstinterfac;
+}
 
-void firstpasswith(const FirstPassContext& ctx, bool& firstcall, const BlockParser& parser) {
+// A later run with firstcall false: the tables of the source are those the
+// recorded run left (nothing after the first pass writes them), so only the
+// messages of the reading are written again and the reading state is put
+// back before the systems are laid out anew.
+void replayreading(const FirstPassContext& ctx, const FirstPassReplay& rp) {
+    replay(ctx.io, rp.messages);
+    SourceStore& st = ctx.src;
+    st.srctotal = rp.srctotal;
+    st.nlineread = rp.nlineread;
+    st.ninclines = rp.ninclines;
+    st.incstartline = rp.incstartline;
+    st.endflag1 = rp.endflag1;
+    st.srcnext = 1;
+    st.srcpos = 0;
+    Layout& lay = ctx.lay;
+    lay.nsyst = rp.nsyst;
+    lay.npages = rp.npages;
+    lay.firstinterfac = rp.firstinterfac;
+}
+
+// Reads the whole source: header, blocks, bars.
+void readsource(const FirstPassContext& ctx, bool firstcall, const BlockParser& parser) {
     start(ctx, firstcall, parser);
     auto bar = std::make_unique<BarNotes>();
     for (;;) {
@@ -271,7 +313,40 @@ void firstpasswith(const FirstPassContext& ctx, bool& firstcall, const BlockPars
         checkblock(ctx);
         blockbars(ctx, *bar);
     }
-    endofinput(ctx, firstcall);
+    endofinput(ctx);
+}
+
+// Restores the message sink's recording when the reading stops.
+struct Recording {
+    Io& io;
+    explicit Recording(Io& i, std::vector<IoEvent>* into) : io(i) { io.recording = into; }
+    ~Recording() { io.recording = nullptr; }
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
+};
+
+}  // namespace
+
+void firstpasswith(const FirstPassContext& ctx, bool& firstcall, const BlockParser& parser) {
+    FirstPassReplay& rp = ctx.lay.replay;
+    if (!firstcall && rp.ready && rp.optimflag == ctx.job.optimflag) {
+        replayreading(ctx, rp);
+        layoutpiece(ctx, firstcall, true);
+        return;
+    }
+    if (firstcall) {
+        readsource(ctx, firstcall, parser);
+    } else {
+        rp = FirstPassReplay{};
+        {
+            Recording rec(ctx.io, &rp.messages);
+            readsource(ctx, firstcall, parser);
+        }
+        keepforreplay(ctx, rp);
+        // MIDI commands set state that the second pass changes again.
+        rp.ready = !ctx.midi.midion;
+    }
+    layoutpiece(ctx, firstcall, false);
 }
 
 }  // namespace qtv

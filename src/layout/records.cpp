@@ -51,15 +51,72 @@ void writesystem(const SystemLayout& s, std::string& f) {
                 fmte1(s.flatexp, 12, 3) + fmte1(s.flatscale, 12, 3));
 }
 
+// The head's text, written again only when a value in it changed.
+void writeheadonce(const Job& job, Layout& lay) {
+    std::string key = job.base();
+    key.reserve(key.size() + 8 * (sizeof(double) * (3 * static_cast<std::size_t>(lay.npages) + 8)));
+    auto add = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    add(job.jobnamelen);
+    add(lay.barallow);
+    add(lay.musicsize);
+    add(lay.startkey);
+    add(lay.npages);
+    add(lay.linewidthpt);
+    add(lay.pageheightpt);
+    add(lay.nsyst);
+    for (int p = 1; p <= lay.npages; ++p) {
+        add(lay.page(p).nsys);
+        add(lay.page(p).glue);
+        add(lay.page(p).staffdist);
+    }
+    if (key != lay.memo.headkey || lay.memo.headtext.empty()) {
+        lay.memo.headtext.clear();
+        writehead(job, lay, lay.memo.headtext);
+        lay.memo.headkey = std::move(key);
+    }
+    lay.layoutfile += lay.memo.headtext;
+}
+
 }  // namespace
 
 void writerecords(const Job& job, Layout& lay) {
+    lay.recordspending = false;
+    const std::size_t size = lay.layoutfile.size();
     lay.layoutfile.clear();
-    writehead(job, lay, lay.layoutfile);
-    for (int s = 1; s <= lay.nsyst; ++s) writesystem(lay.sys(s), lay.layoutfile);
+    lay.layoutfile.reserve(size);
+    writeheadonce(job, lay);
+    for (int s = 1; s <= lay.nsyst; ++s) {
+        const SystemLayout& sy = lay.sys(s);
+        BitsKey key = bitskey(sy.firstbar, sy.nbars, sy.ppu, sy.unittotal, sy.fixspace, sy.indent, sy.flatexp,
+                              sy.flatscale);
+        auto known = lay.memo.recordtext.find(key);
+        if (known == lay.memo.recordtext.end()) {
+            std::string text;
+            writesystem(sy, text);
+            known = lay.memo.recordtext.emplace(key, std::move(text)).first;
+        }
+        lay.layoutfile += known->second;
+    }
     lay.flagfile.clear();
     line(lay.flagfile, fmti(lay.figureflag ? 1 : 0, 5));
     rewindrecords(lay);
+}
+
+void deferrecords(const Job& job, Layout& lay) {
+    lay.recordjobname = job.base();
+    lay.recordjobnamelen = job.jobnamelen;
+    lay.recordspending = true;
+    lay.layoutfile.clear();
+    lay.flagfile.clear();
+    rewindrecords(lay);
+}
+
+void ensurerecords(Layout& lay) {
+    if (!lay.recordspending) return;
+    Job job;
+    job.jobname.assign(lay.recordjobname);
+    job.jobnamelen = lay.recordjobnamelen;
+    writerecords(job, lay);
 }
 
 void rewindrecords(Layout& lay) {
@@ -68,6 +125,7 @@ void rewindrecords(Layout& lay) {
 }
 
 void closerecords(Layout& lay) {
+    lay.recordspending = false;
     lay.layoutfile.clear();
     lay.flagfile.clear();
     rewindrecords(lay);
@@ -191,21 +249,120 @@ bool readnextfirstbar(Layout& lay, int& firstbar) {
     return true;
 }
 
-void readallrecords(Layout& lay, LayoutRecords& rec) {
-    rewindrecords(lay);
+namespace {
+
+std::size_t recordend(const std::string& text, std::size_t pos) {
+    std::size_t e = text.find('\n', pos);
+    return e == std::string::npos ? text.size() : e + 1;
+}
+
+// Record 7a of the next system, kept by its text when it held its value.
+bool readfirstbar(Layout& lay, int& firstbar) {
+    const std::size_t from = lay.layoutpos;
+    if (from >= lay.layoutfile.size()) return false;
+    const std::size_t end = recordend(lay.layoutfile, from);
+    std::string_view key = std::string_view(lay.layoutfile).substr(from, end - from);
+    auto known = lay.memo.firstbars.find(key);
+    if (known != lay.memo.firstbars.end()) {
+        firstbar = known->second;
+        lay.layoutpos = end;
+        return true;
+    }
+    bool more = readnextfirstbar(lay, firstbar);
+    if (more && lay.layoutpos == end) lay.memo.firstbars.emplace(std::string(key), firstbar);
+    return more;
+}
+
+// Records 1 to 6 and the first 7a, read again only when their text changed.
+void readhead(Layout& lay, LayoutRecords& rec, int& firstbar) {
+    const std::string& head = rec.headtext;
+    if (!head.empty() && lay.layoutfile.compare(0, head.size(), head) == 0) {
+        lay.layoutpos = head.size();
+        firstbar = rec.headfirstbar;
+        return;
+    }
     readlayouthead(lay, rec);
-    int firstbar = 0;
     readlayoutpages(lay, rec, firstbar);
+    rec.headtext = lay.layoutfile.substr(0, lay.layoutpos);
+    rec.headfirstbar = firstbar;
+}
+
+// Records 7b and 7c. A reading that took each of its values from its own
+// record is kept for the next time the same two records are read.
+void readsystem(Layout& lay, SystemRecord& sys) {
+    const std::size_t from = lay.layoutpos;
+    const std::size_t end = from < lay.layoutfile.size()
+                                ? recordend(lay.layoutfile, recordend(lay.layoutfile, from))
+                                : from;
+    std::string_view key = std::string_view(lay.layoutfile).substr(from, end - from);
+    auto known = lay.memo.readings.find(key);
+    if (known != lay.memo.readings.end()) {
+        const SystemReading& r = known->second;
+        sys.unitpt = r.unitpt;
+        sys.nbars = r.nbars;
+        sys.wtotal = r.wtotal;
+        sys.fixspace = r.fixspace;
+        sys.indent = r.indent;
+        sys.flatexp = r.flatexp;
+        sys.flatscale = r.flatscale;
+        lay.layoutpos = end;
+        return;
+    }
+    sys.unitpt = readsystemppu(lay);
+    const bool ownrecord = lay.layoutpos == recordend(lay.layoutfile, from);
+    readsystemrecord(lay, sys);
+    if (!ownrecord || lay.layoutpos != end) return;
+    lay.memo.readings.emplace(std::string(key), SystemReading{sys.unitpt, sys.nbars, sys.wtotal, sys.fixspace,
+                                                            sys.indent, sys.flatexp, sys.flatscale});
+}
+
+}  // namespace
+
+SystemRecord systemrecord(Layout& lay, int s) {
+    const SystemLayout& sy = lay.sys(s);
+    BitsKey key = bitskey(sy.firstbar, sy.nbars, sy.ppu, sy.unittotal, sy.fixspace, sy.indent, sy.flatexp,
+                          sy.flatscale);
+    auto known = lay.memo.systemrecords.find(key);
+    if (known == lay.memo.systemrecords.end()) {
+        // The three records read as readallrecords reads them.
+        std::string text;
+        writesystem(sy, text);
+        std::size_t pos = 0;
+        RecordReader rd(text, pos);
+        const double firstbar = toint(rd.values(1)[0]);
+        const double unitpt = toreal(rd.values(1)[0]);
+        auto v = rd.values(6);
+        std::array<double, 8> r{firstbar, unitpt, static_cast<double>(toint(v[0])), toreal(v[1]), toreal(v[2]),
+                                toreal(v[3]), toreal(v[4]), toreal(v[5])};
+        known = lay.memo.systemrecords.emplace(key, r).first;
+    }
+    const std::array<double, 8>& r = known->second;
+    SystemRecord rec;
+    rec.firstbar = static_cast<int>(r[0]);
+    rec.unitpt = r[1];
+    rec.nbars = static_cast<int>(r[2]);
+    rec.wtotal = r[3];
+    rec.fixspace = r[4];
+    rec.indent = r[5];
+    rec.flatexp = r[6];
+    rec.flatscale = r[7];
+    return rec;
+}
+
+void readallrecords(Layout& lay, LayoutRecords& rec) {
+    ensurerecords(lay);
+    rewindrecords(lay);
+    int firstbar = 0;
+    readhead(lay, rec, firstbar);
     rec.figures = readfigureflag(lay);
     rec.systems.clear();
     bool more = true;
     while (more) {
         SystemRecord sys;
         sys.firstbar = firstbar;
-        sys.unitpt = readsystemppu(lay);
-        readsystemrecord(lay, sys);
+        readsystem(lay, sys);
         rec.systems.push_back(sys);
-        more = readnextfirstbar(lay, firstbar);
+        more = readfirstbar(lay, firstbar);
     }
 }
 

@@ -15,6 +15,15 @@ namespace qtv {
 // Writes both files from the finished layout and rewinds them.
 void writerecords(const Job& job, Layout& lay);
 
+// The same, written when they are first read (by readallrecords).
+void deferrecords(const Job& job, Layout& lay);
+// Writes the records deferred, if any.
+void ensurerecords(Layout& lay);
+
+// System s's records 7a to 7c as readallrecords reads them back, from the
+// system's values in the layout, without the file.
+SystemRecord systemrecord(Layout& lay, int s);
+
 // Starts reading both files from their beginning.
 void rewindrecords(Layout& lay);
 // Records 1 to 4: the job, the spacing and glue constants, the start key.

@@ -26,9 +26,11 @@ void resetlayout(Layout& lay) {
     // twice more.
     const auto nbarsys = lay.nbarsys;
     LoadedSource loaded = std::move(lay.loaded);
+    FirstPassReplay replay = std::move(lay.replay);
     rebuild(lay);
     lay.nbarsys = nbarsys;
     lay.loaded = std::move(loaded);
+    lay.replay = std::move(replay);
     lay.barminspace.fill(-1.0);
     lay.shortdur.fill(1000.0);
     lay.ientry(1) = 1;
@@ -160,12 +162,12 @@ void layoutpages(Layout& lay) {
 
 namespace {
 
-double cumwidth(const Table<double, kMaxBars + 1>& cum, int i) { return i <= 0 ? 0.0 : cum(i); }
+double cumwidth(const LazyTable<double, kMaxBars + 1>& cum, int i) { return i <= 0 ? 0.0 : cum(i); }
 
 // Last bar of system s: the bar at which the running width comes nearest to
 // the target (the shorter system on a tie), kept inside the line-break
 // section and leaving at least one bar to every later system.
-int chooseend(const Layout& lay, const Table<double, kMaxBars + 1>& cum, int s, int b0, int lbar, int zsys,
+int chooseend(const Layout& lay, const LazyTable<double, kMaxBars + 1>& cum, int s, int b0, int lbar, int zsys,
               double indent, bool indented) {
     double rest = cumwidth(cum, lbar - 1) - cumwidth(cum, b0);
     double target = indented ? (1.0 - indent) * rest / ((zsys - s) - indent) : rest / (zsys - s);
@@ -182,11 +184,36 @@ int chooseend(const Layout& lay, const Table<double, kMaxBars + 1>& cum, int s, 
     return std::max(e, b0 + 1);
 }
 
+// A justification that wrote no message is kept for the next run that
+// gives the system the same bars and indentation.
+void justifyonce(Io& io, Layout& lay, int s, int firstbar, int lastbar, double indent) {
+    BitsKey key = bitskey(s, firstbar, lastbar, indent);
+    std::vector<BitsKey>& last = lay.memo.lastjustified;
+    const auto at = static_cast<std::size_t>(s - 1);
+    // The system keeps the bars it had in the last run: its values stand.
+    if (at < last.size() && last[at] == key) return;
+    if (last.size() <= at) last.resize(at + 1);
+    auto known = lay.memo.justified.find(key);
+    if (known != lay.memo.justified.end()) {
+        lay.sys(s) = known->second;
+        last[at] = key;
+        return;
+    }
+    last[at] = BitsKey{};
+    std::size_t writes = io.nwrites;
+    justifysystem(io, lay, s, firstbar, lastbar, indent);
+    if (io.nwrites != writes) return;
+    lay.memo.justified.emplace(key, lay.sys(s));
+    last[at] = key;
+}
+
 }  // namespace
 
 void layoutsystems(Io& io, Layout& lay, bool firstcall) {
-    auto cum = std::make_unique<Table<double, kMaxBars + 1>>();
-    for (int i = 1; i <= lay.ibarcnt; ++i) (*cum)(i) = cumwidth(*cum, i - 1) + lay.barwidth(i);
+    // The running widths serve only the first run's choice of the breaks.
+    auto cum = std::make_unique<LazyTable<double, kMaxBars + 1>>();
+    if (firstcall)
+        for (int i = 1; i <= lay.ibarcnt; ++i) (*cum)(i) = cumwidth(*cum, i - 1) + lay.barwidth(i);
     int section = 0;
     int nextmov = 1;
     int b0 = 0;
@@ -209,7 +236,7 @@ void layoutsystems(Io& io, Layout& lay, bool firstcall) {
             internalstop("bars per system do not add up at system " + std::to_string(s));
         if (firstcall) lay.nbarsys(s) = e - b0;
         lay.sysendbar(s) = e;
-        justifysystem(io, lay, s, b0 + 1, e, indent);
+        justifyonce(io, lay, s, b0 + 1, e, indent);
         lay.sys(s).indent = movindent;
         b0 = e;
     }

@@ -9,8 +9,8 @@ namespace qtv {
 
 // Start values of a first pass: no forced breaks (entry 0 of each list is
 // system, bar and page 1), no width requests or fixed spaces, no spacing
-// entries. nbarsys is kept (later runs take it as input), and so is the
-// loaded source.
+// entries. nbarsys is kept (later runs take it as input), and so are the
+// loaded source and what an earlier run left for later ones.
 void resetlayout(Layout& lay);
 
 // Completes nsyst and npages after the last bar (npages 0 means that nsyst

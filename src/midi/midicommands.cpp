@@ -1,5 +1,6 @@
 #include "midicommands.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "../source/format.h"
@@ -44,7 +45,17 @@ struct MidiReader {
     const MidiCmdPlace& place;
     bool checkonly;
 
+    // Set when the last fetch found the line used up.
+    bool lineend = false;
+
     void next() {
+        // The line end is the blank that ends the command; the next line is
+        // the block parser's to read.
+        lineend = col == Line::length;
+        if (lineend) {
+            ch = ' ';
+            return;
+        }
         if (checkonly)
             nextchar1(st, line, col, ch);
         else
@@ -61,13 +72,16 @@ struct MidiReader {
     // The number starting at ch, rounded; col is left on its last character.
     int number() {
         const double v = readnumber(io, st, line, col, ch, place.bar);
-        --col;
+        // A number that runs to the line end already stands on its last
+        // character.
+        const bool toend = col == Line::length && ch == ' ' && line(col) != ' ';
+        if (!toend) --col;
         ch = line(col);
         return static_cast<int>(nint(v));
     }
     // After a per-staff number a ":" may separate it from the next one.
     void separator() {
-        if (line(col + 1) == ':') {
+        if (col < Line::length && line(col + 1) == ':') {
             ++col;
             ch = ':';
         }
@@ -144,7 +158,7 @@ void MidiReader::transpositions() {
         const int sign = ch == '-' ? -1 : 1;
         expect("0123456789", "Expected a number here!");
         const int v = sign * number();
-        if (v % 12 != 0) fail(col + 1, "Midi transposition limited to multiples of 12!");
+        if (v % 12 != 0) fail(std::min(col + 1, Line::length), "Midi transposition limited to multiples of 12!");
         m.miditrans(s) = v;
     }
 }
@@ -194,8 +208,8 @@ void MidiReader::macroplay() {
     if (id > kMidiMacros) fail(col, "MidiMacro ID cannot exceed 20!");
     m.mmacid = id;
     if (m.mmactime(id) == 0) fail(col, "Cannot play a MIDI macro before recording it!");
-    if (m.nmidsec + 2 > kMidiSections)
-        fail(col, "Too many MidiMacro plays, at most " + fmti((kMidiSections - 1) / 2, 0) + " are allowed!");
+    m.midisecbeg.grow(m.nmidsec + 2);
+    m.midisecend.grow(m.nmidsec + 2);
     for (int t = 0; t <= m.nmidtrk; ++t) {
         flush(t, false);
         const int s = m.nmidsec;
@@ -213,7 +227,7 @@ void MidiReader::macroplay() {
 void MidiReader::macroend(int mcol) {
     if (!m.mmacrec) fail(mcol, "You tried to end a MidiMacro before starting one!");
     m.mmacrec = false;
-    --col;
+    if (!lineend) --col;
     if (checkonly) return;
     const int id = m.mmacid;
     m.mmactime(id) = m.miditime - m.mmactime(id);
@@ -280,7 +294,10 @@ void checkmidicmd(Io& io, SourceStore& st, MidiState& m, Line& line, int& col, c
 }
 
 void readmidicmd(Io& io, SourceStore& st, MidiState& m, Line& line, int& col, char& ch, const MidiCmdPlace& place) {
-    midicmd(io, st, m, line, col, ch, place, false);
+    // With the MIDI output off (the runs of the optimisation) no note is
+    // recorded, so the command is only read: a macro recorded over no time
+    // could not be played.
+    midicmd(io, st, m, line, col, ch, place, !m.midion);
 }
 
 }  // namespace qtv

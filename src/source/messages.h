@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "../include/source.h"
 
@@ -25,6 +26,9 @@ void logpart(Io& io, std::string_view text);
 void logunlogged(Io& io);
 // One line to standard error, exactly as given.
 void errline(Io& io, std::string_view text);
+
+// Writes the recorded events again, through the same sink and in order.
+void replay(Io& io, const std::vector<IoEvent>& events);
 
 // Ends the run with exit status 1.
 [[noreturn]] void abortrun();

@@ -91,15 +91,18 @@ double readhdrnum(Io& io, SourceStore& st, Line& line, int& col, int& linecount,
 double readnumber(Io& io, SourceStore& st, Line& line, int& col, char& ch, int bar) {
     const std::string_view set = "0123456789.";
     int s = col;
+    int e = 0;
     while (inset(ch, set)) {
-        if (col == 128) {
-            // A token never continues onto the next line.
-            nextchar2(st, line, col, ch);
+        if (col == Line::length) {
+            // A token never continues onto the next line: the line end
+            // reads as the blank after it.
+            e = col;
+            ch = ' ';
             break;
         }
         nextchar2(st, line, col, ch);
     }
-    int e = col - 1;
+    if (e == 0) e = col - 1;
     if (e < s) notanumber(io, st, line, col, bar, ch);
     if (e > s && line(s) == '.' && line(e) == '.') {
         --e;

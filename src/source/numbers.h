@@ -15,8 +15,10 @@ bool convertnumber(std::string_view token, double& value);
 double readhdrnum(Io& io, SourceStore& st, Line& line, int& col, int& linecount, int* start = nullptr);
 
 // A decimal number (no sign) whose first character ch, in column col, has
-// already been fetched. Leaves col and ch on the first character after it.
-// bar is the bar shown if the token cannot be converted.
+// already been fetched. Leaves col and ch on the first character after it;
+// a number that runs to the end of the line leaves col on the line's last
+// column and ch blank, the line end that ends it. bar is the bar shown if
+// the token cannot be converted.
 double readnumber(Io& io, SourceStore& st, Line& line, int& col, char& ch, int bar);
 
 // The two integers of a meter field, compact ("34", "o4", "-24", "122") or

@@ -97,7 +97,7 @@ void playmacroline(SourceStore& st, MacroTables& mac, Line& line) {
     ++mac.macroline;
 }
 
-void nextchar(SourceStore& st, MacroTables& mac, bool& endflag, bool countlines, Line& line, int& col,
+void nextchar(SourceStore& st, MacroTables& mac, bool& endflag, Line& line, int& col,
               char& ch) {
     if (col == 128) {
         nextsrcline(st, mac, line, endflag);
@@ -108,7 +108,7 @@ void nextchar(SourceStore& st, MacroTables& mac, bool& endflag, bool countlines,
             mac.linepending = false;
         } else {
             col = 0;
-            if (countlines && !mac.macroplaying) ++st.nlineread;
+            if (!mac.macroplaying) ++st.nlineread;
         }
         if (mac.macrecording && mac.recorder) mac.recorder(line, col);
     }
@@ -131,11 +131,11 @@ void nextsrcline(SourceStore& st, MacroTables& mac, Line& line, bool& endflag) {
 }
 
 void nextchar1(SourceStore& st, Line& line, int& col, char& ch) {
-    nextchar(st, st.mac1, st.endflag1, true, line, col, ch);
+    nextchar(st, st.mac1, st.endflag1, line, col, ch);
 }
 
 void nextchar2(SourceStore& st, Line& line, int& col, char& ch) {
-    nextchar(st, st.mac2, st.endflag2, false, line, col, ch);
+    nextchar(st, st.mac2, st.endflag2, line, col, ch);
 }
 
 }  // namespace qtv

@@ -25,8 +25,9 @@ void readstoreline(SourceStore& st, Line& line);
 // store is used up (the buffer is then left unchanged).
 void nextsrcline(SourceStore& st, MacroTables& mac, Line& line, bool& endflag);
 
-// Character fetch of the first pass (counts lines for error reports) and of
-// the second pass. A column of 128 means the line is used up.
+// Character fetch of the first pass and of the second pass. Both count the
+// lines they read outside macro playback, so that an error either pass finds
+// names its line. A column of 128 means the line is used up.
 void nextchar1(SourceStore& st, Line& line, int& col, char& ch);
 void nextchar2(SourceStore& st, Line& line, int& col, char& ch);
 

@@ -88,6 +88,16 @@ void mbrmacrochange(const SecondPassContext& ctx, const BarView& bar) {
     ctx.tex.writeline("\\mbrt{#1}{#2}{" + fmtf(0.55 * ctx.ws.musicsize, 4, 1) + "}\\global\\let\\mbrest\\mbrt}%");
 }
 
+bool barstarthard(const WriterState& ws, const BarStartNeed& need, HardEntry& e) {
+    double hw = headwidth(ws);
+    double s = flatspace(ws, need.step);
+    double a = ws.unitpt * s - hw;
+    if (!(need.width > a || need.tailpt > 0.0)) return false;
+    e = need.tailpt - need.tailunits * ws.unitpt < need.width - a ? HardEntry{hw + need.width, s}
+                                                                  : HardEntry{hw + need.tailpt, need.tailunits};
+    return true;
+}
+
 // Extra space after the bar line when notes of the previous bar stick out
 // into this one, or a clef change at the bar start needs room.
 void barstartspace(const SecondPassContext& ctx, BarView& bar) {
@@ -95,16 +105,20 @@ void barstartspace(const SecondPassContext& ctx, BarView& bar) {
     if (!bar.overhangflag && !bar.clefatstart) return;
     Table<bool, kMaxStaves> marked;
     if (bar.clefatstart) marked = bar.clefhere;
-    double hw = headwidth(ws);
-    double w = neededwidth(ws, bar, marked);
-    double s = flatspace(ws, bar.secstep * bar.secratio);
-    double a = ws.unitpt * s - hw;
-    if (bar.aftermbr || ws.movementpending) return;
-    if (!(w > a || bar.gracetailpt > 0.0)) return;
+    BarStartNeed need{ws.ibarcnt, neededwidth(ws, bar, marked), bar.secstep * bar.secratio, bar.gracetailpt,
+                      bar.gracetailunits};
+    if (bar.aftermbr || ws.movementpending) {
+        if (ws.movementpending) ws.breakbound = true;
+        return;
+    }
+    // The room of an after-grace group was chosen with the previous
+    // system's points per unit; a clef's width is not recorded.
+    // (Before the first system no system's spacing is loaded.)
+    if (bar.clefatstart || bar.gracetailpt > 0.0 || ws.isyst == 0) ws.breakbound = true;
+    else ws.barstartneeds.push_back(need);
+    HardEntry e;
+    if (!barstarthard(ws, need, e)) return;
     ctx.tex.writeline("\\xardspace{    pt}%");
-    HardEntry e = bar.gracetailpt - bar.gracetailunits * ws.unitpt < w - a
-                      ? HardEntry{hw + w, s}
-                      : HardEntry{hw + bar.gracetailpt, bar.gracetailunits};
     ws.addhard(e.p, e.u);
     ws.asksum += e.p;
     ws.askspace += e.u;
@@ -133,6 +147,8 @@ void applyendsym(const SecondPassContext& ctx, BarView& bar, bool sysstart) {
     WriterState& ws = ctx.ws;
     char c = ws.endsym;
     if (c == 'E') return;
+    // What it allows depends on whether the bar starts a system.
+    ws.breakbound = true;
     // A pending line-end bar ("z") can only stand at a line break.
     std::string allowed = sysstart ? "Ddrbz" : "Drdb";
     if (allowed.find(c) == std::string::npos) {
@@ -147,6 +163,9 @@ void applyendsym(const SecondPassContext& ctx, BarView& bar, bool sysstart) {
 }
 
 void specialbarlines(const SecondPassContext& ctx, const BarView& bar, bool sysstart) {
+    // Their width counts only inside a system.
+    if (bar.rightrepeat || bar.doublebar || bar.leftrepeat || bar.heavydouble || bar.lineend)
+        ctx.ws.breakbound = true;
     bool left = bar.leftrepeat && !sysstart;
     if (bar.rightrepeat && !left) setbarkind(ctx, "setrightrepeat", 1.32);
     else if (bar.doublebar && !bar.rightrepeat && !left) setbarkind(ctx, "setdoublebar", 0.47);

@@ -25,6 +25,11 @@ double flatspace(const WriterState& ws, double d);
 // "% Bar count" and the shown bar number.
 void writebarcount(const SecondPassContext& ctx, int shown);
 
+// The hard space a bar-start check asks for, with the points per unit and
+// the spacing of the system the previous bar lies in; false when the notes
+// have room enough.
+bool barstarthard(const WriterState& ws, const BarStartNeed& need, HardEntry& e);
+
 // The bar-start steps, in their order.
 void mbrmacrochange(const SecondPassContext& ctx, const BarView& bar);
 void barstartspace(const SecondPassContext& ctx, BarView& bar);

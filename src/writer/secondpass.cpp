@@ -122,9 +122,11 @@ void setbarlengths(const SecondPassContext& ctx) {
 void freshstate(const SecondPassContext& ctx) {
     int ncalls = ctx.ws.ncalls;
     LayoutRecords lay = std::move(ctx.ws.lay);
+    RecordMeasure fromrecords = std::move(ctx.ws.fromrecords);
     rebuild(ctx.ws);
     ctx.ws.ncalls = ncalls;
     ctx.ws.lay = std::move(lay);
+    ctx.ws.fromrecords = std::move(fromrecords);
     rebuild(ctx.bs);
     rebuild(ctx.bm);
 }
@@ -141,6 +143,7 @@ void startsecondpass(const SecondPassContext& ctx, bool outputmode) {
     WriterState& ws = ctx.ws;
     ws.psslurs = !ctx.opt.fontslur;
     ws.tuplets = ctx.opt.xnumtform;
+    ws.writesatstart = ctx.io.nwrites;
     startmessages(ctx);
     ++ws.ncalls;
     ws.outputmode = outputmode;
@@ -343,6 +346,7 @@ void barendspace(const SecondPassContext& ctx, int ibar) {
             int ivx = sm.ivmx(iv, k);
             int last = sm.ipbarend(ivx, ibar) - (ibar >= 2 ? sm.ipbarend(ivx, ibar - 1) : 0);
             if (last < 1 || !bittest(sm.flgrest(ivx, last), kBarEndShiftBit)) continue;
+            ws.breakbound = true;
             if (ws.ushiftnext(ivx) >= sm.nushift(ivx)) continue;
             h = std::max(h, sm.ushift(ivx, ++ws.ushiftnext(ivx)));
         }
@@ -501,6 +505,84 @@ void endmessages(const SecondPassContext& ctx) {
 
 }  // namespace
 
+namespace {
+
+// After a measuring run that wrote nothing and met nothing that ties its
+// extra space to the breaks (see RecordMeasure): a piece without forced
+// breaks, movements or MIDI.
+void keepformeasuring(const SecondPassContext& ctx) {
+    WriterState& ws = ctx.ws;
+    if (ws.fromrecords.ready || ws.breakbound || ctx.io.nwrites != ws.writesatstart || ctx.midi.midion) return;
+    const Layout& lay = ctx.lay;
+    if (lay.nlbreak != 0 || lay.npbreak != 0 || lay.nmovement != 0) return;
+    ws.fromrecords.needs = std::move(ws.barstartneeds);
+    ws.fromrecords.ready = true;
+}
+
+// A measuring run from the layout records: every system's points per unit
+// as the typesetting would find them. P of system s is
+//   ((1 - indentation) x line width - music size x F - 0.4 n - asksum)
+//     / (barallow x n + W - askspace)
+// with n, W, F and (from system 2 on) the indentation read from its records,
+// the header's indentation for system 1, and the line width and barallow
+// read from the head. When nothing but the bar-start checks adds extra space
+// (see keepformeasuring), asksum and askspace are the sums, in bar order, of
+// the checks of bars first(s) + 1 to last(s) + 1: each is settled with the
+// points per unit (record 7b), flatexp and flatscale of system s, which holds
+// the previous bar (at a system start the new system is not loaded yet), and
+// from the check's own need, which depends on the notes alone. So P depends
+// on the system's record values, whether it is system 1, and the piece; the
+// music size and indentation are as the last typesetting run left them.
+void measurefromrecords(const SecondPassContext& ctx) {
+    WriterState& ws = ctx.ws;
+    ++ws.ncalls;
+    const int nsys = ctx.lay.nsyst;
+    ws.lay.systems.assign(static_cast<std::size_t>(nsys), SystemRecord{});
+    const std::vector<BarStartNeed>& needs = ws.fromrecords.needs;
+    ws.sysindent = ws.indentfrac;
+    RecordMeasure& fr = ws.fromrecords;
+    fr.lastkey.resize(static_cast<std::size_t>(nsys));
+    fr.lastppu.resize(static_cast<std::size_t>(nsys));
+    for (ws.isyst = 1; ws.isyst <= nsys; ++ws.isyst) {
+        // A system's points per unit follow from its values alone (and
+        // whether it is system 1): computed once for each.
+        const SystemLayout& sy = ctx.lay.sys(ws.isyst);
+        BitsKey key = bitskey(sy.firstbar, sy.nbars, sy.ppu, sy.unittotal, sy.fixspace, sy.indent, sy.flatexp,
+                              sy.flatscale, ws.isyst == 1);
+        const auto at = static_cast<std::size_t>(ws.isyst - 1);
+        if (fr.lastkey[at] == key) {
+            ws.sysppu(ws.isyst) = fr.lastppu[at];
+            continue;
+        }
+        auto known = ws.fromrecords.ppu.find(key);
+        if (known == ws.fromrecords.ppu.end()) {
+            // The records as the second pass would read them; the head's
+            // values are as the last typesetting run read them.
+            ws.lay.systems[static_cast<std::size_t>(ws.isyst - 1)] = systemrecord(ctx.lay, ws.isyst);
+            loadsystem(ws);
+            const SystemRecord& r = ws.lay.systems[static_cast<std::size_t>(ws.isyst - 1)];
+            const int last = r.firstbar + ws.sysnbars - 1;
+            auto k = std::partition_point(needs.begin(), needs.end(),
+                                          [&r](const BarStartNeed& n) { return n.bar <= r.firstbar; });
+            ws.unitpt = r.unitpt;
+            ws.asksum = 0.0;
+            ws.askspace = 0.0;
+            for (; k != needs.end() && k->bar <= last + 1; ++k) {
+                HardEntry e;
+                if (!barstarthard(ws, *k, e)) continue;
+                ws.asksum += e.p;
+                ws.askspace += e.u;
+            }
+            known = ws.fromrecords.ppu.emplace(key, pointsperunit(ws, ws.sysindent)).first;
+        }
+        ws.sysppu(ws.isyst) = known->second;
+        fr.lastkey[at] = key;
+        fr.lastppu[at] = known->second;
+    }
+}
+
+}  // namespace
+
 void endsecondpass(const SecondPassContext& ctx) {
     WriterState& ws = ctx.ws;
     rewindstore(ctx.src);
@@ -509,6 +591,7 @@ void endsecondpass(const SecondPassContext& ctx) {
     if (!ws.outputmode) {
         ctx.tex.body.clear();
         ws.figdroplines.clear();
+        keepformeasuring(ctx);
         return;
     }
     if (settled) settlesystem(ws, ws.sysppu(ws.isyst));
@@ -526,6 +609,10 @@ void endsecondpass(const SecondPassContext& ctx) {
 }
 
 void secondpass(const SecondPassContext& ctx, bool outputmode) {
+    if (!outputmode && ctx.ws.fromrecords.ready) {
+        measurefromrecords(ctx);
+        return;
+    }
     startsecondpass(ctx, outputmode);
     for (;;) {
         startblock(ctx);

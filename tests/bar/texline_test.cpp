@@ -30,13 +30,16 @@ TEST(AddTexStr, BreaksBeforeAPieceThatWouldPass72) {
     EXPECT_EQ(tex.body.size(), 2u);
 }
 
-TEST(AddTexStr, MeasuringModeKeepsCountingButWritesNothing) {
+// A measuring run keeps no TeX: the line is not even assembled, and the
+// line that output mode then starts from is empty.
+TEST(AddTexStr, MeasuringModeAssemblesNothing) {
     TexOut tex;
     addtexstr(tex, std::string(70, 'a'));
     addtexstr(tex, "\\en");
+    flushtexline(tex);
     EXPECT_TRUE(tex.body.empty());
-    EXPECT_EQ(tex.ltexline, 3);
-    EXPECT_EQ(tex.texline.trimmed(), "\\en");
+    EXPECT_EQ(tex.ltexline, 0);
+    EXPECT_EQ(tex.texline.trimmed(), "");
 }
 
 TEST(AddTexStr, PieceLongerThanTheBufferGetsItsOwnLine) {

@@ -85,7 +85,6 @@ const std::map<std::string, long> kLimits = {
     {"notes with literal TeX strings in a block", qtv::kMaxLiterals},
     {"characters of a literal TeX string", qtv::kMaxLiteralLen},
     {"MidiMacros", qtv::kMidiMacros},
-    {"MidiMacro plays", (qtv::kMidiSections - 1) / 2},
     {"systems when optimising (`-o`)", qtv::kMaxOptimSystems},
 };
 
@@ -110,6 +109,7 @@ const std::map<std::string, bool> kGrowing = {
     {"hard spaces of a system and of the piece", allgrow<decltype(WriterState::hardlist), decltype(WriterState::hardamounts)>()},
     {"extra skips of a bar and of a system", allgrow<decltype(BarState::extraskip), decltype(WriterState::asklist), decltype(WriterState::askwidths)>()},
     {"bytes of a MIDI track", allgrow<decltype(MidiState::imidi)>()},
+    {"MidiMacro plays", allgrow<decltype(qtv::MidiSections::rows)>()},
     {"levels with an accidental in a bar, for MIDI",
      allgrow<decltype(MidiState::baracclev), decltype(MidiState::baraccsemi), decltype(MidiState::carracclev),
              decltype(MidiState::carraccsemi), decltype(MidiState::carraccused)>()},

@@ -188,16 +188,20 @@ TEST(MidiCommand, MacroRecordedAndReplayed) {
               }));
 }
 
-TEST(MidiCommand, TooManyMacroPlaysAreRefused) {
+// Every play adds two sections to each track, as many as the plays need:
+// forty plays of a one-bar macro after its recording make 81 sections, and
+// the clock moves on by forty bars.
+TEST(MidiCommand, AMacroPlaysAsOftenAsAsked) {
     Recorder r;
     readcmd(r, "IMR1 ", false);
     qtv::midibarend(r.m, 64);
     readcmd(r, "IM ", false);
-    for (int i = 1; i <= 29; ++i) ASSERT_FALSE(readcmd(r, "IMP1 ", false).stopped) << i;
-    EXPECT_EQ(r.m.nmidsec, 59);
-    Outcome o = readcmd(r, "IMP1 ", false);
-    EXPECT_EQ(o.message, "Too many MidiMacro plays, at most 29 are allowed!");
-    EXPECT_EQ(o.column, 4);
+    for (int i = 1; i <= 40; ++i) ASSERT_FALSE(readcmd(r, "IMP1 ", false).stopped) << i;
+    EXPECT_EQ(r.m.nmidsec, 81);
+    EXPECT_EQ(r.m.miditime, 41 * 960);
+    // The last play's section of the conductor track is the macro's range.
+    EXPECT_EQ(r.m.midisecbeg(80, 1), r.m.mmacstart(1, 1));
+    EXPECT_EQ(r.m.midisecend(80, 1), r.m.mmacend(1, 1));
 }
 
 TEST(MidiCommand, EveryErrorAtItsColumn) {
@@ -274,6 +278,53 @@ TEST(MidiCommand, ItemsFollowEachOtherAfterMacroSubcommands) {
     EXPECT_FALSE(readcmd(r, "IMt90 ", false).stopped);
     EXPECT_FALSE(r.m.mmacrec);
     EXPECT_EQ(recorded(r.m, 1), hex("00 FF 51 03 0A 2C 2B  00 FF 51 03 0A 2C 2B"));
+}
+
+}  // namespace
+
+namespace {
+
+// Tempo items filling n columns.
+std::string tempi(int n) {
+    std::string t = n % 2 == 1 ? "t80" : "";
+    while (static_cast<int>(t.size()) < n) t += "t8";
+    return t;
+}
+
+// A command that fills its line to the last column ends there: the line end
+// is its closing blank, whether the last item is a number, a name or a
+// macro end, and a range check at the line end points at the last column.
+TEST(MidiCommand, ACommandFillingTheLineEndsWithIt) {
+    for (bool checkonly : {true, false}) {
+        SCOPED_TRACE(checkonly ? "first pass" : "second pass");
+        Recorder r;
+        const std::string name = "I" + tempi(124) + "ivl";
+        ASSERT_EQ(name.size(), 128u);
+        Outcome o = readcmd(r, name, checkonly);
+        EXPECT_FALSE(o.stopped);
+        EXPECT_EQ(o.col, 128);
+        EXPECT_EQ(r.m.midinst(1), 40);
+
+        o = readcmd(r, "I" + tempi(124) + "i41", checkonly);
+        EXPECT_FALSE(o.stopped);
+        EXPECT_EQ(o.col, 128);
+        EXPECT_EQ(r.m.midinst(1), 40);
+
+        o = readcmd(r, "I" + tempi(123) + "T+12", checkonly);
+        EXPECT_FALSE(o.stopped);
+        EXPECT_EQ(o.col, 128);
+        EXPECT_EQ(r.m.miditrans(1), 12);
+
+        o = readcmd(r, "I" + tempi(123) + "T+13", checkonly);
+        EXPECT_EQ(o.message, "Midi transposition limited to multiples of 12!");
+        EXPECT_EQ(o.column, 128 - 50);  // the marker of a column past 78 in the shortened display
+
+        EXPECT_FALSE(readcmd(r, "IMR1 ", checkonly).stopped);
+        o = readcmd(r, "I" + tempi(126) + "M", checkonly);
+        EXPECT_FALSE(o.stopped);
+        EXPECT_EQ(o.col, 128);
+        EXPECT_FALSE(r.m.mmacrec);
+    }
 }
 
 }  // namespace

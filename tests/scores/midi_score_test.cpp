@@ -6,6 +6,7 @@
 // quarter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -73,6 +74,30 @@ TEST(MidiScore, TwoStavesThroughBothPasses) {
         };
         EXPECT_EQ(lines, expected);
     }
+}
+
+// A MIDI command that fills its line to column 128 ends with the line; the
+// music follows on the next line. Tempo items fill the line: "It8", then
+// sixty-one "t8", then the violin (program 40); the last tempo, 8, is
+// 7500000 microseconds a quarter.
+TEST(MidiScore, ACommandFillingItsLine) {
+    std::string cmd = "It8";
+    for (int k = 0; k < 61; ++k) cmd += "t8";
+    cmd += "ivl";
+    ASSERT_EQ(cmd.size(), 128u);
+    qtvtest::TempDir dir;
+    qtvtest::writefile(dir / "full.qtv", "1 1 4 4 4 4 0 0 1 1 20 0.0\nViolin\nt\n./\n" + cmd + "\nc44 d e f /\n");
+    auto r = qtvtest::runinprocess(dir.path(), {"full"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<std::string> kept;
+    for (const std::string& line : miditest::midicsv(dir / "full.mid"))
+        if (line.find("Program_c") != std::string::npos || line.find("Note_on_c") != std::string::npos)
+            kept.push_back(line);
+    EXPECT_EQ(kept, (std::vector<std::string>{"2, 0, Program_c, 0, 40", "2, 0, Note_on_c, 0, 60, 127",
+                                              "2, 240, Note_on_c, 0, 62, 127", "2, 480, Note_on_c, 0, 64, 127",
+                                              "2, 720, Note_on_c, 0, 65, 127"}));
+    auto lines = miditest::midicsv(dir / "full.mid");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "1, 0, Tempo, 7500000"), lines.end());
 }
 
 TEST(MidiScore, NoMidiFileWhileOptimising) {

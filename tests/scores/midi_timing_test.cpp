@@ -103,6 +103,29 @@ TEST(MidiTiming, KeyChangeAtABarLineInsideABlock) {
     EXPECT_EQ(withboth("1 1 4 4 4 4 0 0 1 1 20 0.0\n\nt\n./\nI c4 d e f | K+0+2 c d e f /\n"), expected);
 }
 
+// Chord notes sound in the key of their main note: the chord c-f of bar 1
+// comes before the change to two sharps and plays f (65); the same chord
+// in bar 2 plays c sharp and f sharp (61, 66).
+TEST(MidiTiming, ChordNotesBeforeAKeyChangeKeepTheOldKey) {
+    const std::vector<std::string> expected = {
+        "1, 0, Key_signature, 0, \"major\"",
+        "1, 0, Time_signature, 4, 2, 24, 8",
+        "1, 0, Tempo, 625000",
+        "1, 960, Key_signature, 2, \"major\"",
+        "2, 0, Note_on_c, 0, 60, 127",
+        "2, 0, Note_on_c, 0, 65, 127",
+        "2, 240, Note_on_c, 0, 62, 127",
+        "2, 480, Note_on_c, 0, 64, 127",
+        "2, 720, Note_on_c, 0, 65, 127",
+        "2, 960, Note_on_c, 0, 61, 127",
+        "2, 960, Note_on_c, 0, 66, 127",
+        "2, 1200, Note_on_c, 0, 62, 127",
+        "2, 1440, Note_on_c, 0, 64, 127",
+        "2, 1680, Note_on_c, 0, 66, 127",
+    };
+    EXPECT_EQ(withboth("1 1 4 4 4 4 0 0 1 1 20 0.0\n\nt\n./\nI c44 zf d e f | K+0+2 c44 zf d e f /\n"), expected);
+}
+
 // A key change inside a bar of the upper staff, in the second block: both
 // staves play f until the change and f sharp after it, and the event
 // stands at the change's place (the bar at 960 plus a half note, 480).

@@ -78,6 +78,21 @@ TEST(Numbers, MusicNumbers) {
     }
 }
 
+// A number in the last columns of a full line ends with the line: the line
+// end is its blank, and the next line is not read.
+TEST(Numbers, MusicNumberAtTheLineEnd) {
+    Fixture f(std::string(125, 'x') + "4.5\nc4 /\n");
+    Line line;
+    readstoreline(f.st, line);
+    int col = 126;
+    char ch = line(col);
+    EXPECT_DOUBLE_EQ(qtv::readnumber(f.io, f.st, line, col, ch, 1), 4.5);
+    EXPECT_EQ(col, 128);
+    EXPECT_EQ(ch, ' ');
+    EXPECT_EQ(line(1), 'x');
+    EXPECT_EQ(f.st.srcnext, 2);
+}
+
 TEST(Numbers, MeterFields) {
     struct Row {
         const char* field;
