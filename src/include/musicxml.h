@@ -115,6 +115,8 @@ struct MxNote {
     std::vector<std::string> ornaments;      // elements of <ornaments>
     std::vector<std::string> articulations;  // elements of <articulations>
     std::vector<std::string> otherornaments; // signs without a MusicXML element of their own
+    bool wavystart = false;                  // a trill's wavy line starts at the note
+    bool wavystop = false;                   // and ends here
     std::string fermata;                     // "upright", "inverted" or empty
     bool arpeggiate = false;
     std::vector<MxDirection> directions;

@@ -173,7 +173,8 @@ struct Writer {
         const bool tied = head && (head->tiestart || head->tiestop);
         const bool any = tied || n.arpeggiate ||
                          (main && (!n.slurs.empty() || n.tupletstart || n.tupletstop || !n.ornaments.empty() ||
-                                   !n.otherornaments.empty() || !n.articulations.empty() || !n.fermata.empty()));
+                                   !n.otherornaments.empty() || n.wavystart || n.wavystop ||
+                                   !n.articulations.empty() || !n.fermata.empty()));
         if (!any) return;
         x.open("notations");
         if (head && head->tiestop) x.empty("tied", {{"type", "stop"}});
@@ -195,10 +196,12 @@ struct Writer {
                 if (o.rfind("accidental-mark:", 0) == 0) marks.push_back(o.substr(16));
                 else orn = true;
             }
-            if (orn || !n.otherornaments.empty()) {
+            if (orn || !n.otherornaments.empty() || n.wavystart || n.wavystop) {
                 x.open("ornaments");
                 for (const std::string& o : n.ornaments)
                     if (o.rfind("accidental-mark:", 0) != 0) x.empty(o);
+                if (n.wavystart) x.empty("wavy-line", {{"type", "start"}});
+                if (n.wavystop) x.empty("wavy-line", {{"type", "stop"}});
                 for (const std::string& o : n.otherornaments) x.leaf("other-ornament", o, {{"placement", "above"}});
                 x.close();
             }

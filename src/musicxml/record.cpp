@@ -136,6 +136,8 @@ struct BarRecorder {
     void graces();
     void dynamics();
     void ornaments();
+    void trills();
+    std::uint32_t trillbits(int ivx, int ip) const;
     void keychanges();
     void clefchanges();
     void multirest();
@@ -638,7 +640,6 @@ void addornaments(MxNote& x, std::size_t head, std::uint32_t w) {
     auto add = [](std::vector<std::string>& list, const std::string& e) {
         if (std::find(list.begin(), list.end(), e) == list.end()) list.push_back(e);
     };
-    if (bittest(w, kOrnTrillBit) || bittest(w, kOrnTrill2Bit)) add(x.ornaments, "trill-mark");
     if (bittest(w, kOrnShakeBit)) add(x.ornaments, "inverted-mordent");
     // "s" is drawn as the mordent.
     if (bittest(w, kOrnMordentBit) || bittest(w, kOrnMtrBit)) add(x.ornaments, "mordent");
@@ -695,6 +696,41 @@ void BarRecorder::ornaments() {
         MxNote& x = note(where(ivx, ip));
         x.articulations.push_back(bittest(w, kBrcBreathBit) ? "breath-mark" : "caesura");
     }
+}
+
+// The trill letters of a note and its chord notes.
+std::uint32_t BarRecorder::trillbits(int ivx, int ip) const {
+    const std::uint32_t mask = bitmask(kOrnTrillBit) | bitmask(kOrnTrill2Bit);
+    std::uint32_t w = sm.flgorn(ivx, ip) & mask;
+    for (int i = 1; i <= sm.nchd; ++i) {
+        const std::uint32_t c = sm.crdnote(i);
+        if (readfield(c, kCrdVoiceField) == ivx && readfield(c, kCrdIpField) == ip) w |= sm.crdorn(i) & mask;
+    }
+    return w;
+}
+
+// A trill without a length is the "tr" sign alone. With a length, "T" is
+// the sign and a wavy line, "Tt" the wavy line alone; the line reaches over
+// as many notes of the voice as its length (in note spacings) rounded up,
+// within the bar and up to the next trill.
+void BarRecorder::trills() {
+    eachvoice(sm, [&](int, int ivx) {
+        for (int ip = 1; has(ivx, ip); ++ip) {
+            const std::uint32_t w = trillbits(ivx, ip);
+            if (w == 0) continue;
+            double len = 0.0;
+            for (int j = 1; j <= sm.ntrl; ++j)
+                if (sm.trillv(j) == ivx && sm.trillip(j) == ip) len = sm.trilllen(j);
+            MxNote& x = note(where(ivx, ip));
+            if (len < 0.01 || bittest(w, kOrnTrillBit)) x.ornaments.insert(x.ornaments.begin(), "trill-mark");
+            if (len < 0.01 || x.rest) continue;
+            const int reach = std::max(static_cast<int>(std::ceil(len - 0.01)), 1);
+            int last = ip;
+            while (last - ip + 1 < reach && has(ivx, last + 1) && trillbits(ivx, last + 1) == 0) ++last;
+            x.wavystart = true;
+            note(where(ivx, last)).wavystop = true;
+        }
+    });
 }
 
 void BarRecorder::clefchanges() {
@@ -831,6 +867,7 @@ void mxrecordbar(MusicXmlState& mx, const BarContext& ctx) {
     r.graces();
     r.dynamics();
     r.ornaments();
+    r.trills();
     r.figures();
     r.multirest();
 }

@@ -151,6 +151,19 @@ TEST(MusicXmlMappings, TableOfScores) {
           "<step>E</step><octave>4</octave></pitch><duration>16</duration><voice>1</voice><type>quarter</type>"
           "<stem>up</stem><notations><ornaments><other-ornament placement=\"above\">(?)</other-ornament>"
           "</ornaments></notations></note>"}},
+        {"trills: \"T\" with a length is the trill mark and a wavy line over as many notes as the length "
+         "rounded up; \"Tt\" the wavy line alone, here over its one note; a trill of length 0 the mark alone",
+         kHeader + "c4 oT2 d e oTt1 f oT0 /\n",
+         {"<step>C</step><octave>4</octave></pitch><duration>16</duration><voice>1</voice><type>quarter</type>"
+          "<stem>up</stem><notations><ornaments><trill-mark/><wavy-line type=\"start\"/></ornaments></notations>"
+          "</note><note><pitch><step>D</step><octave>4</octave></pitch><duration>16</duration><voice>1</voice>"
+          "<type>quarter</type><stem>up</stem><notations><ornaments><wavy-line type=\"stop\"/></ornaments>"
+          "</notations></note>",
+          "<step>E</step><octave>4</octave></pitch><duration>16</duration><voice>1</voice><type>quarter</type>"
+          "<stem>up</stem><notations><ornaments><wavy-line type=\"start\"/><wavy-line type=\"stop\"/>"
+          "</ornaments></notations></note>",
+          "<step>F</step><octave>4</octave></pitch><duration>16</duration><voice>1</voice><type>quarter</type>"
+          "<stem>up</stem><notations><ornaments><trill-mark/></ornaments></notations></note>"}},
         {"figured bass: a continuation line holds the figure at its place in the stack before (extend start "
          "there, continue and stop on the lines that carry it on); an empty place is an empty figure; an "
          "accidental before a figure is its prefix, one standing alone a figure of its own; the places of a "
