@@ -14,8 +14,6 @@ namespace qtv {
 
 namespace {
 
-constexpr int kNoKey = 99;
-
 // The exact fraction a time of the bar timeline stands for: its shares are
 // whole units divided among at most a few hundred notes.
 Ratio exact(double t) {
