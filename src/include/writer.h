@@ -106,8 +106,9 @@ struct RecordMeasure {
     // Points per unit by the system's record values, bit for bit, and
     // whether it is system 1 (which keeps the header's indentation).
     std::unordered_map<BitsKey, double, BitsKeyHash> ppu;
-    // Per system, the key and points per unit of the last such run.
-    std::vector<BitsKey> lastkey;
+    // Per system, the values and points per unit of the last such run (a
+    // system not measured yet holds values of bar 0).
+    std::vector<SystemLayout> lastsys;
     std::vector<double> lastppu;
 };
 

@@ -256,7 +256,10 @@ void endofinput(const FirstPassContext& ctx) {
 void layoutpiece(const FirstPassContext& ctx, bool& firstcall, bool replayed) {
     Layout& lay = ctx.lay;
     completecounts(ctx.io, lay);
-    layoutpages(lay);
+    // The pages do not depend on the bars per system: a replayed reading
+    // keeps those its recorded run laid out.
+    if (replayed) lay.firstinterfac = -1.0;
+    else layoutpages(lay);
     layoutsystems(ctx.io, lay, firstcall);
     // The optimisation's runs may measure from the systems' values alone.
     if (replayed) deferrecords(ctx.job, lay);

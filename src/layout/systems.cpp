@@ -187,24 +187,24 @@ int chooseend(const Layout& lay, const LazyTable<double, kMaxBars + 1>& cum, int
 // A justification that wrote no message is kept for the next run that
 // gives the system the same bars and indentation.
 void justifyonce(Io& io, Layout& lay, int s, int firstbar, int lastbar, double indent) {
-    BitsKey key = bitskey(s, firstbar, lastbar, indent);
-    std::vector<BitsKey>& last = lay.memo.lastjustified;
+    std::vector<JustifiedFrom>& last = lay.memo.lastjustified;
     const auto at = static_cast<std::size_t>(s - 1);
     // The system keeps the bars it had in the last run: its values stand.
-    if (at < last.size() && last[at] == key) return;
+    if (at < last.size() && last[at].same(firstbar, lastbar, indent)) return;
     if (last.size() <= at) last.resize(at + 1);
+    BitsKey key = bitskey(s, firstbar, lastbar, indent);
     auto known = lay.memo.justified.find(key);
     if (known != lay.memo.justified.end()) {
         lay.sys(s) = known->second;
-        last[at] = key;
+        last[at] = JustifiedFrom{firstbar, lastbar, indent};
         return;
     }
-    last[at] = BitsKey{};
+    last[at] = JustifiedFrom{};
     std::size_t writes = io.nwrites;
     justifysystem(io, lay, s, firstbar, lastbar, indent);
     if (io.nwrites != writes) return;
     lay.memo.justified.emplace(key, lay.sys(s));
-    last[at] = key;
+    last[at] = JustifiedFrom{firstbar, lastbar, indent};
 }
 
 }  // namespace

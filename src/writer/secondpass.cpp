@@ -537,23 +537,24 @@ void measurefromrecords(const SecondPassContext& ctx) {
     WriterState& ws = ctx.ws;
     ++ws.ncalls;
     const int nsys = ctx.lay.nsyst;
-    ws.lay.systems.assign(static_cast<std::size_t>(nsys), SystemRecord{});
+    // Only a changed system's entry is read, right after it is written.
+    ws.lay.systems.resize(static_cast<std::size_t>(nsys));
     const std::vector<BarStartNeed>& needs = ws.fromrecords.needs;
     ws.sysindent = ws.indentfrac;
     RecordMeasure& fr = ws.fromrecords;
-    fr.lastkey.resize(static_cast<std::size_t>(nsys));
+    fr.lastsys.resize(static_cast<std::size_t>(nsys));
     fr.lastppu.resize(static_cast<std::size_t>(nsys));
     for (ws.isyst = 1; ws.isyst <= nsys; ++ws.isyst) {
         // A system's points per unit follow from its values alone (and
         // whether it is system 1): computed once for each.
         const SystemLayout& sy = ctx.lay.sys(ws.isyst);
-        BitsKey key = bitskey(sy.firstbar, sy.nbars, sy.ppu, sy.unittotal, sy.fixspace, sy.indent, sy.flatexp,
-                              sy.flatscale, ws.isyst == 1);
         const auto at = static_cast<std::size_t>(ws.isyst - 1);
-        if (fr.lastkey[at] == key) {
+        if (samebits(fr.lastsys[at], sy)) {
             ws.sysppu(ws.isyst) = fr.lastppu[at];
             continue;
         }
+        BitsKey key = bitskey(sy.firstbar, sy.nbars, sy.ppu, sy.unittotal, sy.fixspace, sy.indent, sy.flatexp,
+                              sy.flatscale, ws.isyst == 1);
         auto known = ws.fromrecords.ppu.find(key);
         if (known == ws.fromrecords.ppu.end()) {
             // The records as the second pass would read them; the head's
@@ -576,7 +577,7 @@ void measurefromrecords(const SecondPassContext& ctx) {
             known = ws.fromrecords.ppu.emplace(key, pointsperunit(ws, ws.sysindent)).first;
         }
         ws.sysppu(ws.isyst) = known->second;
-        fr.lastkey[at] = key;
+        fr.lastsys[at] = sy;
         fr.lastppu[at] = known->second;
     }
 }
