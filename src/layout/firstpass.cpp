@@ -337,7 +337,21 @@ void firstpasswith(const FirstPassContext& ctx, bool& firstcall, const BlockPars
         layoutpiece(ctx, firstcall, true);
         return;
     }
-    if (firstcall) {
+    if (firstcall && ctx.job.optimflag) {
+        // Asked for optimisation from the start, a first reading that wrote
+        // nothing (the source warnings of the first reading are its own) is
+        // kept for the later ones: unless a later reading would stop (no
+        // page count, a qtv.mod file) or MIDI commands set state that the
+        // second pass changes.
+        rp = FirstPassReplay{};
+        {
+            Recording rec(ctx.io, &rp.messages);
+            readsource(ctx, firstcall, parser);
+        }
+        keepforreplay(ctx, rp);
+        rp.ready = rp.optimflag && rp.messages.empty() && !ctx.midi.midion && ctx.hdr.npages != 0 &&
+                   ctx.src.ninclines == 0;
+    } else if (firstcall) {
         readsource(ctx, firstcall, parser);
     } else {
         rp = FirstPassReplay{};
