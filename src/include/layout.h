@@ -138,8 +138,17 @@ using TextMap = std::unordered_map<std::string, V, TextKeyHash, std::equal_to<>>
 // only on its number, its bars and its indentation (and the reading); its
 // records' text only on the values they hold; their reading only on that
 // text.
+// A justification kept for the system number and bars it was made for.
+struct Justified {
+    int s = 0;
+    JustifiedFrom from;
+    SystemLayout sys;
+};
+
 struct LayoutMemo {
-    std::unordered_map<BitsKey, SystemLayout, BitsKeyHash> justified;
+    // By the system's first bar (entry 0 unused): the few justifications
+    // made for systems starting there.
+    std::vector<std::vector<Justified>> justified;
     std::vector<JustifiedFrom> lastjustified;  // per system, what its values in sys were justified from
     std::unordered_map<BitsKey, std::string, BitsKeyHash> recordtext;
     TextMap<SystemReading> readings;

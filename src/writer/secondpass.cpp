@@ -553,10 +553,13 @@ void measurefromrecords(const SecondPassContext& ctx) {
             ws.sysppu(ws.isyst) = fr.lastppu[at];
             continue;
         }
-        BitsKey key = bitskey(sy.firstbar, sy.nbars, sy.ppu, sy.unittotal, sy.fixspace, sy.indent, sy.flatexp,
-                              sy.flatscale, ws.isyst == 1);
-        auto known = ws.fromrecords.ppu.find(key);
-        if (known == ws.fromrecords.ppu.end()) {
+        const bool first = ws.isyst == 1;
+        const auto from = static_cast<std::size_t>(std::max(sy.firstbar, 0));
+        if (fr.ppu.size() <= from) fr.ppu.resize(from + 1);
+        const RecordMeasure::Known* known = nullptr;
+        for (const RecordMeasure::Known& k : fr.ppu[from])
+            if (k.first == first && samebits(k.sys, sy)) known = &k;
+        if (known == nullptr) {
             // The records as the second pass would read them; the head's
             // values are as the last typesetting run read them.
             ws.lay.systems[static_cast<std::size_t>(ws.isyst - 1)] = systemrecord(ctx.lay, ws.isyst);
@@ -574,11 +577,12 @@ void measurefromrecords(const SecondPassContext& ctx) {
                 ws.asksum += e.p;
                 ws.askspace += e.u;
             }
-            known = ws.fromrecords.ppu.emplace(key, pointsperunit(ws, ws.sysindent)).first;
+            fr.ppu[from].push_back(RecordMeasure::Known{sy, first, pointsperunit(ws, ws.sysindent)});
+            known = &fr.ppu[from].back();
         }
-        ws.sysppu(ws.isyst) = known->second;
+        ws.sysppu(ws.isyst) = known->ppu;
         fr.lastsys[at] = sy;
-        fr.lastppu[at] = known->second;
+        fr.lastppu[at] = known->ppu;
     }
 }
 
