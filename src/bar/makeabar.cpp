@@ -444,6 +444,10 @@ void trailinggraces(const BarContext& ctx) {
     eachvoice(ctx.sm, [&](int iv, int ivx) {
         int ip = bs.nnotesbar(ivx);
         if (ip < 1 || !bittest(ctx.sm.flgchd(ivx, ip), kAfterGraceWBit)) return;
+        // The pitch codes start again from the staff's octave at the group's
+        // start and after a staff separator; a second voice of the same
+        // staff follows without one and goes on from the octave left.
+        bool fresh = lastiv != iv;
         if (lastiv == 0) {
             flushtexline(ctx.tex);
             addtexstr(ctx.tex, "\\znotes");
@@ -451,8 +455,7 @@ void trailinggraces(const BarContext& ctx) {
         }
         for (int s = lastiv; s < iv; ++s) addtexstr(ctx.tex, sepof(bs.setup, s));
         lastiv = iv;
-        // A new note group: the pitch codes start again from the staff's octave.
-        bs.lastoct = startoct(notemid(ctx, iv, ivx, ip));
+        if (fresh) bs.lastoct = startoct(notemid(ctx, iv, ivx, ip));
         writegraceafter(ctx, ivx, ip, "Problem finding grace index in dograce");
     });
     if (lastiv == 0) return;

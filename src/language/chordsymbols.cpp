@@ -24,12 +24,18 @@ void fpchordshift(Cursor& c) {
     c.next();
     if (c.ch == '.' && !isdigitc(c.peek())) c.fail(c.col, "\".\" here must be followed by a digit!");
     if (!inset(before, "sfndA")) c.fail(signcol, "Number after +/- must follow \"d,s,f,n,A\"!");
-    c.number();
+    const bool accidental = before != 'd';
+    // An accidental's shifts are kept in bit fields as a note's are, and
+    // limited the same way.
+    const double v = c.number();
+    if (accidental && v > 30.5) c.fail(c.col, "Vertical accidental shift must be less than 31!");
     if (!inset(c.ch, "+-")) return;
+    const double hsign = c.ch == '-' ? -1.0 : 1.0;
     c.next();
     const int k = c.ch == '.' ? 1 : 0;
     if (!isdigitc(k == 0 ? c.ch : c.peek())) c.fail(c.col + k, "Expected a number here!");
-    c.number();
+    const double h = hsign * c.number();
+    if (accidental && (h < -5.35 || h > 1.0)) c.fail(c.col, "Horiz. accidental shift must be >-5.35 and <1.0!");
 }
 
 }  // namespace
@@ -58,9 +64,11 @@ void fpchordnote(const FirstPassContext& ctx) {
             c.next();
         } else if (o == '<' || o == '>') {
             if (!acc && !optA) c.fail(c.col, "Must have \"f,s,n,A\" before \"<\" or \">\"!");
+            const double sign = o == '<' ? -1.0 : 1.0;
             c.next();
             if (!inset(c.ch, "1234567890.")) c.fail(c.col, "Expected a number to start here for accidental shift!");
-            c.number();
+            const double h = sign * c.number();
+            if (h < -5.35 || h > 1.0) c.fail(c.col, "Horizontal accidental shift must be >-5.35 and <1.0!");
         } else if (o == '+' || o == '-') {
             if (inset(c.peek(), "1234567890."))
                 fpchordshift(c);

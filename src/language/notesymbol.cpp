@@ -112,8 +112,10 @@ void accshift(Scan& s) {
     double v = c.number();
     s.n.accvset = true;
     s.n.accvcode = static_cast<int>(nint(sign * v + 32.0));
-    if (!inset(c.ch, "+-")) return;
+    // The shift is kept in a 6-bit field with 0 meaning none, so it is
+    // limited on its own as well as before a horizontal shift.
     if (c.pass1 && v > 30.5) c.fail(c.col, "Vertical accidental shift must be less than 31!");
+    if (!inset(c.ch, "+-")) return;
     double hsign = c.ch == '-' ? -1.0 : 1.0;
     c.next();
     if (!inset(c.ch, "1234567890")) c.fail(c.col, "Expected 2nd number of accidental shift)!");

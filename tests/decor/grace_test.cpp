@@ -144,6 +144,14 @@ TEST(GraceWriter, FormsOfAGroup) {
         // "W" on the bar's last note, with room: a group of its own.
         {"W at the bar's end", "c4 d e f GWg4 /\n", false,
          {"\\pnotes{2.83}\\qu c\\qu d\\qu e\\qu f\\en%", "\\znotes\\shlft0{\\zcu g}\\en%"}},
+        // Both voices of the staff end on a "W" group: the second follows the
+        // first without a separator, so its pitch code goes on from the
+        // octave of "{'a}" and b (35) is the bare letter, not "{'b}".
+        {"W at the bar's end in both voices of a staff",
+         "c4 d e f GWa4 //\nc4 d e f GWb4 /\n",
+         false,
+         {"\\pnotes{2.83}\\ql c\\ql d\\ql e\\ql f\\nextvoice\\qu c\\qu d\\qu e\\qu f\\en%",
+          "\\znotes\\shlft0{\\zcu{'a}}\\shlft0{\\zcu b}\\en%"}},
         {"A, slurred", "c4 GAsd4 e f g /\n", false,
          {"\\pnotes{2.83}\\islurd0c\\qu c\\gaft{1.5}{\\zcu d\\tslur0d}\\qu e\\qu f\\qu g\\en%"}},
         // A slur from the group to a main note with its stem up.

@@ -40,6 +40,10 @@ TEST(BlockParser, NoteAndRestMessages) {
         {"cs>1.5 /", 5, 7, "Horizontal accidental shift must be >-5.35 and <1.0!"},
         {"cs<5.4 /", 5, 7, "Horizontal accidental shift must be >-5.35 and <1.0!"},
         {"cs+31-1 /", 5, 6, "Vertical accidental shift must be less than 31!"},
+        // Without a horizontal shift too: 40 would not fit the 6-bit field
+        // (40 + 32 = 72); the limit is on the size, downwards as well.
+        {"cs+40 /", 5, 6, "Vertical accidental shift must be less than 31!"},
+        {"cs-31 /", 5, 6, "Vertical accidental shift must be less than 31!"},
         {"cs+2-x /", 5, 6, "Expected 2nd number of accidental shift)!"},
         {"cs+2+1.5 /", 5, 9, "Horiz. accidental shift must be >-5.35 and <1.0!"},
         {"cSx /", 5, 3, "There must be a number or colon here!"},

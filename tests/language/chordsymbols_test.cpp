@@ -39,6 +39,14 @@ TEST(ChordGraceXtupSymbols, FirstPassOutcomes) {
         {"c04 zcs+.x /", 9, "\".\" here must be followed by a digit!"},
         {"c04 zce+2 /", 8, "Number after +/- must follow \"d,s,f,n,A\"!"},
         {"c04 zcs+2-x /", 11, "Expected a number here!"},
+        // An accidental's shifts fit the bit fields of a note's: 1..63 for
+        // the vertical one + 32, 20 x (h + 5.35) in 0..127 for the
+        // horizontal one.
+        {"c04 zcs+31 /", 11, "Vertical accidental shift must be less than 31!"},
+        {"c04 zcs+30 /", 0, ""},
+        {"c04 zcs+2+1.5 /", 14, "Horiz. accidental shift must be >-5.35 and <1.0!"},
+        {"c04 zcs<5.4 /", 12, "Horizontal accidental shift must be >-5.35 and <1.0!"},
+        {"c04 zcs<5.3 /", 0, ""},
         {"c04 zcs+2-.x /", 12, "Expected a number here!"},
         {"c04 zcx /", 7, "Illegal character in chord note!"},
         {"c04 zci /", 7, "Illegal character in chord note!"},
