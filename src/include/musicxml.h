@@ -44,6 +44,7 @@ struct MxHead {
     int level = 0;
     int alter = 0;
     int acc = 0;
+    bool parentheses = false;  // the head stands in parentheses
     bool tiestart = false;
     bool tiestop = false;
 };
@@ -71,6 +72,24 @@ struct MxDirection {
     bool below = true;
 };
 
+// One place of a figured-bass stack, from the top down as the TeX draws it.
+struct MxFigure {
+    std::string prefix;  // "sharp", "flat", "natural" or empty
+    std::string number;  // the figure's digit, or empty
+    // A continuation line at this place, holding the figure of the same
+    // place before it: "start" on the held figure, "continue" and "stop"
+    // on the places that carry its line on, empty for a line that holds
+    // no figure.
+    bool line = false;
+    std::string extend;
+};
+
+// A stack of figures and how far into its note it stands.
+struct MxFigureStack {
+    std::vector<MxFigure> places;
+    Ratio at;
+};
+
 struct MxNote {
     Ratio start;  // time units from the measure's start
     Ratio dur;
@@ -95,12 +114,13 @@ struct MxNote {
     std::vector<MxGrace> graceafter;
     std::vector<std::string> ornaments;      // elements of <ornaments>
     std::vector<std::string> articulations;  // elements of <articulations>
+    std::vector<std::string> otherornaments; // signs without a MusicXML element of their own
+    bool wavystart = false;                  // a trill's wavy line starts at the note
+    bool wavystop = false;                   // and ends here
     std::string fermata;                     // "upright", "inverted" or empty
     bool arpeggiate = false;
     std::vector<MxDirection> directions;
-    // Figured bass at the note: each figure's text as the source gives it,
-    // and how far into the note it stands.
-    std::vector<std::pair<std::string, Ratio>> figures;
+    std::vector<MxFigureStack> figures;  // figured bass at the note
     int clefbefore = 0;                // middle level of a clef change just before the note, 0 none
     int keybefore = 99;                // a key change just before the note, 99 none
     // A bar line inside the bar just before the note: repeats that close and

@@ -1,6 +1,5 @@
 #include "document.h"
 
-#include <cctype>
 #include <numeric>
 
 #include "../include/job.h"
@@ -119,34 +118,20 @@ struct Writer {
         x.close();
     }
 
-    // One stack of figures: digits are figures, "#", "-" and "n" a sharp,
-    // flat or natural before the figure that follows (or alone at the end);
-    // continuation lines ("0" and their length) and empty places ("_") are
-    // not written.
-    void figuredbass(const std::string& text, Ratio length) {
-        struct Fig {
-            std::string prefix, number;
-        };
-        std::vector<Fig> figs;
-        std::string prefix;
-        for (std::size_t k = 0; k < text.size() && text[k] != ' '; ++k) {
-            const char c = text[k];
-            if (c == '0') {
-                while (k + 1 < text.size() && (std::isdigit(static_cast<unsigned char>(text[k + 1])) || text[k + 1] == '.')) ++k;
-            } else if (c == '#' || c == '-' || c == 'n') {
-                prefix = c == '#' ? "sharp" : c == '-' ? "flat" : "natural";
-                if (k + 1 >= text.size() || text[k + 1] == ' ') figs.push_back({prefix, ""});
-            } else if (std::isdigit(static_cast<unsigned char>(c))) {
-                figs.push_back({prefix, std::string(1, c)});
-                prefix.clear();
-            }
-        }
-        if (figs.empty()) return;
+    // One stack of figures, its places from the top down.
+    void figuredbass(const std::vector<MxFigure>& places, Ratio length) {
+        if (places.empty()) return;
         x.open("figured-bass");
-        for (const Fig& f : figs) {
+        for (const MxFigure& f : places) {
+            if (f.prefix.empty() && f.number.empty() && !f.line) {
+                x.empty("figure");
+                continue;
+            }
             x.open("figure");
             if (!f.prefix.empty()) x.leaf("prefix", f.prefix);
             if (!f.number.empty()) x.leaf("figure-number", f.number);
+            if (!f.extend.empty()) x.empty("extend", {{"type", f.extend}});
+            else if (f.line) x.empty("extend");
             x.close();
         }
         if (length.num > 0) x.leaf("duration", divs(length));
@@ -157,9 +142,9 @@ struct Writer {
         for (std::size_t i = 0; i < n.figures.size(); ++i) {
             // A figure lasts until the next one of the note, the last to the
             // note's end.
-            const Ratio until = i + 1 < n.figures.size() ? n.figures[i + 1].second : n.dur;
-            const Ratio length = until - n.figures[i].second;
-            figuredbass(n.figures[i].first, i + 1 < n.figures.size() || n.figures[i].second.num > 0 ? length : Ratio(0));
+            const Ratio until = i + 1 < n.figures.size() ? n.figures[i + 1].at : n.dur;
+            const Ratio length = until - n.figures[i].at;
+            figuredbass(n.figures[i].places, i + 1 < n.figures.size() || n.figures[i].at.num > 0 ? length : Ratio(0));
         }
     }
 
@@ -188,6 +173,7 @@ struct Writer {
         const bool tied = head && (head->tiestart || head->tiestop);
         const bool any = tied || n.arpeggiate ||
                          (main && (!n.slurs.empty() || n.tupletstart || n.tupletstop || !n.ornaments.empty() ||
+                                   !n.otherornaments.empty() || n.wavystart || n.wavystop ||
                                    !n.articulations.empty() || !n.fermata.empty()));
         if (!any) return;
         x.open("notations");
@@ -210,10 +196,13 @@ struct Writer {
                 if (o.rfind("accidental-mark:", 0) == 0) marks.push_back(o.substr(16));
                 else orn = true;
             }
-            if (orn) {
+            if (orn || !n.otherornaments.empty() || n.wavystart || n.wavystop) {
                 x.open("ornaments");
                 for (const std::string& o : n.ornaments)
                     if (o.rfind("accidental-mark:", 0) != 0) x.empty(o);
+                if (n.wavystart) x.empty("wavy-line", {{"type", "start"}});
+                if (n.wavystop) x.empty("wavy-line", {{"type", "stop"}});
+                for (const std::string& o : n.otherornaments) x.leaf("other-ornament", o, {{"placement", "above"}});
                 x.close();
             }
             if (!n.articulations.empty()) {
@@ -222,7 +211,13 @@ struct Writer {
                 x.close();
             }
             if (!n.fermata.empty()) x.empty("fermata", {{"type", n.fermata}});
-            for (const std::string& m : marks) x.leaf("accidental-mark", m, {{"placement", "above"}});
+            // An editorial accidental in parentheses is marked "(" in front.
+            for (const std::string& m : marks) {
+                XmlAttrs a;
+                if (m[0] == '(') a.emplace_back("parentheses", "yes");
+                a.emplace_back("placement", "above");
+                x.leaf("accidental-mark", m[0] == '(' ? m.substr(1) : m, a);
+            }
         }
         if (n.arpeggiate) x.empty("arpeggiate");
         x.close();
@@ -250,6 +245,7 @@ struct Writer {
                 x.close();
             }
             if (n.stem == 'u' || n.stem == 'd') x.leaf("stem", n.stem == 'u' ? "up" : "down");
+            if (!n.rest && n.heads[h].parentheses) x.leaf("notehead", "normal", {{"parentheses", "yes"}});
             if (staves > 1) x.leaf("staff", v.staff);
             if (h == 0)
                 for (std::size_t l = 0; l < n.beams.size(); ++l)

@@ -8,6 +8,7 @@
 #include "../bar/beams.h"
 #include "../bar/timeline.h"
 #include "../language/model.h"
+#include "figures.h"
 
 namespace qtv {
 
@@ -135,6 +136,8 @@ struct BarRecorder {
     void graces();
     void dynamics();
     void ornaments();
+    void trills();
+    std::uint32_t trillbits(int ivx, int ip) const;
     void keychanges();
     void clefchanges();
     void multirest();
@@ -631,14 +634,18 @@ void BarRecorder::dynamics() {
     }
 }
 
-// Ornaments, articulations and fermatas of the note and its chord notes.
-void addornaments(MxNote& x, std::uint32_t w) {
+// Ornaments, articulations and fermatas of the note and its chord notes;
+// the parentheses belong to the head they are written at.
+void addornaments(MxNote& x, std::size_t head, std::uint32_t w) {
     auto add = [](std::vector<std::string>& list, const std::string& e) {
         if (std::find(list.begin(), list.end(), e) == list.end()) list.push_back(e);
     };
-    if (bittest(w, kOrnTrillBit) || bittest(w, kOrnTrill2Bit)) add(x.ornaments, "trill-mark");
     if (bittest(w, kOrnShakeBit)) add(x.ornaments, "inverted-mordent");
-    if (bittest(w, kOrnMordentBit)) add(x.ornaments, "mordent");
+    // "s" is drawn as the mordent.
+    if (bittest(w, kOrnMordentBit) || bittest(w, kOrnMtrBit)) add(x.ornaments, "mordent");
+    // The cross and the plus trill signs have no element of their own.
+    if (bittest(w, kOrnXtrBit)) add(x.otherornaments, "x");
+    if (bittest(w, kOrnPtrBit)) add(x.otherornaments, "+");
     if (bittest(w, kOrnPzBit) || bittest(w, kOrnUpzBit)) add(x.articulations, "staccato");
     if (bittest(w, kOrnUppzBit)) add(x.articulations, "staccatissimo");
     if (bittest(w, kOrnStBit)) add(x.articulations, "tenuto");
@@ -646,9 +653,17 @@ void addornaments(MxNote& x, std::uint32_t w) {
     if (bittest(w, kOrnUsfzBit)) add(x.articulations, "strong-accent");
     if (bittest(w, kOrnFermataBit)) x.fermata = "upright";
     if (bittest(w, kOrnFermataBelowBit)) x.fermata = "inverted";
-    if (bittest(w, kOrnEdSharpBit)) add(x.ornaments, "accidental-mark:sharp");
-    if (bittest(w, kOrnEdFlatBit)) add(x.ornaments, "accidental-mark:flat");
-    if (bittest(w, kOrnEdNaturalBit)) add(x.ornaments, "accidental-mark:natural");
+    // The editor's question puts the accidental in parentheses, or stands
+    // alone as "(?)".
+    const bool query = bittest(w, kOrnEdQueryBit);
+    const std::string open = query ? "(" : "";
+    if (bittest(w, kOrnEdSharpBit)) add(x.ornaments, "accidental-mark:" + open + "sharp");
+    if (bittest(w, kOrnEdFlatBit)) add(x.ornaments, "accidental-mark:" + open + "flat");
+    if (bittest(w, kOrnEdNaturalBit)) add(x.ornaments, "accidental-mark:" + open + "natural");
+    if (query && !bittest(w, kOrnEdSharpBit) && !bittest(w, kOrnEdFlatBit) && !bittest(w, kOrnEdNaturalBit))
+        add(x.otherornaments, "(?)");
+    if ((bittest(w, kOrnLParenBit) || bittest(w, kOrnRParenBit)) && head < x.heads.size())
+        x.heads[head].parentheses = true;
 }
 
 void BarRecorder::ornaments() {
@@ -656,7 +671,7 @@ void BarRecorder::ornaments() {
         for (int ip = 1; has(ivx, ip); ++ip) {
             MxNote& x = note(where(ivx, ip));
             const std::uint32_t w = sm.flgorn(ivx, ip);
-            addornaments(x, w);
+            addornaments(x, 0, w);
             if (bittest(w, kArpeggioBit) && !x.rest) x.arpeggiate = true;
             if (bittest(w, kOrnSegnoBit)) {
                 MxDirection d;
@@ -671,7 +686,7 @@ void BarRecorder::ornaments() {
         const int ivx = readfield(w, kCrdVoiceField), ip = readfield(w, kCrdIpField);
         if (!has(ivx, ip)) continue;
         MxNote& x = note(where(ivx, ip));
-        addornaments(x, sm.crdorn(i));
+        addornaments(x, x.rest ? 0 : headat(x, readfield(w, kCrdLevelField)), sm.crdorn(i));
         if (bittest(w, kCrdArpBit) && !x.rest) x.arpeggiate = true;
     }
     for (int i = 1; i <= sm.nbrcs; ++i) {
@@ -681,6 +696,41 @@ void BarRecorder::ornaments() {
         MxNote& x = note(where(ivx, ip));
         x.articulations.push_back(bittest(w, kBrcBreathBit) ? "breath-mark" : "caesura");
     }
+}
+
+// The trill letters of a note and its chord notes.
+std::uint32_t BarRecorder::trillbits(int ivx, int ip) const {
+    const std::uint32_t mask = bitmask(kOrnTrillBit) | bitmask(kOrnTrill2Bit);
+    std::uint32_t w = sm.flgorn(ivx, ip) & mask;
+    for (int i = 1; i <= sm.nchd; ++i) {
+        const std::uint32_t c = sm.crdnote(i);
+        if (readfield(c, kCrdVoiceField) == ivx && readfield(c, kCrdIpField) == ip) w |= sm.crdorn(i) & mask;
+    }
+    return w;
+}
+
+// A trill without a length is the "tr" sign alone. With a length, "T" is
+// the sign and a wavy line, "Tt" the wavy line alone; the line reaches over
+// as many notes of the voice as its length (in note spacings) rounded up,
+// within the bar and up to the next trill.
+void BarRecorder::trills() {
+    eachvoice(sm, [&](int, int ivx) {
+        for (int ip = 1; has(ivx, ip); ++ip) {
+            const std::uint32_t w = trillbits(ivx, ip);
+            if (w == 0) continue;
+            double len = 0.0;
+            for (int j = 1; j <= sm.ntrl; ++j)
+                if (sm.trillv(j) == ivx && sm.trillip(j) == ip) len = sm.trilllen(j);
+            MxNote& x = note(where(ivx, ip));
+            if (len < 0.01 || bittest(w, kOrnTrillBit)) x.ornaments.insert(x.ornaments.begin(), "trill-mark");
+            if (len < 0.01 || x.rest) continue;
+            const int reach = std::max(static_cast<int>(std::ceil(len - 0.01)), 1);
+            int last = ip;
+            while (last - ip + 1 < reach && has(ivx, last + 1) && trillbits(ivx, last + 1) == 0) ++last;
+            x.wavystart = true;
+            note(where(ivx, last)).wavystop = true;
+        }
+    });
 }
 
 void BarRecorder::clefchanges() {
@@ -721,7 +771,7 @@ void BarRecorder::figures() {
         for (int ip = 1; has(1, ip); ++ip) {
             MxNote& x = note(where(1, ip));
             if (at < x.start || !(at < x.start + x.dur)) continue;
-            x.figures.emplace_back(sm.figtext(i).trimmed(), at - x.start);
+            x.figures.push_back(MxFigureStack{figureplaces(sm.figtext(i).trimmed()), at - x.start});
             break;
         }
     }
@@ -817,6 +867,7 @@ void mxrecordbar(MusicXmlState& mx, const BarContext& ctx) {
     r.graces();
     r.dynamics();
     r.ornaments();
+    r.trills();
     r.figures();
     r.multirest();
 }
@@ -835,6 +886,14 @@ void mxfinish(MusicXmlState& mx, char endsym) {
         }
     }
     mx.voltaopen = false;
+    for (MxPart& part : mx.parts) {
+        std::vector<std::vector<MxFigure>*> stacks;
+        for (MxMeasure& m : part.measures)
+            for (MxVoice& v : m.voices)
+                for (MxNote& n : v.notes)
+                    for (MxFigureStack& f : n.figures) stacks.push_back(&f.places);
+        figurelines(stacks);
+    }
 }
 
 }  // namespace qtv

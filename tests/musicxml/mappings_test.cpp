@@ -126,6 +126,62 @@ TEST(MusicXmlMappings, TableOfScores) {
           "<direction placement=\"above\"><direction-type><segno/></direction-type><voice>1</voice></direction>"
           "<note><pitch><step>F</step><octave>4</octave></pitch><duration>16</duration><voice>1</voice>"
           "<type>quarter</type><stem>up</stem><notations><articulations><staccato/></articulations></notations>"}},
+        {"the other ornament letters: \"s\" is drawn as the mordent; the cross and the plus trill signs, which "
+         "have no element of their own, are other ornaments carrying the sign; parentheses are a notehead "
+         "property of the head they are written at (here a chord note, not its main note); an editorial "
+         "sharp with the question is an accidental mark in parentheses; the question alone an other ornament",
+         kHeader + "c4 os d ox e o+ f o( | c4 ze o) d oes? e oe? f /\n",
+         {"<step>C</step><octave>4</octave></pitch><duration>16</duration><voice>1</voice><type>quarter</type>"
+          "<stem>up</stem><notations><ornaments><mordent/></ornaments></notations></note>",
+          "<step>D</step><octave>4</octave></pitch><duration>16</duration><voice>1</voice><type>quarter</type>"
+          "<stem>up</stem><notations><ornaments><other-ornament placement=\"above\">x</other-ornament>"
+          "</ornaments></notations></note>",
+          "<step>E</step><octave>4</octave></pitch><duration>16</duration><voice>1</voice><type>quarter</type>"
+          "<stem>up</stem><notations><ornaments><other-ornament placement=\"above\">+</other-ornament>"
+          "</ornaments></notations></note>",
+          "<step>F</step><octave>4</octave></pitch><duration>16</duration><voice>1</voice><type>quarter</type>"
+          "<stem>up</stem><notehead parentheses=\"yes\">normal</notehead></note></measure>",
+          "<measure number=\"2\"><note><pitch><step>C</step><octave>4</octave></pitch><duration>16</duration>"
+          "<voice>1</voice><type>quarter</type><stem>up</stem></note><note><chord/><pitch><step>E</step>"
+          "<octave>4</octave></pitch><duration>16</duration><voice>1</voice><type>quarter</type><stem>up</stem>"
+          "<notehead parentheses=\"yes\">normal</notehead></note>",
+          "<step>D</step><octave>4</octave></pitch><duration>16</duration><voice>1</voice><type>quarter</type>"
+          "<stem>up</stem><notations><accidental-mark parentheses=\"yes\" placement=\"above\">sharp"
+          "</accidental-mark></notations></note>",
+          "<step>E</step><octave>4</octave></pitch><duration>16</duration><voice>1</voice><type>quarter</type>"
+          "<stem>up</stem><notations><ornaments><other-ornament placement=\"above\">(?)</other-ornament>"
+          "</ornaments></notations></note>"}},
+        {"trills: \"T\" with a length is the trill mark and a wavy line over as many notes as the length "
+         "rounded up; \"Tt\" the wavy line alone, here over its one note; a trill of length 0 the mark alone",
+         kHeader + "c4 oT2 d e oTt1 f oT0 /\n",
+         {"<step>C</step><octave>4</octave></pitch><duration>16</duration><voice>1</voice><type>quarter</type>"
+          "<stem>up</stem><notations><ornaments><trill-mark/><wavy-line type=\"start\"/></ornaments></notations>"
+          "</note><note><pitch><step>D</step><octave>4</octave></pitch><duration>16</duration><voice>1</voice>"
+          "<type>quarter</type><stem>up</stem><notations><ornaments><wavy-line type=\"stop\"/></ornaments>"
+          "</notations></note>",
+          "<step>E</step><octave>4</octave></pitch><duration>16</duration><voice>1</voice><type>quarter</type>"
+          "<stem>up</stem><notations><ornaments><wavy-line type=\"start\"/><wavy-line type=\"stop\"/>"
+          "</ornaments></notations></note>",
+          "<step>F</step><octave>4</octave></pitch><duration>16</duration><voice>1</voice><type>quarter</type>"
+          "<stem>up</stem><notations><ornaments><trill-mark/></ornaments></notations></note>"}},
+        {"figured bass: a continuation line holds the figure at its place in the stack before (extend start "
+         "there, continue and stop on the lines that carry it on); an empty place is an empty figure; an "
+         "accidental before a figure is its prefix, one standing alone a figure of its own; the places of a "
+         "stack go from the top down",
+         kHeader + "c4 6 d 04 e 04 f 7_# | c4 #6 d 04:6 e n f 04 /\n",
+         {"<figured-bass><figure><figure-number>6</figure-number><extend type=\"start\"/></figure></figured-bass>"
+          "<note><pitch><step>C</step>",
+          "<figured-bass><figure><extend type=\"continue\"/></figure></figured-bass><note><pitch><step>D</step>",
+          "<figured-bass><figure><extend type=\"stop\"/></figure></figured-bass><note><pitch><step>E</step>",
+          "<figured-bass><figure><figure-number>7</figure-number></figure><figure/><figure><prefix>sharp</prefix>"
+          "</figure></figured-bass><note><pitch><step>F</step>",
+          "<measure number=\"2\"><figured-bass><figure><prefix>sharp</prefix><figure-number>6</figure-number>"
+          "<extend type=\"start\"/></figure></figured-bass><note><pitch><step>C</step>",
+          "<figured-bass><figure><extend type=\"stop\"/></figure><figure><figure-number>6</figure-number></figure>"
+          "</figured-bass><note><pitch><step>D</step>",
+          "<figured-bass><figure><prefix>natural</prefix><extend type=\"start\"/></figure></figured-bass><note>"
+          "<pitch><step>E</step>",
+          "<figured-bass><figure><extend type=\"stop\"/></figure></figured-bass><note><pitch><step>F</step>"}},
         {"a dynamic mark and font hairpins, whose kind is known only when they close: directions before their "
          "notes",
          kHeader + "c4 Dmf D< d D< e D> f D> /\n",
