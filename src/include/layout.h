@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -67,6 +68,25 @@ struct SystemLayout {
     double flatscale = 1.0;
 };
 
+// Whether two values agree in every bit (0.0 and -0.0 differ), as the keys
+// below tell them apart.
+inline bool samebits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+inline bool samebits(const SystemLayout& a, const SystemLayout& b) {
+    return a.firstbar == b.firstbar && a.nbars == b.nbars && samebits(a.ppu, b.ppu) &&
+           samebits(a.unittotal, b.unittotal) && samebits(a.fixspace, b.fixspace) && samebits(a.indent, b.indent) &&
+           samebits(a.flatexp, b.flatexp) && samebits(a.flatscale, b.flatscale);
+}
+
+// The bars and indentation a system's values were justified from; a system
+// never justified yet holds bars 0 to 0.
+struct JustifiedFrom {
+    int firstbar = 0;
+    int lastbar = 0;
+    double indent = 0.0;
+    bool same(int f, int l, double i) const { return firstbar == f && lastbar == l && samebits(indent, i); }
+};
+
 // A system's records 7b and 7c as the second pass reads them back.
 struct SystemReading {
     double unitpt = 0.0;
@@ -118,9 +138,18 @@ using TextMap = std::unordered_map<std::string, V, TextKeyHash, std::equal_to<>>
 // only on its number, its bars and its indentation (and the reading); its
 // records' text only on the values they hold; their reading only on that
 // text.
+// A justification kept for the system number and bars it was made for.
+struct Justified {
+    int s = 0;
+    JustifiedFrom from;
+    SystemLayout sys;
+};
+
 struct LayoutMemo {
-    std::unordered_map<BitsKey, SystemLayout, BitsKeyHash> justified;
-    std::vector<BitsKey> lastjustified;  // per system, what its values in sys were justified from
+    // By the system's first bar (entry 0 unused): the few justifications
+    // made for systems starting there.
+    std::vector<std::vector<Justified>> justified;
+    std::vector<JustifiedFrom> lastjustified;  // per system, what its values in sys were justified from
     std::unordered_map<BitsKey, std::string, BitsKeyHash> recordtext;
     TextMap<SystemReading> readings;
     TextMap<int> firstbars;  // record 7a

@@ -104,10 +104,17 @@ struct RecordMeasure {
     bool ready = false;
     std::vector<BarStartNeed> needs;  // in bar order
     // Points per unit by the system's record values, bit for bit, and
-    // whether it is system 1 (which keeps the header's indentation).
-    std::unordered_map<BitsKey, double, BitsKeyHash> ppu;
-    // Per system, the key and points per unit of the last such run.
-    std::vector<BitsKey> lastkey;
+    // whether it is system 1 (which keeps the header's indentation); listed
+    // by the system's first bar.
+    struct Known {
+        SystemLayout sys;
+        bool first = false;
+        double ppu = 0.0;
+    };
+    std::vector<std::vector<Known>> ppu;
+    // Per system, the values and points per unit of the last such run (a
+    // system not measured yet holds values of bar 0).
+    std::vector<SystemLayout> lastsys;
     std::vector<double> lastppu;
 };
 

@@ -256,7 +256,10 @@ void endofinput(const FirstPassContext& ctx) {
 void layoutpiece(const FirstPassContext& ctx, bool& firstcall, bool replayed) {
     Layout& lay = ctx.lay;
     completecounts(ctx.io, lay);
-    layoutpages(lay);
+    // The pages do not depend on the bars per system: a replayed reading
+    // keeps those its recorded run laid out.
+    if (replayed) lay.firstinterfac = -1.0;
+    else layoutpages(lay);
     layoutsystems(ctx.io, lay, firstcall);
     // The optimisation's runs may measure from the systems' values alone.
     if (replayed) deferrecords(ctx.job, lay);
@@ -334,7 +337,21 @@ void firstpasswith(const FirstPassContext& ctx, bool& firstcall, const BlockPars
         layoutpiece(ctx, firstcall, true);
         return;
     }
-    if (firstcall) {
+    if (firstcall && ctx.job.optimflag) {
+        // Asked for optimisation from the start, a first reading that wrote
+        // nothing (the source warnings of the first reading are its own) is
+        // kept for the later ones: unless a later reading would stop (no
+        // page count, a qtv.mod file) or MIDI commands set state that the
+        // second pass changes.
+        rp = FirstPassReplay{};
+        {
+            Recording rec(ctx.io, &rp.messages);
+            readsource(ctx, firstcall, parser);
+        }
+        keepforreplay(ctx, rp);
+        rp.ready = rp.optimflag && rp.messages.empty() && !ctx.midi.midion && ctx.hdr.npages != 0 &&
+                   ctx.src.ninclines == 0;
+    } else if (firstcall) {
         readsource(ctx, firstcall, parser);
     } else {
         rp = FirstPassReplay{};

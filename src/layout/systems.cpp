@@ -186,25 +186,32 @@ int chooseend(const Layout& lay, const LazyTable<double, kMaxBars + 1>& cum, int
 
 // A justification that wrote no message is kept for the next run that
 // gives the system the same bars and indentation.
-void justifyonce(Io& io, Layout& lay, int s, int firstbar, int lastbar, double indent) {
-    BitsKey key = bitskey(s, firstbar, lastbar, indent);
-    std::vector<BitsKey>& last = lay.memo.lastjustified;
+// The system's movement indentation (which depends on its number alone)
+// replaces the justification's.
+void justifyonce(Io& io, Layout& lay, int s, int firstbar, int lastbar, double indent, double movindent) {
+    std::vector<JustifiedFrom>& last = lay.memo.lastjustified;
     const auto at = static_cast<std::size_t>(s - 1);
-    // The system keeps the bars it had in the last run: its values stand.
-    if (at < last.size() && last[at] == key) return;
+    // The system keeps the bars it had in the last run: its values stand,
+    // the movement indentation among them.
+    if (at < last.size() && last[at].same(firstbar, lastbar, indent)) return;
     if (last.size() <= at) last.resize(at + 1);
-    auto known = lay.memo.justified.find(key);
-    if (known != lay.memo.justified.end()) {
-        lay.sys(s) = known->second;
-        last[at] = key;
-        return;
-    }
-    last[at] = BitsKey{};
+    std::vector<std::vector<Justified>>& known = lay.memo.justified;
+    const auto from = static_cast<std::size_t>(firstbar);
+    if (known.size() <= from) known.resize(from + 1);
+    for (const Justified& j : known[from])
+        if (j.s == s && j.from.same(firstbar, lastbar, indent)) {
+            lay.sys(s) = j.sys;
+            lay.sys(s).indent = movindent;
+            last[at] = j.from;
+            return;
+        }
+    last[at] = JustifiedFrom{};
     std::size_t writes = io.nwrites;
     justifysystem(io, lay, s, firstbar, lastbar, indent);
-    if (io.nwrites != writes) return;
-    lay.memo.justified.emplace(key, lay.sys(s));
-    last[at] = key;
+    bool quiet = io.nwrites == writes;
+    if (quiet) known[from].push_back(Justified{s, JustifiedFrom{firstbar, lastbar, indent}, lay.sys(s)});
+    lay.sys(s).indent = movindent;
+    if (quiet) last[at] = JustifiedFrom{firstbar, lastbar, indent};
 }
 
 }  // namespace
@@ -214,30 +221,32 @@ void layoutsystems(Io& io, Layout& lay, bool firstcall) {
     auto cum = std::make_unique<LazyTable<double, kMaxBars + 1>>();
     if (firstcall)
         for (int i = 1; i <= lay.ibarcnt; ++i) (*cum)(i) = cumwidth(*cum, i - 1) + lay.barwidth(i);
+    // The reading's tables are only read here (a read of an entry never
+    // written costs no storage).
+    const Layout& in = lay;
     int section = 0;
     int nextmov = 1;
     int b0 = 0;
     for (int s = 1; s <= lay.nsyst; ++s) {
-        if (section < lay.nlbreak && s == lay.lbsys(section + 1)) ++section;
-        int lbar = lay.lbbar(section + 1);
-        int zsys = lay.lbsys(section + 1);
+        if (section < lay.nlbreak && s == in.lbsys(section + 1)) ++section;
+        int lbar = in.lbbar(section + 1);
+        int zsys = in.lbsys(section + 1);
         bool indented = s == 1;
         double indent = s == 1 ? lay.indentfrac : 0.0;
         double movindent = 0.0;
-        while (nextmov <= lay.nmovement && lay.movsys(nextmov) < s) ++nextmov;
-        if (nextmov <= lay.nmovement && lay.movsys(nextmov) == s) {
-            movindent = lay.movindent(nextmov);
+        while (nextmov <= lay.nmovement && in.movsys(nextmov) < s) ++nextmov;
+        if (nextmov <= lay.nmovement && in.movsys(nextmov) == s) {
+            movindent = in.movindent(nextmov);
             indent = movindent;
             indented = true;
             ++nextmov;
         }
-        int e = firstcall ? chooseend(lay, *cum, s, b0, lbar, zsys, indent, indented) : b0 + lay.nbarsys(s);
+        int e = firstcall ? chooseend(lay, *cum, s, b0, lbar, zsys, indent, indented) : b0 + in.nbarsys(s);
         if (e <= b0 || e > lay.ibarcnt || (s == lay.nsyst && e != lay.ibarcnt))
             internalstop("bars per system do not add up at system " + std::to_string(s));
         if (firstcall) lay.nbarsys(s) = e - b0;
-        lay.sysendbar(s) = e;
-        justifyonce(io, lay, s, b0 + 1, e, indent);
-        lay.sys(s).indent = movindent;
+        if (firstcall || in.sysendbar(s) != e) lay.sysendbar(s) = e;
+        justifyonce(io, lay, s, b0 + 1, e, indent, movindent);
         b0 = e;
     }
 }

@@ -3,16 +3,20 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace qtv {
 
 namespace {
 
-std::string fitfield(const std::string& s, int w) {
+// Pads s on the left to w characters, or fills the field with asterisks
+// when s does not fit.
+std::string fitfield(std::string s, int w) {
     if (w <= 0) return s;
     if (static_cast<int>(s.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
-    return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
+    s.insert(0, static_cast<std::size_t>(w) - s.size(), ' ');
+    return s;
 }
 
 // Digits of |v| rounded to d decimals. The value is first taken to 15
@@ -20,45 +24,35 @@ std::string fitfield(const std::string& s, int w) {
 // 9.95 and not as its slightly smaller binary neighbour.
 std::string roundeddigits(double v, int d, bool& negative) {
     negative = std::signbit(v);
-    double a = std::fabs(v);
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", a);
-    std::string s(buf);
-    std::size_t epos = s.find('e');
-    std::string mant = s.substr(0, 1) + s.substr(2, epos - 2);  // 15 digits
-    int exp10 = std::stoi(s.substr(epos + 1));
-    // Integer and fraction digits of mant x 10^(exp10 - 14).
-    std::string ip, fp;
-    int pointat = exp10 + 1;  // digits before the decimal point
-    if (pointat <= 0) {
-        ip = "0";
-        fp = std::string(static_cast<std::size_t>(-pointat), '0') + mant;
-    } else if (pointat >= static_cast<int>(mant.size())) {
-        ip = mant + std::string(static_cast<std::size_t>(pointat) - mant.size(), '0');
-    } else {
-        ip = mant.substr(0, static_cast<std::size_t>(pointat));
-        fp = mant.substr(static_cast<std::size_t>(pointat));
-    }
-    fp += std::string(static_cast<std::size_t>(d) + 1, '0');
-    bool up = fp[static_cast<std::size_t>(d)] >= '5';
-    std::string digits = ip + fp.substr(0, static_cast<std::size_t>(d));
-    if (up) {
-        int i = static_cast<int>(digits.size()) - 1;
-        while (i >= 0) {
-            if (digits[static_cast<std::size_t>(i)] == '9') {
-                digits[static_cast<std::size_t>(i)] = '0';
-                --i;
-            } else {
-                ++digits[static_cast<std::size_t>(i)];
-                break;
-            }
-        }
-        if (i < 0) digits.insert(digits.begin(), '1');
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+    const char* e = std::strchr(buf, 'e');
+    // The 15 significant digits and the exponent of the first.
+    char mant[15];
+    mant[0] = buf[0];
+    std::memcpy(mant + 1, buf + 2, 14);
+    const int exp10 = std::atoi(e + 1);
+    // The digits as written out: a zero and the leading zeros of a value
+    // below one, the significant digits, then zeros; ipn of them before the
+    // decimal point.
+    const int pointat = exp10 + 1;
+    const std::size_t ipn = pointat <= 0 ? 1 : static_cast<std::size_t>(pointat);
+    const std::size_t off = pointat <= 0 ? static_cast<std::size_t>(1 - pointat) : 0;
+    auto digit = [&](std::size_t i) { return i >= off && i - off < 15 ? mant[i - off] : '0'; };
+    const std::size_t n = ipn + static_cast<std::size_t>(d);
+    std::string digits(n, '0');
+    for (std::size_t i = off; i < n && i - off < 15; ++i) digits[i] = mant[i - off];
+    if (digit(n) >= '5') {
+        std::size_t i = n;
+        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+        if (i > 0) ++digits[i - 1];
+        else digits.insert(digits.begin(), '1');
     }
     // Drop leading zeros of the integer part but keep one.
     std::size_t nz = 0;
     while (nz + 1 + static_cast<std::size_t>(d) < digits.size() && digits[nz] == '0') ++nz;
-    return digits.substr(nz);
+    digits.erase(0, nz);
+    return digits;
 }
 
 }  // namespace
@@ -71,17 +65,21 @@ std::string fmtf(double v, int w, int d) {
     if (!std::isfinite(v)) return w > 0 ? std::string(static_cast<std::size_t>(w), '*') : "*";
     bool negative = false;
     std::string digits = roundeddigits(v, d, negative);
-    std::string ip = digits.substr(0, digits.size() - static_cast<std::size_t>(d));
-    std::string fp = digits.substr(digits.size() - static_cast<std::size_t>(d));
-    bool zero = digits.find_first_not_of('0') == std::string::npos;
-    if (zero) negative = false;
-    std::string sign = negative ? "-" : "";
-    std::string body = ip;
-    body += "." + fp;  // F fields always show the decimal point
-    std::string full = sign + body;
-    if (w <= 0 || static_cast<int>(full.size()) <= w) return fitfield(full, w);
+    const std::size_t ipn = digits.size() - static_cast<std::size_t>(d);
+    if (digits.find_first_not_of('0') == std::string::npos) negative = false;
+    // F fields always show the decimal point.
+    std::string full;
+    full.reserve(digits.size() + 2);
+    if (negative) full += '-';
+    full.append(digits, 0, ipn);
+    full += '.';
+    full.append(digits, ipn, std::string::npos);
+    if (w <= 0 || static_cast<int>(full.size()) <= w) return fitfield(std::move(full), w);
     // No room for the zero before the decimal point: drop it.
-    if (ip == "0" && d > 0) return fitfield(sign + "." + fp, w);
+    if (ipn == 1 && digits[0] == '0' && d > 0) {
+        full.erase(negative ? 1 : 0, 1);
+        return fitfield(std::move(full), w);
+    }
     return std::string(static_cast<std::size_t>(w), '*');
 }
 

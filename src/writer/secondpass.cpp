@@ -537,25 +537,29 @@ void measurefromrecords(const SecondPassContext& ctx) {
     WriterState& ws = ctx.ws;
     ++ws.ncalls;
     const int nsys = ctx.lay.nsyst;
-    ws.lay.systems.assign(static_cast<std::size_t>(nsys), SystemRecord{});
+    // Only a changed system's entry is read, right after it is written.
+    ws.lay.systems.resize(static_cast<std::size_t>(nsys));
     const std::vector<BarStartNeed>& needs = ws.fromrecords.needs;
     ws.sysindent = ws.indentfrac;
     RecordMeasure& fr = ws.fromrecords;
-    fr.lastkey.resize(static_cast<std::size_t>(nsys));
+    fr.lastsys.resize(static_cast<std::size_t>(nsys));
     fr.lastppu.resize(static_cast<std::size_t>(nsys));
     for (ws.isyst = 1; ws.isyst <= nsys; ++ws.isyst) {
         // A system's points per unit follow from its values alone (and
         // whether it is system 1): computed once for each.
         const SystemLayout& sy = ctx.lay.sys(ws.isyst);
-        BitsKey key = bitskey(sy.firstbar, sy.nbars, sy.ppu, sy.unittotal, sy.fixspace, sy.indent, sy.flatexp,
-                              sy.flatscale, ws.isyst == 1);
         const auto at = static_cast<std::size_t>(ws.isyst - 1);
-        if (fr.lastkey[at] == key) {
+        if (samebits(fr.lastsys[at], sy)) {
             ws.sysppu(ws.isyst) = fr.lastppu[at];
             continue;
         }
-        auto known = ws.fromrecords.ppu.find(key);
-        if (known == ws.fromrecords.ppu.end()) {
+        const bool first = ws.isyst == 1;
+        const auto from = static_cast<std::size_t>(std::max(sy.firstbar, 0));
+        if (fr.ppu.size() <= from) fr.ppu.resize(from + 1);
+        const RecordMeasure::Known* known = nullptr;
+        for (const RecordMeasure::Known& k : fr.ppu[from])
+            if (k.first == first && samebits(k.sys, sy)) known = &k;
+        if (known == nullptr) {
             // The records as the second pass would read them; the head's
             // values are as the last typesetting run read them.
             ws.lay.systems[static_cast<std::size_t>(ws.isyst - 1)] = systemrecord(ctx.lay, ws.isyst);
@@ -573,11 +577,12 @@ void measurefromrecords(const SecondPassContext& ctx) {
                 ws.asksum += e.p;
                 ws.askspace += e.u;
             }
-            known = ws.fromrecords.ppu.emplace(key, pointsperunit(ws, ws.sysindent)).first;
+            fr.ppu[from].push_back(RecordMeasure::Known{sy, first, pointsperunit(ws, ws.sysindent)});
+            known = &fr.ppu[from].back();
         }
-        ws.sysppu(ws.isyst) = known->second;
-        fr.lastkey[at] = key;
-        fr.lastppu[at] = known->second;
+        ws.sysppu(ws.isyst) = known->ppu;
+        fr.lastsys[at] = sy;
+        fr.lastppu[at] = known->ppu;
     }
 }
 

@@ -37,6 +37,7 @@ struct Search {
     std::vector<std::string> tex;
     int status = -1;
     int fromrecords = 0;  // trials measured from the records
+    bool keptfirst = false;  // the first reading serves the later runs
 };
 
 Search search(const fs::path& dir, const std::string& job, bool shortcuts) {
@@ -59,6 +60,7 @@ Search search(const fs::path& dir, const std::string& job, bool shortcuts) {
         qtv::loadsource(run->io, run->src, file);
         bool firstcall = true;
         qtv::firstpass(*run, firstcall);
+        s.keptfirst = run->lay.replay.ready;
         run->midi.midion = false;
         qtv::Run& r = *run;
         qtv::OptimisePasses passes{
@@ -116,7 +118,9 @@ TEST(OptimiseReplay, EveryTrialMeasuresAsWhenTheSourceIsReadAgain) {
         qtvtest::TempDir dir;
         fs::copy_file(kScores / "outputhashes" / "duo200.src", dir / "duo200.qtv");
         SCOPED_TRACE("duo200");
-        expectalike(dir.path(), "duo200", searched, fromrecords);
+        Search s = expectalike(dir.path(), "duo200", searched, fromrecords);
+        // Read once: its first reading wrote nothing.
+        EXPECT_TRUE(s.keptfirst);
     }
     {
         // The reading warns (the source does not end with "/") on every run
@@ -132,8 +136,10 @@ TEST(OptimiseReplay, EveryTrialMeasuresAsWhenTheSourceIsReadAgain) {
         for (std::size_t at = s.console.find(" WARNING:"); at != std::string::npos;
              at = s.console.find(" WARNING:", at + 1))
             ++warnings;
-        // The first run, each of the two trials and the final run.
+        // The first run, each of the two trials and the final run: the
+        // first reading is not the one kept.
         EXPECT_EQ(warnings, 4u);
+        EXPECT_FALSE(s.keptfirst);
         EXPECT_EQ(s.trials.size(), 3u);
     }
     {

@@ -25,6 +25,11 @@ TEST(Format, RealFields) {
         {2.5, 0, 0, "3."},     {9.94, 4, 1, " 9.9"}, {9.95, 4, 1, "10.0"}, {123.4, 4, 1, "****"},
         {-0.5, 3, 1, "-.5"},   {0.0, 3, 1, "0.0"},   {1.005, 5, 2, " 1.01"}, {-0.04, 4, 1, " 0.0"},
         {20.5, 0, 1, "20.5"},
+        // Digits placed far from the point: leading zeros below one, zeros
+        // past the 15 significant digits, a carry into a new digit, a
+        // rounding digit beyond the significant ones, a tiny negative.
+        {0.000123, 10, 6, "  0.000123"}, {1e17, 0, 0, "100000000000000000."}, {99.96, 5, 1, "100.0"},
+        {0.0005, 0, 3, "0.001"},         {-1e-300, 8, 3, "   0.000"},
     };
     for (const auto& r : rows) EXPECT_EQ(qtv::fmtf(r.v, r.w, r.d), r.out) << r.v << " F" << r.w << "." << r.d;
 }
