@@ -79,6 +79,8 @@ bool internalerror(const std::string& console) {
     std::size_t begin = console.rfind('\n', end);
     begin = begin == std::string::npos ? 0 : begin + 1;
     std::string last = console.substr(begin, end + 1 - begin);
+    // A missing include file's name is echoed as the source spells it.
+    if (last.rfind(" Could not find ", 0) == 0) return false;
     return last.find("Internal error: ") != std::string::npos || last.find("send source to Dr. Rix") != std::string::npos;
 }
 
