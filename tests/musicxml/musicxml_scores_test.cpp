@@ -38,15 +38,7 @@ Outcome compile(const std::string& source, const fs::path& folder = {}) {
     Outcome o;
     qtvtest::TempDir dir;
     qtvtest::writefile(dir / "s.qtv", source);
-    std::string moddir;
-    if (!folder.empty()) {
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            const std::string ext = entry.path().extension().string();
-            if (ext == ".qtv" || ext == ".tex" || ext == ".qtl" || ext == ".con" || ext == ".dat") continue;
-            fs::copy(entry.path(), dir / entry.path().filename().string(), fs::copy_options::recursive);
-        }
-        if (fs::exists(folder / "mods")) moddir = (dir / "mods").string() + "/";
-    }
+    const std::string moddir = qtvtest::placecasefiles(folder, dir.path());
     auto r = qtvtest::runinprocess(dir.path(), {"--musicxml", "s"}, "", moddir);
     if (r.status != 0 || !fs::exists(dir / "s.musicxml")) {
         o.stopped = "the run stopped or wrote no MusicXML: " + r.out;

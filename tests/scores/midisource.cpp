@@ -29,4 +29,15 @@ std::string withmidi(const std::string& source) {
     return out;
 }
 
+std::string placecasefiles(const std::filesystem::path& folder, const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    if (folder.empty()) return "";
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext == ".qtv" || ext == ".tex" || ext == ".qtl" || ext == ".con" || ext == ".dat") continue;
+        fs::copy(entry.path(), dir / entry.path().filename().string(), fs::copy_options::recursive);
+    }
+    return fs::exists(folder / "mods") ? (dir / "mods").string() + "/" : "";
+}
+
 }  // namespace qtvtest
