@@ -133,6 +133,7 @@ void findsource(Run& run) {
 }
 
 void openlog(Run& run) {
+    removeforrewrite(run.io, run.job.base() + ".qtl");
     run.io.log.open(run.io.path(run.job.base() + ".qtl"), std::ios::trunc);
     if (!run.io.log.is_open()) {
         conmsg(run.io, "Cannot open the log file " + run.job.base() + ".qtl");

@@ -16,20 +16,67 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A name beside dest that no other run uses: the process number and a
-// random tag, taken only when no file of that name exists yet.
+// dest with the process number, a random tag and suffix appended: a name
+// beside dest that no other run picks.
+fs::path tagged(const fs::path& dest, const char* suffix, std::random_device& rd) {
+    char tag[40];
+    std::snprintf(tag, sizeof tag, ".%ld-%08x%s", static_cast<long>(::getpid()),
+                  static_cast<unsigned>(rd()), suffix);
+    fs::path name = dest;
+    name += tag;
+    return name;
+}
+
+// Creates a file under a tagged name no file has yet.
 int createunique(const fs::path& dest, fs::path& temp) {
     std::random_device rd;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char tag[32];
-        std::snprintf(tag, sizeof tag, ".%ld-%08x.tmp", static_cast<long>(::getpid()),
-                      static_cast<unsigned>(rd()));
-        temp = dest;
-        temp += tag;
+        temp = tagged(dest, ".tmp", rd);
         int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
+}
+
+// Renames from to a name no file has; false when that name is taken or the
+// system cannot promise it.
+bool renametofree(const fs::path& from, const fs::path& to) {
+#ifdef RENAME_NOREPLACE
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+#else
+    (void)from;
+    (void)to;
+    errno = ENOSYS;
+    return false;
+#endif
+}
+
+// Moves temp to dest. Renaming over an existing file makes some file
+// systems (ext4) write the new file's data out before the rename returns,
+// which took a small compile longer than the compile itself. So an older
+// regular file at dest is first moved aside to a free name, the new file
+// renamed onto the then free dest and the older one removed; if that
+// rename fails the older file is moved back. Where the system cannot move
+// to a free name the new file is renamed over the older one as it is.
+bool putinplace(const fs::path& temp, const fs::path& dest) {
+    std::error_code ec;
+    fs::path aside;
+    if (fs::is_regular_file(fs::symlink_status(dest, ec))) {
+        std::random_device rd;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            aside = tagged(dest, ".old", rd);
+            if (renametofree(dest, aside)) break;
+            aside.clear();
+            if (errno != EEXIST) break;
+        }
+    }
+    fs::rename(temp, dest, ec);
+    if (ec) {
+        if (!aside.empty()) renametofree(aside, dest);
+        return false;
+    }
+    if (!aside.empty()) fs::remove(aside, ec);
+    return true;
 }
 
 bool writeall(int fd, std::string_view bytes) {
@@ -90,9 +137,7 @@ void commitoutputs(Io& io) {
         if (isfolder(f.dest)) cannotwrite(io, f.name);
     while (!io.staged.empty()) {
         StagedFile f = io.staged.front();
-        std::error_code ec;
-        fs::rename(f.temp, f.dest, ec);
-        if (ec) cannotwrite(io, f.name);
+        if (!putinplace(f.temp, f.dest)) cannotwrite(io, f.name);
         io.staged.erase(io.staged.begin());
     }
 }
@@ -106,10 +151,15 @@ bool replacefile(Io& io, const std::string& name, std::string_view bytes) {
     fs::path dest = io.path(name);
     fs::path temp;
     if (isfolder(dest) || !writetemp(dest, bytes, temp)) return false;
+    bool ok = putinplace(temp, dest);
+    if (!ok) removetemp(temp);
+    return ok;
+}
+
+void removeforrewrite(Io& io, const std::string& name) {
+    fs::path p = io.path(name);
     std::error_code ec;
-    fs::rename(temp, dest, ec);
-    if (ec) removetemp(temp);
-    return !ec;
+    if (fs::is_regular_file(fs::symlink_status(p, ec))) fs::remove(p, ec);
 }
 
 }  // namespace qtv

@@ -29,4 +29,9 @@ void discardoutputs(Io& io);
 // Replaces the named file with bytes at once; false when it could not.
 bool replacefile(Io& io, const std::string& name, std::string_view bytes);
 
+// Removes the named file, when it is a regular one, before a file written
+// as it goes (the log) is created under its name: truncating the older file
+// instead makes some file systems write the new one out when it is closed.
+void removeforrewrite(Io& io, const std::string& name);
+
 }  // namespace qtv

@@ -56,6 +56,24 @@ TEST(Outputs, AnOutputThatCannotBeReplacedKeepsTheOlderPair) {
     EXPECT_EQ(qtvtest::readfile(dir / "job.mid").substr(0, 4), "MThd");
 }
 
+// Older outputs are moved aside before the new ones take their names and
+// removed after; a log reached through a link is written through it.
+TEST(Outputs, ARunReplacesTheOlderFilesAndLeavesNothingElse) {
+    qtvtest::TempDir dir;
+    olderoutputs(dir.path());
+    qtvtest::writefile(dir / "qtvaerr.dat", "     5\n");
+    qtvtest::writefile(dir / "log.txt", "older log\n");
+    fs::create_symlink("log.txt", dir / "job.qtl");
+    ASSERT_EQ(qtvtest::runinprocess(dir.path(), {"job"}).status, 0);
+    EXPECT_EQ(qtvtest::readfile(dir / "qtvaerr.dat"), "     0\n");
+    EXPECT_EQ(qtvtest::readfile(dir / "job.tex").substr(0, 2), "%%");
+    EXPECT_EQ(qtvtest::readfile(dir / "job.mid").substr(0, 4), "MThd");
+    EXPECT_TRUE(fs::is_symlink(dir / "job.qtl"));
+    EXPECT_EQ(qtvtest::readfile(dir / "log.txt").rfind("This is QTV", 0), 0u);
+    EXPECT_EQ(qtvtest::filesin(dir.path()),
+              (std::vector<std::string>{"job.mid", "job.qtl", "job.qtv", "job.tex", "log.txt", "qtvaerr.dat"}));
+}
+
 TEST(Outputs, ASourceErrorKeepsTheOlderPair) {
     qtvtest::TempDir dir;
     olderoutputs(dir.path());
