@@ -246,7 +246,9 @@ void decorbefore(const BarContext& ctx, const Pos& p) {
     if (bittest(fo, kBcMarkBit)) writebcmark(ctx, p.ivx, p.ip);
     if ((fo & kOrnamentMask) != 0) writeornaments(ctx, p.ivx, p.ip, d, iswholebarrest(ctx, p));
     if (readbits(fa, kAccField) != 0 && !bittest(fa, kAccOptIBit)) writemainaccidental(ctx, p.ivx, p.ip);
-    writedotshifts(ctx, p.ivx, p.ip);
+    // A dot moves only when the user shifted it or dots are placed
+    // automatically.
+    if (bittest(fr, kDotShiftBit) || ctx.bs.autodots) writedotshifts(ctx, p.ivx, p.ip);
 }
 
 // The grace group that follows note ip.
