@@ -15,7 +15,7 @@
 
 namespace qtv {
 
-[[noreturn]] inline void tableindexstop(long i, long lo, long hi) {
+[[noreturn]] [[gnu::noinline, gnu::cold]] inline void tableindexstop(long i, long lo, long hi) {
     internalstop("table index " + std::to_string(i) + " outside " + std::to_string(lo) + ".." +
                  std::to_string(hi));
 }
