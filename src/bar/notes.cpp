@@ -103,8 +103,6 @@ int log2int(double n) {
     return static_cast<int>(std::log2(n) + 0.0001);
 }
 
-bool hasdots(int dur) { return dur <= 0 || (dur & (dur - 1)) != 0; }
-
 std::string notemacro(int& lastoct, const NoteInput& n) {
     int level = n.level;
     if (bittest(n.flgacc, kShowLowerBit))

@@ -53,8 +53,9 @@ SectionTimes sectiontimes(const BarContext& ctx, int ib) {
 
 // The beam of the bar that holds note ip of voice ivx, 0 when none.
 int beamholding(const BarContext& ctx, int ivx, int ip) {
-    for (int ib = 1; ib <= nbeamsof(ctx, ivx); ++ib)
-        if (ip >= beamfirstof(ctx, ivx, ib) && ip <= beamlastof(ctx, ivx, ib)) return ib;
+    const BeamState& bm = ctx.bm;
+    for (int ib = 1, n = bm.nbeams(ivx); ib <= n; ++ib)
+        if (ip >= bm.beamfirst(ivx, ib) && ip <= bm.beamlast(ivx, ib)) return ib;
     return 0;
 }
 
@@ -115,7 +116,7 @@ bool prevflag(const BarContext& ctx, int iv, int ivx, int ip) {
     if (d <= kTol || d >= 16 - kTol) return false;
     // The beam is looked at first: it is cheaper than the stem direction.
     int ib = beamholding(ctx, ivx, prev);
-    if (ib > 0 && !bittest(sm.flgbeam(ivx, beamfirstof(ctx, ivx, ib)), kOptABit)) return false;
+    if (ib > 0 && !bittest(sm.flgbeam(ivx, ctx.bm.beamfirst(ivx, ib)), kOptABit)) return false;
     return stemdirof(ctx, iv, ivx, prev) == 'u';
 }
 
