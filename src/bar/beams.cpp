@@ -60,8 +60,7 @@ constexpr int kGroupEntries = 48;  // entries one group may hold
 // Mean level of the non-rest notes against the middle line at the first note.
 char autodir(const BarContext& ctx, const BarClock& clk, int ivx, int first, int nlev, double sumlev) {
     if (nlev == 0) return 'l';
-    int iv = staffof(ctx.io, ctx.sm, ivx);
-    int mid = ncmid(ctx.io, ctx.sm, iv, clk.start(ivx, first));
+    int mid = midlineat(ctx, clk, staffof(ctx.io, ctx.sm, ivx), ivx, first);
     return stemdirlev(sumlev / nlev, mid, ctx.sm.midlinedown);
 }
 
@@ -332,13 +331,20 @@ char stemdirlev(double level, int mid, bool midlinedown) {
     return (mid == 23 && midlinedown) ? 'u' : 'l';
 }
 
+int midlineat(const BarContext& ctx, const BarClock& clk, int iv, int ivx, int ip) {
+    // A staff whose clef stays through the block has one middle line: the
+    // note's start need not be looked up.
+    if (ctx.sm.nclefch(iv) == 1) return ctx.sm.clefchmid(iv, 1);
+    return ncmid(ctx.io, ctx.sm, iv, clk.start(ivx, ip));
+}
+
 char stemdir(const BarContext& ctx, const BarClock& clk, int ivx, int ip) {
     const ScoreModel& sm = ctx.sm;
     std::uint32_t fb = sm.flgbeam(ivx, ip);
     if (bittest(fb, kStemForcedBit)) return bittest(fb, kStemUpBit) ? 'u' : 'l';
     int iv = staffof(ctx.io, sm, ivx);
     if (sm.nvmx(iv) == 2) return ivx > sm.nstaff ? 'u' : 'l';
-    int mid = ncmid(ctx.io, sm, iv, clk.start(ivx, ip));
+    int mid = midlineat(ctx, clk, iv, ivx, ip);
     return stemdirlev(sm.notelev(ivx, ip), mid, sm.midlinedown);
 }
 
