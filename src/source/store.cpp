@@ -97,8 +97,22 @@ void playmacroline(SourceStore& st, MacroTables& mac, Line& line) {
     ++mac.macroline;
 }
 
-void nextchar(SourceStore& st, MacroTables& mac, bool& endflag, Line& line, int& col,
-              char& ch) {
+}  // namespace
+
+void nextsrcline(SourceStore& st, MacroTables& mac, Line& line, bool& endflag) {
+    if (mac.macroplaying) {
+        playmacroline(st, mac, line);
+        return;
+    }
+    if (st.srcnext > st.nsrclines) {
+        endflag = true;
+        return;
+    }
+    readstoreline(st, line);
+}
+
+// The fetch at a line end: the next line from macro playback or the store.
+void nextcharline(SourceStore& st, MacroTables& mac, bool& endflag, Line& line, int& col, char& ch) {
     if (col == 128) {
         nextsrcline(st, mac, line, endflag);
         if (endflag) return;
@@ -114,28 +128,6 @@ void nextchar(SourceStore& st, MacroTables& mac, bool& endflag, Line& line, int&
     }
     ++col;
     ch = line(col);
-}
-
-}  // namespace
-
-void nextsrcline(SourceStore& st, MacroTables& mac, Line& line, bool& endflag) {
-    if (mac.macroplaying) {
-        playmacroline(st, mac, line);
-        return;
-    }
-    if (st.srcnext > st.nsrclines) {
-        endflag = true;
-        return;
-    }
-    readstoreline(st, line);
-}
-
-void nextchar1(SourceStore& st, Line& line, int& col, char& ch) {
-    nextchar(st, st.mac1, st.endflag1, line, col, ch);
-}
-
-void nextchar2(SourceStore& st, Line& line, int& col, char& ch) {
-    nextchar(st, st.mac2, st.endflag2, line, col, ch);
 }
 
 }  // namespace qtv
