@@ -62,7 +62,7 @@ int clefmidlevel(char c);
 // the search of the clef changes is out of line.
 int clefchangemid(Io& io, const ScoreModel& sm, int iv, double t);
 inline int ncmid(Io& io, const ScoreModel& sm, int iv, double t) {
-    if (sm.nclefch(iv) == 1) return sm.clefchmid(iv, 1);
+    if (sm.nclefch(iv) == 1) return sm.clefchmid.first(iv);
     return clefchangemid(io, sm, iv, t);
 }
 
