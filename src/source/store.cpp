@@ -54,8 +54,12 @@ void loadsource(Io& io, SourceStore& st, std::istream& file) {
 void readstoreline(SourceStore& st, Line& line) {
     if (st.srcnext > st.nsrclines) internalstop("read past the last stored line");
     int len = st.srclinelen(st.srcnext);
-    line.assign(std::string_view(st.srctext).substr(static_cast<std::size_t>(st.srcpos),
-                                                    static_cast<std::size_t>(len)));
+    std::string_view text = std::string_view(st.srctext).substr(static_cast<std::size_t>(st.srcpos),
+                                                                static_cast<std::size_t>(len));
+    // A blank line with the text put over it in one piece (cut to the line
+    // length, as assign would).
+    line = Line();
+    line.put(1, text.substr(0, static_cast<std::size_t>(Line::length)));
     st.srcpos += len;
     ++st.srcnext;
 }
