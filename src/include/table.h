@@ -16,7 +16,7 @@
 
 namespace qtv {
 
-[[noreturn]] inline void tableindexstop(long i, long lo, long hi) {
+[[noreturn]] [[gnu::noinline, gnu::cold]] inline void tableindexstop(long i, long lo, long hi) {
     internalstop("table index " + std::to_string(i) + " outside " + std::to_string(lo) + ".." +
                  std::to_string(hi));
 }
@@ -200,6 +200,12 @@ class List {
     T& operator()(long i) { return data_[slot(i)]; }
     const T& operator()(long i) const { return data_[slot(i)]; }
     long count() const { return static_cast<long>(data_.size()); }
+    // Entry 1, checked like the others but without the count of the whole
+    // list.
+    const T& first() const {
+        if (data_.empty()) tableindexstop(1, 1, 0);
+        return data_.front();
+    }
     // Appends an entry and returns its index.
     long append(const T& v = T{}) {
         data_.push_back(v);
@@ -230,6 +236,7 @@ class ListRange {
     T& operator()(long i, long j) { return rows_(i)(j); }
     const T& operator()(long i, long j) const { return rows_(i)(j); }
     long count(long i) const { return rows_(i).count(); }
+    const T& first(long i) const { return rows_(i).first(); }
     // Makes room for entries 1..n of list i; it never shrinks.
     void grow(long i, long n) { rows_(i).grow(n); }
 
