@@ -76,10 +76,19 @@ int sigdigits(double a, char (&mant)[15]) {
     std::uint64_t n = 0;
     int exp10 = 0;
     if (sigdigitsexact(a, n, exp10)) {
-        for (int i = 14; i >= 0; --i) {
-            mant[i] = digit(static_cast<int>(n % 10));
-            n /= 10;
-        }
+        // Two digits at a time, in 32-bit halves of seven and eight digits.
+        auto pairs = [&mant](std::uint32_t x, int last, int first) {
+            int i = last;
+            for (; i > first; i -= 2) {
+                const std::uint32_t r = x % 100;
+                x /= 100;
+                mant[i] = digit(static_cast<int>(r % 10));
+                mant[i - 1] = digit(static_cast<int>(r / 10));
+            }
+            if (i == first) mant[i] = digit(static_cast<int>(x));
+        };
+        pairs(static_cast<std::uint32_t>(n % 100000000), 14, 7);
+        pairs(static_cast<std::uint32_t>(n / 100000000), 6, 0);
         return exp10;
     }
     // Elsewhere the general conversion, written d.dddddddddddddde+x.
@@ -174,14 +183,30 @@ std::string fmte1(double v, int w, int d) {
         mant = fmtf(a / std::pow(10.0, exp10), 0, d);
     }
     if (a == 0.0) exp10 = 0;
-    int ae = std::abs(exp10);
-    std::string expo = ae <= 99 ? std::string("E") + (exp10 < 0 ? "-" : "+") + (ae < 10 ? "0" : "") +
-                                      std::to_string(ae)
-                                : std::string(exp10 < 0 ? "-" : "+") + std::to_string(ae);
-    std::string s = (std::signbit(v) && a > 0.0 ? "-" : "") + mant + expo;
-    if (static_cast<int>(s.size()) > w || ae > 999) return stars(w);
-    return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
+    const int ae = std::abs(exp10);
+    if (ae > 999) return stars(w);
+    // The exponent: "E", its sign and two digits at least; a third digit
+    // takes the place of the "E".
+    char expo[5];
+    char* e = expo;
+    if (ae <= 99) *e++ = 'E';
+    *e++ = exp10 < 0 ? '-' : '+';
+    e = std::to_chars(e, expo + sizeof expo, ae).ptr;
+    if (ae < 10) {
+        e[0] = e[-1];
+        e[-1] = '0';
+        ++e;
+    }
+    const bool minus = std::signbit(v) && a > 0.0;
+    const std::size_t elen = static_cast<std::size_t>(e - expo);
+    const std::size_t len = (minus ? 1 : 0) + mant.size() + elen;
+    if (static_cast<int>(len) > w) return stars(w);
+    std::string out(static_cast<std::size_t>(w), ' ');
+    auto p = out.end() - static_cast<std::ptrdiff_t>(len);
+    if (minus) *p++ = '-';
+    p = std::copy(mant.begin(), mant.end(), p);
+    std::copy(expo, e, p);
+    return out;
 }
-
 
 }  // namespace qtv
