@@ -18,6 +18,9 @@ bool near(double x, double y) { return std::fabs(x - y) < kTol; }
 }  // namespace
 
 double fnote1(const BarNotes& bar, int j, int ip) {
+    // A note outside any xtuplet is spaced by its own duration.
+    const int d = bar.dur(j, ip);
+    if (d > 0 && (ip == 1 || bar.dur(j, ip - 1) != 0)) return d;
     return xtupletshare(
         ip, bar.nnotes(j), [&](int i) { return bar.dur(j, i); }, [&](int i) { return bar.flags(j, i); });
 }
