@@ -145,34 +145,44 @@ void buildtimelist(const BarContext& ctx) {
     bs.nxtup = 0;
     bs.barstart = static_cast<double>(su.lenregular) * su.ibar + su.lenpickup -
                   (su.lenpickup > 0 ? su.lenregular : 0) - su.lenbar;
+    // The voices with notes in the bar, in staff order, each with its
+    // cursor: the merge below looks only at these.
+    Table<int, kBarVoices> voiceof;
     Table<VoiceCursor, kBarVoices> cur;
+    int nactive = 0;
     eachvoice(sm, [&](int, int ivx) {
         int before = bs.setup.ibar > 1 ? sm.ipbarend(ivx, bs.setup.ibar - 1) : 0;
         bs.nnotesbar(ivx) = sm.ipbarend(ivx, bs.setup.ibar) - before;
         if (bs.nnotesbar(ivx) < 1) return;
+        VoiceCursor& vc = cur(++nactive);
+        voiceof(nactive) = ivx;
         addentry(ctx, ivx, 1, 0.0);
-        trackxtuplet(ctx, cur(ivx), ivx, 1, 0.0);
+        trackxtuplet(ctx, vc, ivx, 1, 0.0);
         double d = bs.tdur(bs.ntimed);
         bool fills = std::fabs(d - su.lenbar) < kTol || bs.nnotesbar(ivx) == 1;
-        cur(ivx).next = 2;
-        cur(ivx).time = fills ? kNever : d;
+        vc.next = 2;
+        vc.time = fills ? kNever : d;
     });
+    // The next note is the earliest of the voices' next notes; of notes
+    // that start together, the voice that comes first in staff order.
     for (;;) {
         int best = 0;
         double besttime = kNever;
-        eachvoice(sm, [&](int, int ivx) {
-            if (bs.nnotesbar(ivx) >= 1 && cur(ivx).time < besttime - kTol) {
-                best = ivx;
-                besttime = cur(ivx).time;
+        for (int j = 1; j <= nactive; ++j) {
+            double t = cur(j).time;
+            if (t < besttime - kTol) {
+                best = j;
+                besttime = t;
             }
-        });
+        }
         if (best == 0) break;
         VoiceCursor& vc = cur(best);
+        int ivx = voiceof(best);
         int ip = vc.next;
-        addentry(ctx, best, ip, besttime);
-        trackxtuplet(ctx, vc, best, ip, besttime);
+        addentry(ctx, ivx, ip, besttime);
+        trackxtuplet(ctx, vc, ivx, ip, besttime);
         ++vc.next;
-        vc.time = ip >= bs.nnotesbar(best) ? kNever : vc.time + bs.tdur(bs.ntimed);
+        vc.time = ip >= bs.nnotesbar(ivx) ? kNever : vc.time + bs.tdur(bs.ntimed);
     }
     markcontinuedbeams(ctx);
     for (int k = 1; k <= bs.ntimed; ++k) {
