@@ -1,6 +1,7 @@
 #include "timeline.h"
 
 #include <cmath>
+#include <utility>
 
 #include "../language/model.h"
 #include "../source/messages.h"
@@ -110,15 +111,16 @@ int insertautobeam(const BarContext& ctx, int ivx, double t) {
 void trackxtuplet(const BarContext& ctx, VoiceCursor& vc, int ivx, int ip, double t) {
     ScoreModel& sm = ctx.sm;
     BarState& bs = ctx.bs;
-    if (sm.notedur(ivx, ip) == 0 && !vc.xtupopen) {
+    int d = std::as_const(sm).notedur(ivx, ip);
+    if (d == 0 && !vc.xtupopen) {
         vc.xtupopen = true;
         vc.xtupat = bs.barstart + t;
         vc.autofb = 0;
         if (bs.nxtup < kMaxTimed) bs.xtupstart(++bs.nxtup) = t;
         if (!inforcedbeam(sm, ivx, vc.xtupat)) vc.autofb = insertautobeam(ctx, ivx, vc.xtupat);
-    } else if (sm.notedur(ivx, ip) != 0 && vc.xtupopen) {
+    } else if (d != 0 && vc.xtupopen) {
         vc.xtupopen = false;
-        if (vc.autofb > 0) sm.fbend(ivx, vc.autofb) = vc.xtupat + sm.notedur(ivx, ip);
+        if (vc.autofb > 0) sm.fbend(ivx, vc.autofb) = vc.xtupat + d;
     }
 }
 
@@ -127,7 +129,7 @@ void markcontinuedbeams(const BarContext& ctx) {
     BarState& bs = ctx.bs;
     ScoreModel& sm = ctx.sm;
     for (int k = 1; k <= bs.ntimed; ++k) {
-        std::uint32_t w = sm.flgrest(bs.tvoice(k), bs.tnote(k));
+        std::uint32_t w = std::as_const(sm).flgrest(bs.tvoice(k), bs.tnote(k));
         if (!bittest(w, kFbStartJBit) && !bittest(w, kFbAfterJBit)) continue;
         int first = k;
         while (first > 1 && std::fabs(bs.ttime(first - 1) - bs.ttime(k)) < kTol) --first;
