@@ -27,7 +27,7 @@ constexpr double kNever = 1000.0;
 int TimelineClock::nnotes(int ivx) const { return ctx_.bs.nnotesbar(ivx); }
 
 int TimelineClock::entry(int ivx, int ip) const {
-    int k = readfield(ctx_.sm.flgchd(ivx, ip), kTimeEntryField);
+    int k = readfield(std::as_const(ctx_.sm).flgchd(ivx, ip), kTimeEntryField);
     if (k < 1 || k > ctx_.bs.ntimed) notimeentry(ivx, ip);
     return k;
 }
