@@ -230,12 +230,14 @@ void cutsections(const BarContext& ctx) {
     BarState& bs = ctx.bs;
     bs.nsect = 0;
     int first = 1;
+    int sounding = 1;  // entries before it have ended
     while (first <= bs.ntimed) {
         // The column: entries that start together end where dtcol > 0.
         int last = first;
         while (last < bs.ntimed && bs.dtcol(last) < kTol) ++last;
         double step = bs.dtcol(last);
-        double ratio = step >= kTol ? notefactor(bs.ttime, bs.tdur, bs.ntimed, first, step) : 1.0;
+        sounding = stillsounding(bs.ttime, bs.tdur, bs.ntimed, sounding, bs.ttime(first));
+        double ratio = step >= kTol ? notefactor(bs.ttime, bs.tdur, bs.ntimed, first, step, sounding) : 1.0;
         bool brk = first > 1 && columnbreaks(ctx, first, last);
         bool joins = bs.nsect > 0 && !brk && std::fabs(step - bs.secstep(bs.nsect)) < kTol &&
                      std::fabs(ratio - bs.secratio(bs.nsect)) < kTol;
