@@ -68,12 +68,14 @@ struct VoiceCursor {
     double xtupat = 0.0;   // the open xtuplet's start, block time
 };
 
+[[noreturn]] [[gnu::noinline, gnu::cold]] void toomanynotes(Io& io) {
+    conmsg(io, "More than " + std::to_string(kMaxTimed) + " notes in one bar, counting all voices");
+    abortrun();
+}
+
 void addentry(const BarContext& ctx, int ivx, int ip, double t) {
     BarState& bs = ctx.bs;
-    if (bs.ntimed >= kMaxTimed) {
-        conmsg(ctx.io, "More than " + std::to_string(kMaxTimed) + " notes in one bar, counting all voices");
-        abortrun();
-    }
+    if (bs.ntimed >= kMaxTimed) toomanynotes(ctx.io);
     ++bs.ntimed;
     bs.tvoice(bs.ntimed) = ivx;
     bs.tnote(bs.ntimed) = ip;
@@ -107,11 +109,11 @@ int insertautobeam(const BarContext& ctx, int ivx, double t) {
     return at;
 }
 
-// Opens or closes the voice's xtuplet at the note just listed.
-void trackxtuplet(const BarContext& ctx, VoiceCursor& vc, int ivx, int ip, double t) {
+// Opens or closes the voice's xtuplet at the note just listed, of
+// duration d (0 inside an xtuplet).
+void trackxtuplet(const BarContext& ctx, VoiceCursor& vc, int ivx, int d, double t) {
     ScoreModel& sm = ctx.sm;
     BarState& bs = ctx.bs;
-    int d = std::as_const(sm).notedur(ivx, ip);
     if (d == 0 && !vc.xtupopen) {
         vc.xtupopen = true;
         vc.xtupat = bs.barstart + t;
@@ -124,17 +126,21 @@ void trackxtuplet(const BarContext& ctx, VoiceCursor& vc, int ivx, int ip, doubl
     }
 }
 
-// A continued forced beam forces a section break at its column.
-void markcontinuedbeams(const BarContext& ctx) {
+// Lists note ip of voice ivx at time t; only a note in or after an
+// xtuplet has more to do.
+void listnote(const BarContext& ctx, VoiceCursor& vc, int ivx, int ip, double t) {
+    addentry(ctx, ivx, ip, t);
+    int d = std::as_const(ctx.sm).notedur(ivx, ip);
+    if (d == 0 || vc.xtupopen) trackxtuplet(ctx, vc, ivx, d, t);
+}
+
+// A continued forced beam forces a section break at its column: the
+// column's first entry is marked.
+void markcontinuedbeam(const BarContext& ctx, int k) {
     BarState& bs = ctx.bs;
-    ScoreModel& sm = ctx.sm;
-    for (int k = 1; k <= bs.ntimed; ++k) {
-        std::uint32_t w = std::as_const(sm).flgrest(bs.tvoice(k), bs.tnote(k));
-        if (!bittest(w, kFbStartJBit) && !bittest(w, kFbAfterJBit)) continue;
-        int first = k;
-        while (first > 1 && std::fabs(bs.ttime(first - 1) - bs.ttime(k)) < kTol) --first;
-        bitset(sm.flgrest(bs.tvoice(first), bs.tnote(first)), kContinuedBeamBit);
-    }
+    int first = k;
+    while (first > 1 && std::fabs(bs.ttime(first - 1) - bs.ttime(k)) < kTol) --first;
+    bitset(ctx.sm.flgrest(bs.tvoice(first), bs.tnote(first)), kContinuedBeamBit);
 }
 
 }  // namespace
@@ -158,8 +164,7 @@ void buildtimelist(const BarContext& ctx) {
         if (bs.nnotesbar(ivx) < 1) return;
         VoiceCursor& vc = cur(++nactive);
         voiceof(nactive) = ivx;
-        addentry(ctx, ivx, 1, 0.0);
-        trackxtuplet(ctx, vc, ivx, 1, 0.0);
+        listnote(ctx, vc, ivx, 1, 0.0);
         double d = bs.tdur(bs.ntimed);
         bool fills = std::fabs(d - su.lenbar) < kTol || bs.nnotesbar(ivx) == 1;
         vc.next = 2;
@@ -181,15 +186,17 @@ void buildtimelist(const BarContext& ctx) {
         VoiceCursor& vc = cur(best);
         int ivx = voiceof(best);
         int ip = vc.next;
-        addentry(ctx, ivx, ip, besttime);
-        trackxtuplet(ctx, vc, ivx, ip, besttime);
+        listnote(ctx, vc, ivx, ip, besttime);
         ++vc.next;
         vc.time = ip >= bs.nnotesbar(ivx) ? kNever : vc.time + bs.tdur(bs.ntimed);
     }
-    markcontinuedbeams(ctx);
+    // Each note learns its entry, each column its step.
     for (int k = 1; k <= bs.ntimed; ++k) {
+        int ivx = bs.tvoice(k), ip = bs.tnote(k);
+        std::uint32_t w = std::as_const(sm).flgrest(ivx, ip);
+        if (bittest(w, kFbStartJBit) || bittest(w, kFbAfterJBit)) markcontinuedbeam(ctx, k);
         bs.dtcol(k) = k < bs.ntimed ? bs.ttime(k + 1) - bs.ttime(k) : bs.tdur(k);
-        setbits(ctx.io, sm.flgchd(bs.tvoice(k), bs.tnote(k)), kTimeEntryField, k);
+        setbits(ctx.io, sm.flgchd(ivx, ip), kTimeEntryField, k);
     }
 }
 
