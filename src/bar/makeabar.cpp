@@ -405,6 +405,17 @@ void writevoice(const BarContext& ctx, const SectionCtx& sc, int iv, int ivx) {
     if (sc.lastsection) rightoverhang(ctx, sc, iv, ivx);
 }
 
+// The "\pnotes" macro of a section of column width v.
+const std::string& pnotesmacro(BarState& bs, double v) {
+    if (bs.pnotestext.empty() || bs.pnoteswidth != v) {
+        bs.pnotestext.assign("\\pnotes{");
+        bs.pnotestext += pnotesvalue(v);
+        bs.pnotestext += '}';
+        bs.pnoteswidth = v;
+    }
+    return bs.pnotestext;
+}
+
 void writesection(const BarContext& ctx, int ib) {
     BarState& bs = ctx.bs;
     SectionCtx sc;
@@ -414,7 +425,7 @@ void writesection(const BarContext& ctx, int ib) {
     sc.clefs = sectionclefs(ctx, ib);
     double v = columnwidth(bs.setup, bs.secstep(ib), bs.secratio(ib));
     flushtexline(ctx.tex);
-    if (ctx.tex.outputon) addtexstr(ctx.tex, "\\pnotes{" + pnotesvalue(v) + "}");
+    if (ctx.tex.outputon) addtexstr(ctx.tex, pnotesmacro(bs, v));
     prescansection(ctx, ib, sc.clefs);
     midbarmarks(ctx, ib);
     midbarkey(ctx, ib);
