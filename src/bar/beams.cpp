@@ -412,6 +412,10 @@ void forcedbeams(const BarContext& ctx, const BarClock& clk, int ivx, double bar
 void findbeam(const BarContext& ctx, const BarClock& clk, int ivx, int beamgroups, int beamslots) {
     BeamEntryList& el = ctx.bm.entries;
     buildentries(ctx.sm, clk, ivx, el);
+    // Only a beamable entry next to another one marks any slot.
+    bool pair = false;
+    for (int k = 1; k < el.n && !pair; ++k) pair = el.beamable(k) && el.beamable(k + 1);
+    if (!pair) return;
     int len = ctx.bs.setup.lenbar / beamgroups;
     int k = 1;
     for (int g = 1; g <= beamgroups; ++g) {

@@ -1,8 +1,23 @@
 #include "texline.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace qtv {
+
+namespace {
+
+// Writes the first n columns of the output line followed by "%", built in
+// one piece.
+void writebrokenline(TexOut& tex, int n) {
+    std::string line;
+    line.reserve(static_cast<std::size_t>(n) + 1);
+    line.append(tex.texline.view(1, n));
+    line += '%';
+    tex.writeline(std::move(line));
+}
+
+}  // namespace
 
 void addtexstr(TexOut& tex, std::string_view text) {
     // A measuring run keeps no TeX, so the line is never assembled.
@@ -11,7 +26,7 @@ void addtexstr(TexOut& tex, std::string_view text) {
     if (tex.ltexline + n > kTexLineLimit) {
         // The line goes out even when empty, as a bare "%", so that a piece
         // too long for any line still starts on a line of its own.
-        tex.writeline(tex.texline.sub(1, tex.ltexline) + "%");
+        writebrokenline(tex, tex.ltexline);
         tex.ltexline = 0;
         tex.texline.assign("");
     }
@@ -28,7 +43,7 @@ void addtexstr(TexOut& tex, std::string_view text) {
 }
 
 void flushtexline(TexOut& tex) {
-    if (tex.ltexline > 0) tex.writeline(tex.texline.sub(1, tex.ltexline) + "%");
+    if (tex.ltexline > 0 && tex.outputon) writebrokenline(tex, tex.ltexline);
     tex.ltexline = 0;
     tex.texline.assign("");
 }
@@ -71,22 +86,22 @@ std::string notename(int& lastoct, int level, int mid) {
 }
 
 int appendnotename(std::string& out, int& lastoct, int level, int mid) {
-    int m = ((level + 1) % 7 + 7) % 7;
-    char letter = static_cast<char>('a' + m);
     int octave = octaveof(level);
-    if (mid == 23) letter = static_cast<char>(letter - 'a' + 'A');
+    int m = level + 1 - 7 * (octave + 4);  // the letter's step, 0 for "a"
+    char letter = static_cast<char>((mid == 23 ? 'A' : 'a') + m);
     if (octave == lastoct) {
         out += letter;
         return 1;
     }
-    char mark = octave > lastoct ? '\'' : '`';
-    int marks = std::abs(octave - lastoct);
-    out += '{';
-    out.append(static_cast<std::size_t>(marks), mark);
-    out += letter;
-    out += '}';
+    // "{", the octave marks, the letter and "}", appended in one piece.
+    int n = std::abs(octave - lastoct) + 3;
+    std::size_t at = out.size();
+    out.append(static_cast<std::size_t>(n), octave > lastoct ? '\'' : '`');
+    out[at] = '{';
+    out[at + static_cast<std::size_t>(n) - 2] = letter;
+    out[at + static_cast<std::size_t>(n) - 1] = '}';
     lastoct = octave;
-    return marks + 3;
+    return n;
 }
 
 void padnote(std::string& code) {
