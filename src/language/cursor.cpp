@@ -16,19 +16,6 @@ std::string asciiline(char c) {
     return "ASCII code: " + std::to_string(static_cast<int>(static_cast<unsigned char>(c)));
 }
 
-void Cursor::next() {
-    // Past the end of the store every character reads as a blank, so that a
-    // symbol ending in the last column of the last line ends there.
-    if (pass1) {
-        nextchar1(st, line, col, ch);
-        if (st.endflag1) ch = ' ';
-        if (lastnonblank && ch != ' ') *lastnonblank = ch;
-    } else {
-        nextchar2(st, line, col, ch);
-        if (st.endflag2) ch = ' ';
-    }
-}
-
 void Cursor::skipblanks(std::string_view endmsg) {
     const Line start = line;
     const int startcol = col;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "../include/source.h"
+#include "../source/store.h"
 
 namespace qtv {
 
@@ -19,8 +20,19 @@ struct Cursor {
     int bar = 0;                    // bar shown in first-pass reports
     char* lastnonblank = nullptr;   // first pass: the last non-blank character read
 
-    // Next character (first-pass or second-pass fetch).
-    void next();
+    // Next character (first-pass or second-pass fetch). Past the end of the
+    // store every character reads as a blank, so that a symbol ending in the
+    // last column of the last line ends there.
+    void next() {
+        if (pass1) {
+            nextchar1(st, line, col, ch);
+            if (st.endflag1) ch = ' ';
+            if (lastnonblank && ch != ' ') *lastnonblank = ch;
+        } else {
+            nextchar2(st, line, col, ch);
+            if (st.endflag2) ch = ' ';
+        }
+    }
     // The character k columns ahead on the line, blank past its end.
     char peek(int k = 1) const { return col + k <= Line::length ? line(col + k) : ' '; }
     // A decimal number starting at ch; ch is left on the character after it.

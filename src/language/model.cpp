@@ -8,19 +8,12 @@
 
 namespace qtv {
 
-void setbits(Io& io, std::uint32_t& word, int n, int s, long v) {
-    const std::uint64_t mask = (std::uint64_t{1} << n) - 1;
-    if (v < 0 || static_cast<std::uint64_t>(v) > mask) {
-        conraw(io, "");
-        logmsg(io, "WARNING in setbits: ivalue > ibase");
-    }
-    const std::uint32_t field = static_cast<std::uint32_t>(static_cast<std::uint64_t>(v) & mask);
-    const std::uint32_t place = static_cast<std::uint32_t>(mask << s);
-    word = (word & ~place) | (field << s);
+void setbitswarning(Io& io) {
+    conraw(io, "");
+    logmsg(io, "WARNING in setbits: ivalue > ibase");
 }
 
-int staffof(Io& io, const ScoreModel& sm, int ivx) {
-    if (ivx >= 1 && ivx <= sm.nstaff) return ivx;
+int secondvoicestaff(Io& io, const ScoreModel& sm, int ivx) {
     for (int iv = 1; iv <= sm.nstaff; ++iv)
         if (sm.nvmx(iv) == 2 && sm.ivmx(iv, 2) == ivx) return iv;
     std::string tables;
@@ -84,9 +77,8 @@ int clefmidlevel(char c) {
     return 2 * (pos / 2) + 21;
 }
 
-int ncmid(Io& io, const ScoreModel& sm, int iv, double t) {
+int clefchangemid(Io& io, const ScoreModel& sm, int iv, double t) {
     int n = sm.nclefch(iv);
-    if (n == 1) return sm.clefchmid(iv, 1);
     for (int i = n; i >= 1; --i)
         if (sm.clefchtime(iv, i) - 0.001 < t) return sm.clefchmid(iv, i);
     conmsg(io, "Problem in ncmid()");

@@ -13,14 +13,25 @@ namespace qtv {
 
 // Stores v in bits s .. s+n-1 of word. A value too wide for the field warns
 // and stores only its low n bits, so the neighbouring fields stay intact.
-void setbits(Io& io, std::uint32_t& word, int n, int s, long v);
+void setbitswarning(Io& io);  // the warning of a value too wide
+inline void setbits(Io& io, std::uint32_t& word, int n, int s, long v) {
+    const std::uint64_t mask = (std::uint64_t{1} << n) - 1;
+    if (v < 0 || static_cast<std::uint64_t>(v) > mask) setbitswarning(io);
+    const std::uint32_t field = static_cast<std::uint32_t>(static_cast<std::uint64_t>(v) & mask);
+    const std::uint32_t place = static_cast<std::uint32_t>(mask << s);
+    word = (word & ~place) | (field << s);
+}
 inline void setbits(Io& io, std::uint32_t& word, BitField f, long v) { setbits(io, word, f.width, f.shift, v); }
 
 // Note ip of voice ivx is a rest.
 inline bool isrest(const ScoreModel& sm, int ivx, int ip) { return bittest(sm.flgrest(ivx, ip), kRestBit); }
 // The staff that holds voice ivx: the voice itself for a first voice, else
 // the staff whose second voice it is. None stops the run.
-int staffof(Io& io, const ScoreModel& sm, int ivx);
+int secondvoicestaff(Io& io, const ScoreModel& sm, int ivx);
+inline int staffof(Io& io, const ScoreModel& sm, int ivx) {
+    if (ivx >= 1 && ivx <= sm.nstaff) return ivx;
+    return secondvoicestaff(io, sm, ivx);
+}
 // Runs f(iv, ivx) for every staff of the block and each of its voices, in
 // staff order.
 template <typename F>
@@ -47,8 +58,13 @@ int nearestlevel(char letter, int levprev, int itransp);
 // Clef number written to the TeX output, and the level of the middle line.
 int clefnumber(char c);
 int clefmidlevel(char c);
-// Middle-line level of staff iv at a note starting at time t of the bar.
-int ncmid(Io& io, const ScoreModel& sm, int iv, double t);
+// Middle-line level of staff iv at a note starting at time t of the bar;
+// the search of the clef changes is out of line.
+int clefchangemid(Io& io, const ScoreModel& sm, int iv, double t);
+inline int ncmid(Io& io, const ScoreModel& sm, int iv, double t) {
+    if (sm.nclefch(iv) == 1) return sm.clefchmid.first(iv);
+    return clefchangemid(io, sm, iv, t);
+}
 
 // Per-staff reset at the start of a block: one voice, empty tables, and the
 // clef list holding the clef in force (the header's clef in the first block,

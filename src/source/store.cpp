@@ -54,8 +54,12 @@ void loadsource(Io& io, SourceStore& st, std::istream& file) {
 void readstoreline(SourceStore& st, Line& line) {
     if (st.srcnext > st.nsrclines) internalstop("read past the last stored line");
     int len = st.srclinelen(st.srcnext);
-    line.assign(std::string_view(st.srctext).substr(static_cast<std::size_t>(st.srcpos),
-                                                    static_cast<std::size_t>(len)));
+    std::string_view text = std::string_view(st.srctext).substr(static_cast<std::size_t>(st.srcpos),
+                                                                static_cast<std::size_t>(len));
+    // A blank line with the text put over it in one piece (cut to the line
+    // length, as assign would).
+    line = Line();
+    line.put(1, text.substr(0, static_cast<std::size_t>(Line::length)));
     st.srcpos += len;
     ++st.srcnext;
 }
@@ -97,8 +101,22 @@ void playmacroline(SourceStore& st, MacroTables& mac, Line& line) {
     ++mac.macroline;
 }
 
-void nextchar(SourceStore& st, MacroTables& mac, bool& endflag, Line& line, int& col,
-              char& ch) {
+}  // namespace
+
+void nextsrcline(SourceStore& st, MacroTables& mac, Line& line, bool& endflag) {
+    if (mac.macroplaying) {
+        playmacroline(st, mac, line);
+        return;
+    }
+    if (st.srcnext > st.nsrclines) {
+        endflag = true;
+        return;
+    }
+    readstoreline(st, line);
+}
+
+// The fetch at a line end: the next line from macro playback or the store.
+void nextcharline(SourceStore& st, MacroTables& mac, bool& endflag, Line& line, int& col, char& ch) {
     if (col == 128) {
         nextsrcline(st, mac, line, endflag);
         if (endflag) return;
@@ -114,28 +132,6 @@ void nextchar(SourceStore& st, MacroTables& mac, bool& endflag, Line& line, int&
     }
     ++col;
     ch = line(col);
-}
-
-}  // namespace
-
-void nextsrcline(SourceStore& st, MacroTables& mac, Line& line, bool& endflag) {
-    if (mac.macroplaying) {
-        playmacroline(st, mac, line);
-        return;
-    }
-    if (st.srcnext > st.nsrclines) {
-        endflag = true;
-        return;
-    }
-    readstoreline(st, line);
-}
-
-void nextchar1(SourceStore& st, Line& line, int& col, char& ch) {
-    nextchar(st, st.mac1, st.endflag1, line, col, ch);
-}
-
-void nextchar2(SourceStore& st, Line& line, int& col, char& ch) {
-    nextchar(st, st.mac2, st.endflag2, line, col, ch);
 }
 
 }  // namespace qtv

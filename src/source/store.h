@@ -28,8 +28,25 @@ void nextsrcline(SourceStore& st, MacroTables& mac, Line& line, bool& endflag);
 // Character fetch of the first pass and of the second pass. Both count the
 // lines they read outside macro playback, so that an error either pass finds
 // names its line. A column of 128 means the line is used up.
-void nextchar1(SourceStore& st, Line& line, int& col, char& ch);
-void nextchar2(SourceStore& st, Line& line, int& col, char& ch);
+// Within a line the fetch is one step of the column, done in place; only a
+// used-up line (and a column no fetch can come from) goes out of line.
+void nextcharline(SourceStore& st, MacroTables& mac, bool& endflag, Line& line, int& col, char& ch);
+inline void nextchar1(SourceStore& st, Line& line, int& col, char& ch) {
+    if (col >= 0 && col < Line::length) {
+        ++col;
+        ch = line(col);
+        return;
+    }
+    nextcharline(st, st.mac1, st.endflag1, line, col, ch);
+}
+inline void nextchar2(SourceStore& st, Line& line, int& col, char& ch) {
+    if (col >= 0 && col < Line::length) {
+        ++col;
+        ch = line(col);
+        return;
+    }
+    nextcharline(st, st.mac2, st.endflag2, line, col, ch);
+}
 
 // Text of stored line k (1-based), without trailing blanks.
 std::string storedline(const SourceStore& st, int k);
