@@ -334,7 +334,7 @@ char stemdirlev(double level, int mid, bool midlinedown) {
 int midlineat(const BarContext& ctx, const BarClock& clk, int iv, int ivx, int ip) {
     // A staff whose clef stays through the block has one middle line: the
     // note's start need not be looked up.
-    if (ctx.sm.nclefch(iv) == 1) return ctx.sm.clefchmid(iv, 1);
+    if (ctx.sm.nclefch(iv) == 1) return ctx.sm.clefchmid.first(iv);
     return ncmid(ctx.io, ctx.sm, iv, clk.start(ivx, ip));
 }
 
