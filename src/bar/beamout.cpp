@@ -292,11 +292,14 @@ void markclearance(const BarContext& ctx, const BarClock& clk, int ivx, char dir
     BeamState& bm = ctx.bm;
     ScoreModel& sm = ctx.sm;
     const BeamNoteList& l = bm.list(ivx);
-    int top = midat(ctx, clk, ivx, curfirst(bm, ivx)) + 5;
+    int top = 0;  // the top line, found at the first ornamented note
+    bool found = false;
     for (int k = 1; k <= l.n; ++k) {
         int ip = l.ip(k);
         std::uint32_t& orn = sm.flgorn(ivx, ip);
         if (!bittest(orn, kOrnamentedBit)) continue;
+        if (!found) top = midat(ctx, clk, ivx, curfirst(bm, ivx)) + 5;
+        found = true;
         double lk = lineat(ctx, ivx, l.x(k));
         int above = std::max(top, static_cast<int>(nint(lk + kBeamStem - 1.0)));
         int below = std::min(top - 10, static_cast<int>(nint(lk - kBeamStem + 1.0)));

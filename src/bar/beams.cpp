@@ -331,10 +331,7 @@ char stemdirlev(double level, int mid, bool midlinedown) {
     return (mid == 23 && midlinedown) ? 'u' : 'l';
 }
 
-int midlineat(const BarContext& ctx, const BarClock& clk, int iv, int ivx, int ip) {
-    // A staff whose clef stays through the block has one middle line: the
-    // note's start need not be looked up.
-    if (ctx.sm.nclefch(iv) == 1) return ctx.sm.clefchmid.first(iv);
+int clefchangemidat(const BarContext& ctx, const BarClock& clk, int iv, int ivx, int ip) {
     return ncmid(ctx.io, ctx.sm, iv, clk.start(ivx, ip));
 }
 

@@ -17,23 +17,33 @@ void writebrokenline(TexOut& tex, int n) {
     tex.writeline(std::move(line));
 }
 
+// A piece that does not fit on the output line: the line goes out even
+// when empty, as a bare "%", so that a piece too long for any line still
+// starts on a line of its own. A single piece longer than the whole line
+// buffer (a long heading text, say) cannot be held; it gets a line of its
+// own instead.
+void addbrokentexstr(TexOut& tex, std::string_view text) {
+    writebrokenline(tex, tex.ltexline);
+    tex.ltexline = 0;
+    tex.texline.assign("");
+    int n = static_cast<int>(text.size());
+    if (n > Text<80>::length) {
+        tex.writeline(std::string(text) + "%");
+        return;
+    }
+    tex.texline.put(1, text);
+    tex.ltexline = n;
+}
+
 }  // namespace
 
 void addtexstr(TexOut& tex, std::string_view text) {
     // A measuring run keeps no TeX, so the line is never assembled.
     if (!tex.outputon) return;
     int n = static_cast<int>(text.size());
+    // A piece too long for the whole buffer is always too long for the line.
     if (tex.ltexline + n > kTexLineLimit) {
-        // The line goes out even when empty, as a bare "%", so that a piece
-        // too long for any line still starts on a line of its own.
-        writebrokenline(tex, tex.ltexline);
-        tex.ltexline = 0;
-        tex.texline.assign("");
-    }
-    // A single piece longer than the whole line buffer (a long heading
-    // text, say) cannot be held; it gets a line of its own instead.
-    if (n > Text<80>::length) {
-        tex.writeline(std::string(text) + "%");
+        addbrokentexstr(tex, text);
         return;
     }
     // The columns after ltexline are always blank: every reset of the
@@ -54,11 +64,7 @@ std::string numarg(int n) {
     return s;
 }
 
-void appendnumarg(std::string& out, int n) {
-    if (n >= 0 && n <= 9) {
-        out += static_cast<char>('0' + n);
-        return;
-    }
+void appendbracednum(std::string& out, int n) {
     out += '{';
     out += std::to_string(n);
     out += '}';
