@@ -46,6 +46,7 @@ bool ownposition(const BarContext& ctx, int iv, int ivx, int ip, int& r) {
 }  // namespace
 
 int notemid(const BarContext& ctx, int iv, int ivx, int ip) {
+    if (ctx.sm.nclefch(iv) == 1) return ctx.sm.clefchmid(iv, 1);  // one middle line at every time
     int k = readfield(ctx.sm.flgchd(ivx, ip), kTimeEntryField);
     double t = k >= 1 && k <= ctx.bs.ntimed ? ctx.bs.ttime(k) : 0.0;
     return ncmid(ctx.io, ctx.sm, iv, t);
@@ -54,7 +55,7 @@ int notemid(const BarContext& ctx, int iv, int ivx, int ip) {
 int staffpos(const BarContext& ctx, int iv, int ivx, int ip) { return ctx.sm.notelev(ivx, ip) - notemid(ctx, iv, ivx, ip) + 4; }
 
 int midat(const BarContext& ctx, const BarClock& clk, int ivx, int ip) {
-    return ncmid(ctx.io, ctx.sm, staffof(ctx.io, ctx.sm, ivx), clk.start(ivx, ip));
+    return midlineat(ctx, clk, staffof(ctx.io, ctx.sm, ivx), ivx, ip);
 }
 
 std::string singlenote(const BarContext& ctx, const BarClock& clk, int ivx, int ip, int dur, int& lastoct) {

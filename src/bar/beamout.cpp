@@ -69,7 +69,7 @@ int nextmult(const BarContext& ctx, int ivx, int ip) {
 }
 
 // Dot letters of a dotted beamed note.
-std::string dotpart(const ScoreModel& sm, int ivx, int ip) {
+std::string_view dotpart(const ScoreModel& sm, int ivx, int ip) {
     if (bittest(sm.flgorn(ivx, ip), kOrnRParenBit)) return "m";
     if (bittest(sm.flgbeam(ivx, ip), kDoubleDotBit)) return "pp";
     return "p";
@@ -77,20 +77,34 @@ std::string dotpart(const ScoreModel& sm, int ivx, int ip) {
 
 bool dotted(int dur) { return dur > 0 && hasdots(dur); }
 
-// The pitch a second time, as the "m" dot form needs it.
-std::string secondpitch(const std::string& code, bool bracedletter) {
-    if (code.size() == 1) return "{" + code + "}";
-    if (bracedletter) return code;
-    std::string letter(1, code[code.size() - 2]);
-    return letter;
+// The pitch code at notestr[at..at+n) a second time, as the "m" dot form
+// needs it: a bare letter in braces, a braced code whole after the beam's
+// first note, else its letter alone.
+void secondpitch(std::string& notestr, std::size_t at, int n, bool bracedletter) {
+    if (n == 1) {
+        char letter = notestr[at];
+        notestr += '{';
+        notestr += letter;
+        notestr += '}';
+    } else if (bracedletter) {
+        std::string code = notestr.substr(at, static_cast<std::size_t>(n));
+        notestr += code;
+    } else {
+        notestr += notestr[at + static_cast<std::size_t>(n) - 2];
+    }
 }
 
 // "\qb", dots, reference number and pitch code of a note hanging on a beam.
-void appendqb(const BarContext& ctx, const BarClock& clk, int ivx, int ip, int ref, const std::string& dots,
+void appendqb(const BarContext& ctx, const BarClock& clk, int ivx, int ip, int ref, std::string_view dots,
               bool firstnote, int& lastoct, std::string& notestr) {
-    std::string code = notename(lastoct, shownlevel(ctx.sm, ivx, ip), midat(ctx, clk, ivx, ip));
-    notestr += "\\qb" + dots + numarg(ref % 12) + code;
-    if (dots == "m") notestr += secondpitch(code, firstnote);
+    int level = shownlevel(ctx.sm, ivx, ip);
+    int mid = midat(ctx, clk, ivx, ip);
+    notestr += "\\qb";
+    notestr += dots;
+    appendnumarg(notestr, ref % 12);
+    std::size_t at = notestr.size();
+    int n = appendnotename(notestr, lastoct, level, mid);
+    if (dots == "m") secondpitch(notestr, at, n, firstnote);
 }
 
 // Reference number and direction letter of a note: a beam continued from an
@@ -339,12 +353,6 @@ int forcednumbers(const BarContext& ctx, int ivx, int ip) {
     return readfield(sm.flgbeam(ivx, ip), kFbThirdField);
 }
 
-// The slope argument of the opening macro.
-std::string slopearg(int s) {
-    if (s >= 0 && s <= 9) return std::to_string(s);
-    return "{" + std::to_string(s) + "}";
-}
-
 // Duration an xtuplet note of m beams is drawn with when it stands alone.
 int xtupshare(int m) {
     if (m > 4) return 1;
@@ -482,7 +490,7 @@ void beammacro(BeamState& bm, std::string& notestr, int m, char kind, char dir, 
     notestr += kind;
     notestr.append(static_cast<std::size_t>(std::max(m, 0)), 'b');
     notestr += dir;
-    notestr += numarg(ref % 12);
+    appendnumarg(notestr, ref % 12);
 }
 
 void beamrefit(const BarContext& ctx, int ivx, int dir) {
@@ -599,8 +607,9 @@ void beamstart(const BarContext& ctx, const BarClock& clk, int ivx, int ip, int&
             bm.beamheight(ivx) = static_cast<int>(nint(lineat(ctx, ivx, bm.list(ivx).x(1))));
         bm.xtupstate(ivx) = 0;
     }
-    notestr += notename(lastoct, bm.beamheight(ivx), midat(ctx, clk, ivx, first));
-    notestr += slopearg(bm.beamslope(ivx));
+    int mid = midat(ctx, clk, ivx, first);
+    appendnotename(notestr, lastoct, bm.beamheight(ivx), mid);
+    appendnumarg(notestr, bm.beamslope(ivx));
     for (int k = m1 + t; k >= m1 + 1; --k) beammacro(bm, notestr, k, 't', dir, ivx);
     if (!wrapper.empty()) notestr += "}";
 }
@@ -620,7 +629,7 @@ void beamn1(const BarContext& ctx, const BarClock& clk, int ivx, int ip, int& la
     int mnext = bittest(sm.flgbeam(ivx, ip), kFbRestartBit) ? 1 : nextmult(ctx, ivx, ip);
     for (int k = m; k >= mnext + 1; --k) beammacro(bm, notestr, k, 'r', dir, ivx);
     int dur = sm.notedur(ivx, ip);
-    std::string dots;
+    std::string_view dots;
     if (!bm.xtupflag(ivx)) {
         if (dotted(dur)) dots = dotpart(sm, ivx, ip);
     } else if (bittest(sm.flgacc(ivx, ip), kXtupFBit) || bittest(sm.flgacc(ivx, ip), kXtupDotBit)) {
@@ -675,7 +684,7 @@ void beammid(const BarContext& ctx, const BarClock& clk, int ivx, int ip, int& l
         beammacro(bm, notestr, m, 'n', letter, ref);
     }
     int dur = sm.notedur(ivx, ip);
-    std::string dots;
+    std::string_view dots;
     if (dotted(dur))
         dots = dotpart(sm, ivx, ip);
     else if (bittest(sm.flgacc(ivx, ip), kXtupFBit) || bittest(sm.flgacc(ivx, ip), kXtupDotBit))
@@ -725,7 +734,7 @@ void beamend(const BarContext& ctx, const BarClock& clk, int ivx, int ip, int& l
         notestr += restmacro(sm.notedur(ivx, ip), sm.notelev(ivx, ip), sm.flgbeam(ivx, ip));
         return;
     }
-    std::string dots;
+    std::string_view dots;
     if (!bm.xtupflag(ivx) && dotted(sm.notedur(ivx, ip))) dots = dotpart(sm, ivx, ip);
     appendqb(ctx, clk, ivx, ip, ref, dots, false, lastoct, notestr);
     if (bm.jbeamopen && bm.jbeamvoice == ivx && !jend) bm.jbeamopen = false;

@@ -1,6 +1,7 @@
 #include "beams.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -60,8 +61,7 @@ constexpr int kGroupEntries = 48;  // entries one group may hold
 // Mean level of the non-rest notes against the middle line at the first note.
 char autodir(const BarContext& ctx, const BarClock& clk, int ivx, int first, int nlev, double sumlev) {
     if (nlev == 0) return 'l';
-    int iv = staffof(ctx.io, ctx.sm, ivx);
-    int mid = ncmid(ctx.io, ctx.sm, iv, clk.start(ivx, first));
+    int mid = midlineat(ctx, clk, staffof(ctx.io, ctx.sm, ivx), ivx, first);
     return stemdirlev(sumlev / nlev, mid, ctx.sm.midlinedown);
 }
 
@@ -90,6 +90,13 @@ void xtupfields(const BarContext& ctx, int ivx, int ipx, int ip, int d) {
     }
 }
 
+// The largest power of two in a duration d > 0, as log2int gives it; below
+// 8192 the two agree, and it is counted in integers.
+int durlog2(int d) {
+    if (d >= 8192) return log2int(d);
+    return std::bit_width(static_cast<unsigned>(d)) - 1;
+}
+
 // Sets the beam fields of notes first..last: as forced by "[m", by
 // duration, or shared within an xtuplet. A note with a forced number of
 // beams takes no part in an xtuplet's count.
@@ -102,7 +109,7 @@ void setbeamfields(const BarContext& ctx, int ivx, int first, int last) {
         if (bittest(fb, kFbMultBit)) {
             setbits(ctx.io, sm.flgstem(ivx, ip), kBeamField, readbits(fb, kFbMultField) + 8);
         } else if (ipx == 0 && d > 0) {
-            setbits(ctx.io, sm.flgstem(ivx, ip), kBeamField, 12 - log2int(d));
+            setbits(ctx.io, sm.flgstem(ivx, ip), kBeamField, 12 - durlog2(d));
         } else if (ipx == 0) {
             ipx = ip;
         } else if (d > 0) {
@@ -171,14 +178,16 @@ struct SlotMarks {
     Range<bool, 0, kSlots - 1> covered;
     Range<int, 0, kSlots - 1> startip;
     Range<int, 0, kSlots - 1> endip;
+    int ncovered = 0;
 
-    bool any() const {
-        for (int k = 0; k < kSlots; ++k)
-            if (covered(k)) return true;
-        return false;
+    void cover(int k) {
+        if (!covered(k)) ++ncovered;
+        covered(k) = true;
     }
+    bool any() const { return ncovered > 0; }
     void clear(int a, int b) {
         for (int k = a; k <= b; ++k) {
+            if (covered(k)) --ncovered;
             covered(k) = false;
             startip(k) = 0;
             endip(k) = 0;
@@ -186,23 +195,11 @@ struct SlotMarks {
     }
 };
 
-// The voice's notes as beam entries: an xtuplet is one entry under its last
-// note, and a 64th is paired with a neighbour so that entries start on even
-// times.
-struct EntryList {
-    int n = 0;
-    Table<int, kBeamNotes> u;   // duration
-    Table<int, kBeamNotes> t;   // start time in the bar
-    Table<int, kBeamNotes> ip;  // first note of the entry
-    Table<bool, kBeamNotes> beamable;
-    Table<int, kBeamNotes> notestart;  // start time of each note, by note index
-};
-
 bool beamablenote(const ScoreModel& sm, int ivx, int ip) {
     return !isrest(sm, ivx, ip) && !bittest(sm.flgbeam(ivx, ip), kOptABit);
 }
 
-void addentry(EntryList& el, const ScoreModel& sm, int ivx, int ip, int t, int u) {
+void addentry(BeamEntryList& el, const ScoreModel& sm, int ivx, int ip, int t, int u) {
     ++el.n;
     el.u(el.n) = u;
     el.t(el.n) = t;
@@ -210,10 +207,12 @@ void addentry(EntryList& el, const ScoreModel& sm, int ivx, int ip, int t, int u
     el.beamable(el.n) = u < 16 && beamablenote(sm, ivx, ip);
 }
 
-void buildentries(const ScoreModel& sm, const BarClock& clk, int ivx, EntryList& el) {
+void buildentries(const ScoreModel& sm, const BarClock& clk, int ivx, BeamEntryList& el) {
+    el.n = 0;
     int t = 0;
     int pending64 = 0;  // a 64th at an even time waiting for its partner
-    for (int ip = 1; ip <= clk.nnotes(ivx); ++ip) {
+    int nnotes = clk.nnotes(ivx);
+    for (int ip = 1; ip <= nnotes; ++ip) {
         el.notestart(ip) = t;
         int d = sm.notedur(ivx, ip);
         if (d == 0) continue;
@@ -235,7 +234,7 @@ void buildentries(const ScoreModel& sm, const BarClock& clk, int ivx, EntryList&
 // Marks the slots of the group G0..G1 covered by beamable entries from entry
 // k on; returns the first entry left for the next group, or -1 when the
 // marks would leave the group's slot tables.
-int markgroup(const EntryList& el, int k, int g0, int g1, SlotMarks& marks) {
+int markgroup(const BeamEntryList& el, int k, int g0, int g1, SlotMarks& marks) {
     int taken = 0;
     for (; k <= el.n; ++k) {
         int t = el.t(k);
@@ -250,7 +249,7 @@ int markgroup(const EntryList& el, int k, int g0, int g1, SlotMarks& marks) {
         if (a < 0 || b > kSlots - 1) return -1;
         marks.startip(a) = el.ip(k);
         marks.endip(b) = el.ip(k);
-        for (int s = a; s <= b; ++s) marks.covered(s) = true;
+        for (int s = a; s <= b; ++s) marks.cover(s);
     }
     return k;
 }
@@ -289,7 +288,7 @@ int starredlast(const BarContext& ctx, int ivx, int first, int last, int span, b
 }
 
 // Tries the meter's patterns on one group's marks, recording each beam found.
-void matchgroup(const BarContext& ctx, const BarClock& clk, int ivx, const EntryList& el, int beamslots,
+void matchgroup(const BarContext& ctx, const BarClock& clk, int ivx, const BeamEntryList& el, int beamslots,
                 SlotMarks& marks) {
     PatternTable pt = patternsfor(beamslots);
     for (int i = 0; i < pt.n; ++i) {
@@ -332,13 +331,20 @@ char stemdirlev(double level, int mid, bool midlinedown) {
     return (mid == 23 && midlinedown) ? 'u' : 'l';
 }
 
+int midlineat(const BarContext& ctx, const BarClock& clk, int iv, int ivx, int ip) {
+    // A staff whose clef stays through the block has one middle line: the
+    // note's start need not be looked up.
+    if (ctx.sm.nclefch(iv) == 1) return ctx.sm.clefchmid(iv, 1);
+    return ncmid(ctx.io, ctx.sm, iv, clk.start(ivx, ip));
+}
+
 char stemdir(const BarContext& ctx, const BarClock& clk, int ivx, int ip) {
     const ScoreModel& sm = ctx.sm;
     std::uint32_t fb = sm.flgbeam(ivx, ip);
     if (bittest(fb, kStemForcedBit)) return bittest(fb, kStemUpBit) ? 'u' : 'l';
     int iv = staffof(ctx.io, sm, ivx);
     if (sm.nvmx(iv) == 2) return ivx > sm.nstaff ? 'u' : 'l';
-    int mid = ncmid(ctx.io, sm, iv, clk.start(ivx, ip));
+    int mid = midlineat(ctx, clk, iv, ivx, ip);
     return stemdirlev(sm.notelev(ivx, ip), mid, sm.midlinedown);
 }
 
@@ -404,7 +410,7 @@ void forcedbeams(const BarContext& ctx, const BarClock& clk, int ivx, double bar
 }
 
 void findbeam(const BarContext& ctx, const BarClock& clk, int ivx, int beamgroups, int beamslots) {
-    EntryList el;
+    BeamEntryList& el = ctx.bm.entries;
     buildentries(ctx.sm, clk, ivx, el);
     int len = ctx.bs.setup.lenbar / beamgroups;
     int k = 1;

@@ -32,6 +32,10 @@ int beamslotsofcode(int groupcode);
 // turns it up in a bass staff.
 char stemdirlev(double level, int mid, bool midlinedown);
 
+// Middle-line level of staff iv at note ip of voice ivx, by the note's start
+// on the bar's clock.
+int midlineat(const BarContext& ctx, const BarClock& clk, int iv, int ivx, int ip);
+
 // Stem letter of a single note.
 char stemdir(const BarContext& ctx, const BarClock& clk, int ivx, int ip);
 

@@ -154,7 +154,7 @@ void writeextraskips(const BarContext& ctx, int ivx, double t, double secstart) 
 
 bool opensbeam(const BarContext& ctx, int ivx, int ip) {
     int cb = ctx.bm.curbeam(ivx);
-    bool next = cb <= nbeamsof(ctx, ivx) && ip == beamfirstof(ctx, ivx, cb);
+    bool next = cb <= ctx.bm.nbeams(ivx) && ip == ctx.bm.beamfirst(ivx, cb);
     return next || beamresumes(ctx.bm, ctx.sm, ivx, ip);
 }
 
@@ -201,9 +201,9 @@ void notestep(const BarContext& ctx, const Pos& p, double& t) {
     const ScoreModel& sm = ctx.sm;
     bs.notestr.clear();
     int cb = ctx.bm.curbeam(p.ivx);
-    bool hasbeam = cb <= nbeamsof(ctx, p.ivx);
-    int first = hasbeam ? beamfirstof(ctx, p.ivx, cb) : 0;
-    int last = hasbeam ? beamlastof(ctx, p.ivx, cb) : 0;
+    bool hasbeam = cb <= ctx.bm.nbeams(p.ivx);
+    int first = hasbeam ? ctx.bm.beamfirst(p.ivx, cb) : 0;
+    int last = hasbeam ? ctx.bm.beamlast(p.ivx, cb) : 0;
     if (hasbeam && p.ip == first && last > first) {
         writebeamfirst(ctx, p.ivx, p.ip);
     } else if (hasbeam && (p.ip == last || beamgoeson(ctx.bm, sm, p.ivx, p.ip))) {
@@ -246,7 +246,9 @@ void decorbefore(const BarContext& ctx, const Pos& p) {
     if (bittest(fo, kBcMarkBit)) writebcmark(ctx, p.ivx, p.ip);
     if ((fo & kOrnamentMask) != 0) writeornaments(ctx, p.ivx, p.ip, d, iswholebarrest(ctx, p));
     if (readbits(fa, kAccField) != 0 && !bittest(fa, kAccOptIBit)) writemainaccidental(ctx, p.ivx, p.ip);
-    writedotshifts(ctx, p.ivx, p.ip);
+    // A dot moves only when the user shifted it or dots are placed
+    // automatically.
+    if (bittest(fr, kDotShiftBit) || ctx.bs.autodots) writedotshifts(ctx, p.ivx, p.ip);
 }
 
 // The grace group that follows note ip.

@@ -1,7 +1,9 @@
 #include "notes.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "../include/score.h"
 #include "texline.h"
@@ -18,18 +20,26 @@ std::string dottext(std::uint32_t flgbeam, std::uint32_t flgorn) {
 }
 
 std::string plainnote(int d, char s, const std::string& p) {
-    std::string st(1, s);
+    std::string_view head;
+    bool stem = true;
     switch (d) {
-        case 1: return "\\cccc" + st + p;
-        case 2: return "\\ccc" + st + p;
-        case 4: return "\\cc" + st + p;
-        case 8: return "\\c" + st + p;
-        case 16: return "\\q" + st + p;
-        case 32: return "\\h" + st + p;
-        case 64: return "\\wh" + p;
-        case 128: return "\\breve" + p;
+        case 1: head = "\\cccc"; break;
+        case 2: head = "\\ccc"; break;
+        case 4: head = "\\cc"; break;
+        case 8: head = "\\c"; break;
+        case 16: head = "\\q"; break;
+        case 32: head = "\\h"; break;
+        case 64: head = "\\wh"; stem = false; break;
+        case 128: head = "\\breve"; stem = false; break;
         default: return {};
     }
+    // Built in one string: the macro, the stem letter and the pitch.
+    std::string m;
+    m.reserve(head.size() + 1 + p.size());
+    m.append(head);
+    if (stem) m += s;
+    m += p;
+    return m;
 }
 
 std::string dottednote(int d, char s, const std::string& t, const std::string& p) {
@@ -85,9 +95,13 @@ std::string longrest(int d, int q, bool wholebar) {
 
 }  // namespace
 
-int log2int(double n) { return static_cast<int>(std::log2(n) + 0.0001); }
-
-bool hasdots(int dur) { return dur <= 0 || (dur & (dur - 1)) != 0; }
+int log2int(double n) {
+    // Durations are whole numbers: their highest bit is the answer. Up to
+    // 4096 no number comes within the allowance of the next power of two,
+    // so this is what the logarithm gives.
+    if (n >= 1.0 && n < 4096.0 && n == std::floor(n)) return std::bit_width(static_cast<unsigned>(n)) - 1;
+    return static_cast<int>(std::log2(n) + 0.0001);
+}
 
 std::string notemacro(int& lastoct, const NoteInput& n) {
     int level = n.level;

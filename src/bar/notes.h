@@ -11,7 +11,7 @@ namespace qtv {
 // Integer part of log2(n), with a small allowance against rounding.
 int log2int(double n);
 // A duration that is not a power of two is drawn with dots.
-bool hasdots(int dur);
+inline bool hasdots(int dur) { return dur <= 0 || (dur & (dur - 1)) != 0; }
 
 // What the single-note writer needs of one note.
 struct NoteInput {

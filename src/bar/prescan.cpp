@@ -53,8 +53,9 @@ SectionTimes sectiontimes(const BarContext& ctx, int ib) {
 
 // The beam of the bar that holds note ip of voice ivx, 0 when none.
 int beamholding(const BarContext& ctx, int ivx, int ip) {
-    for (int ib = 1; ib <= nbeamsof(ctx, ivx); ++ib)
-        if (ip >= beamfirstof(ctx, ivx, ib) && ip <= beamlastof(ctx, ivx, ib)) return ib;
+    const BeamState& bm = ctx.bm;
+    for (int ib = 1, n = bm.nbeams(ivx); ib <= n; ++ib)
+        if (ip >= bm.beamfirst(ivx, ib) && ip <= bm.beamlast(ivx, ib)) return ib;
     return 0;
 }
 
@@ -113,9 +114,10 @@ bool prevflag(const BarContext& ctx, int iv, int ivx, int ip) {
     if (isrest(sm, ivx, prev)) return false;
     int d = sm.notedur(ivx, prev);
     if (d <= kTol || d >= 16 - kTol) return false;
-    if (stemdirof(ctx, iv, ivx, prev) != 'u') return false;
+    // The beam is looked at first: it is cheaper than the stem direction.
     int ib = beamholding(ctx, ivx, prev);
-    return ib == 0 || bittest(sm.flgbeam(ivx, beamfirstof(ctx, ivx, ib)), kOptABit);
+    if (ib > 0 && !bittest(sm.flgbeam(ivx, ctx.bm.beamfirst(ivx, ib)), kOptABit)) return false;
+    return stemdirof(ctx, iv, ivx, prev) == 'u';
 }
 
 Front scanfront(const BarContext& ctx, int iv, int ivx, int ip, bool clefs) {
@@ -204,11 +206,11 @@ void scanentry(const BarContext& ctx, int ib, int k, bool clefs, const SectionTi
     ScoreModel& sm = ctx.sm;
     BarState& bs = ctx.bs;
     int ivx = bs.tvoice(k), ip = bs.tnote(k);
-    double t = bs.ttime(k);
-    int tr = static_cast<int>(nint(t));
     int iv = staffof(ctx.io, sm, ivx);
     Front f = scanfront(ctx, iv, ivx, ip, clefs);
     if (!f.any()) return;
+    double t = bs.ttime(k);
+    int tr = static_cast<int>(nint(t));
     // Whether the note gets extra room depends on the system's spacing.
     ctx.ws.breakbound = true;
 

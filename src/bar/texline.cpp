@@ -34,8 +34,19 @@ void flushtexline(TexOut& tex) {
 }
 
 std::string numarg(int n) {
-    if (n >= 0 && n <= 9) return std::string(1, static_cast<char>('0' + n));
-    return "{" + std::to_string(n) + "}";
+    std::string s;
+    appendnumarg(s, n);
+    return s;
+}
+
+void appendnumarg(std::string& out, int n) {
+    if (n >= 0 && n <= 9) {
+        out += static_cast<char>('0' + n);
+        return;
+    }
+    out += '{';
+    out += std::to_string(n);
+    out += '}';
 }
 
 namespace {
@@ -48,18 +59,34 @@ int floordiv(int a, int b) {
     return q;
 }
 
+// The octave of a level, as the octave marks of pitch codes count it.
+int octaveof(int level) { return floordiv(level + 1, 7) - 4; }
+
 }  // namespace
 
 std::string notename(int& lastoct, int level, int mid) {
+    std::string code;
+    appendnotename(code, lastoct, level, mid);
+    return code;
+}
+
+int appendnotename(std::string& out, int& lastoct, int level, int mid) {
     int m = ((level + 1) % 7 + 7) % 7;
     char letter = static_cast<char>('a' + m);
-    int octave = floordiv(level + 1, 7) - 4;
+    int octave = octaveof(level);
     if (mid == 23) letter = static_cast<char>(letter - 'a' + 'A');
-    if (octave == lastoct) return std::string(1, letter);
+    if (octave == lastoct) {
+        out += letter;
+        return 1;
+    }
     char mark = octave > lastoct ? '\'' : '`';
-    std::string code = "{" + std::string(static_cast<std::size_t>(std::abs(octave - lastoct)), mark) + letter + "}";
+    int marks = std::abs(octave - lastoct);
+    out += '{';
+    out.append(static_cast<std::size_t>(marks), mark);
+    out += letter;
+    out += '}';
     lastoct = octave;
-    return code;
+    return marks + 3;
 }
 
 void padnote(std::string& code) {
@@ -67,9 +94,15 @@ void padnote(std::string& code) {
 }
 
 std::string paddednote(int& lastoct, int level, int mid) {
-    std::string code = notename(lastoct, level, mid);
-    padnote(code);
+    std::string code;
+    appendpaddednote(code, lastoct, level, mid);
     return code;
+}
+
+void appendpaddednote(std::string& out, int& lastoct, int level, int mid) {
+    // A code is a single letter exactly when the octave stays.
+    if (octaveof(level) == lastoct) out += ' ';
+    appendnotename(out, lastoct, level, mid);
 }
 
 }  // namespace qtv

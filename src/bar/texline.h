@@ -24,12 +24,16 @@ void flushtexline(TexOut& tex);
 
 // An integer macro argument: a bare digit for 0..9, else in braces.
 std::string numarg(int n);
+// The same argument appended to out.
+void appendnumarg(std::string& out, int n);
 
 // The pitch code of a level against the staff's middle line: the note
 // letter, preceded by octave marks in braces when the octave differs from
 // the last one written (lastoct, which is updated). Bass staves (middle
 // line 23) use upper-case letters.
 std::string notename(int& lastoct, int level, int mid);
+// The same pitch code appended to out; returns its length.
+int appendnotename(std::string& out, int& lastoct, int level, int mid);
 
 // A one-letter pitch code gets a leading blank, so that it does not fuse
 // with the macro name it follows ("\qu c", not "\quc").
@@ -37,6 +41,8 @@ void padnote(std::string& code);
 
 // notename followed by padnote.
 std::string paddednote(int& lastoct, int level, int mid);
+// The same padded code appended to out.
+void appendpaddednote(std::string& out, int& lastoct, int level, int mid);
 
 // The octave a voice starts from at each note group: -2 on a bass staff.
 inline int startoct(int mid) { return mid == 23 ? -2 : 0; }

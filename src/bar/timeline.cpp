@@ -15,14 +15,19 @@ namespace {
 constexpr double kTol = 0.001;
 constexpr double kNever = 1000.0;
 
+// Kept out of line, so that the lookups of the timeline build no message
+// text on their way.
+[[noreturn]] [[gnu::noinline, gnu::cold]] void notimeentry(int ivx, int ip) {
+    internalstop("note " + std::to_string(ip) + " of voice " + std::to_string(ivx) + " is not in the bar's timeline");
+}
+
 }  // namespace
 
 int TimelineClock::nnotes(int ivx) const { return ctx_.bs.nnotesbar(ivx); }
 
 int TimelineClock::entry(int ivx, int ip) const {
     int k = readfield(ctx_.sm.flgchd(ivx, ip), kTimeEntryField);
-    if (k < 1 || k > ctx_.bs.ntimed) internalstop("note " + std::to_string(ip) + " of voice " + std::to_string(ivx) +
-                                                  " is not in the bar's timeline");
+    if (k < 1 || k > ctx_.bs.ntimed) notimeentry(ivx, ip);
     return k;
 }
 

@@ -68,6 +68,20 @@ struct BeamXtuplets {
     }
 };
 
+// The voice's notes as the automatic beam finder walks them: an xtuplet is
+// one entry under its last note, and a 64th is paired with a neighbour so
+// that entries start on even times. Kept with the beam state so that its
+// tables are not cleared for every voice of every bar: a search sets n to 0
+// and writes every entry it reads.
+struct BeamEntryList {
+    int n = 0;
+    Table<int, kBeamNotes> u;   // duration
+    Table<int, kBeamNotes> t;   // start time in the bar
+    Table<int, kBeamNotes> ip;  // first note of the entry
+    Table<bool, kBeamNotes> beamable;
+    Table<int, kBeamNotes> notestart;  // start time of each note, by note index
+};
+
 struct BeamState {
     // Per-voice beams of the bar, ordered by first note.
     Table<int, kBeamVoices> nbeams;
@@ -127,6 +141,9 @@ struct BeamState {
 
     // A beam macro with five or more beams was written.
     bool manybeams = false;
+
+    // Working list of the automatic beam finder.
+    BeamEntryList entries;
 };
 
 }  // namespace qtv

@@ -3,6 +3,7 @@
 // internal-error message and never touches memory outside the table.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -15,7 +16,7 @@
 
 namespace qtv {
 
-[[noreturn]] inline void tableindexstop(long i, long lo, long hi) {
+[[noreturn]] [[gnu::noinline, gnu::cold]] inline void tableindexstop(long i, long lo, long hi) {
     internalstop("table index " + std::to_string(i) + " outside " + std::to_string(lo) + ".." +
                  std::to_string(hi));
 }
@@ -40,6 +41,14 @@ class Range {
     const T& operator()(long i) const { return data_[slot(i)]; }
     void fill(const T& v) { data_.fill(v); }
     static bool inrange(long i) { return i >= Lo && i <= Hi; }
+    // Moves entries Lo+d.. down to Lo.., defaults coming in at the end; a
+    // negative d stops as the access of entry Lo+d would.
+    void shiftdown(long d) {
+        if (d < 0) tableindexstop(Lo + d, Lo, Hi);
+        const auto k = static_cast<std::ptrdiff_t>(d < static_cast<long>(size) ? d : static_cast<long>(size));
+        std::copy(data_.begin() + k, data_.end(), data_.begin());
+        std::fill(data_.end() - k, data_.end(), T{});
+    }
 
    private:
     static std::size_t slot(long i) {
@@ -109,6 +118,20 @@ class Table2 {
     T& operator()(long i, long j) { return data_[slot(i, j)]; }
     const T& operator()(long i, long j) const { return data_[slot(i, j)]; }
     void fill(const T& v) { data_.fill(v); }
+    // Moves entries (i, j + d) to (i, j) for j from Lo2 to last, defaults
+    // coming in where j + d passes last. The range is checked once; a
+    // negative d stops as the access of entry (i, Lo2 + d) would.
+    void shiftrow(long i, long last, long d) {
+        if (last < Lo2) return;
+        slot(i, last);
+        if (d < 0) slot(i, Lo2 + d);
+        constexpr long stride = N1 - Lo1 + 1;
+        T* row = data_.data() + (i - Lo1);
+        const long n = last - Lo2 + 1;
+        const long keep = d < n ? n - d : 0;
+        for (long k = 0; k < keep; ++k) row[k * stride] = row[(k + d) * stride];
+        for (long k = keep; k < n; ++k) row[k * stride] = T{};
+    }
 
    private:
     static std::size_t slot(long i, long j) {
@@ -148,7 +171,7 @@ class FilledTable2 {
     // Moves entries d+1.. of row i to 1.., defaults coming in at the end.
     void shiftrow(long i, long d) {
         long& m = mark(i);
-        for (long j = 1; j <= m; ++j) table_(i, j) = j + d <= m ? table_(i, j + d) : T{};
+        table_.shiftrow(i, m, d);
         m = d >= m ? 0 : m - d;
     }
 

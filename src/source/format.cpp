@@ -1,7 +1,8 @@
 #include "format.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,22 +11,17 @@ namespace qtv {
 
 namespace {
 
-// Pads s on the left to w characters, or fills the field with asterisks
-// when s does not fit.
-std::string fitfield(std::string s, int w) {
-    if (w <= 0) return s;
-    if (static_cast<int>(s.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
-    s.insert(0, static_cast<std::size_t>(w) - s.size(), ' ');
-    return s;
-}
+// The field of w asterisks that stands for a value that does not fit.
+std::string stars(int w) { return std::string(static_cast<std::size_t>(w), '*'); }
 
 // Digits of |v| rounded to d decimals. The value is first taken to 15
 // significant digits, so that a number read as 9.95 rounds as the decimal
 // 9.95 and not as its slightly smaller binary neighbour.
 std::string roundeddigits(double v, int d, bool& negative) {
     negative = std::signbit(v);
+    // |v| to 15 significant digits, correctly rounded: d.dddddddddddddde+x.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+    *std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, 14).ptr = '\0';
     const char* e = std::strchr(buf, 'e');
     // The 15 significant digits and the exponent of the first.
     char mant[15];
@@ -57,36 +53,47 @@ std::string roundeddigits(double v, int d, bool& negative) {
 
 }  // namespace
 
-std::string fmti(long v, int w) { return fitfield(std::to_string(v), w); }
+std::string fmti(long v, int w) {
+    char buf[24];
+    char* end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    const std::size_t len = static_cast<std::size_t>(end - buf);
+    if (w <= 0) return std::string(buf, len);
+    if (len > static_cast<std::size_t>(w)) return stars(w);
+    std::string out(static_cast<std::size_t>(w), ' ');
+    std::copy(buf, end, out.end() - static_cast<std::ptrdiff_t>(len));
+    return out;
+}
 
 long nint(double v) { return std::lround(v); }
 
 std::string fmtf(double v, int w, int d) {
-    if (!std::isfinite(v)) return w > 0 ? std::string(static_cast<std::size_t>(w), '*') : "*";
+    if (!std::isfinite(v)) return w > 0 ? stars(w) : "*";
     bool negative = false;
-    std::string digits = roundeddigits(v, d, negative);
+    const std::string digits = roundeddigits(v, d, negative);
     const std::size_t ipn = digits.size() - static_cast<std::size_t>(d);
     if (digits.find_first_not_of('0') == std::string::npos) negative = false;
-    // F fields always show the decimal point.
-    std::string full;
-    full.reserve(digits.size() + 2);
-    if (negative) full += '-';
-    full.append(digits, 0, ipn);
-    full += '.';
-    full.append(digits, ipn, std::string::npos);
-    if (w <= 0 || static_cast<int>(full.size()) <= w) return fitfield(std::move(full), w);
-    // No room for the zero before the decimal point: drop it.
-    if (ipn == 1 && digits[0] == '0' && d > 0) {
-        full.erase(negative ? 1 : 0, 1);
-        return fitfield(std::move(full), w);
+    // F fields always show the decimal point; with no room for the zero
+    // before it, that zero is dropped.
+    std::size_t skip = 0;
+    std::size_t len = (negative ? 1 : 0) + digits.size() + 1;
+    if (w > 0 && len > static_cast<std::size_t>(w)) {
+        if (ipn != 1 || digits[0] != '0' || d <= 0 || len - 1 > static_cast<std::size_t>(w)) return stars(w);
+        skip = 1;
+        --len;
     }
-    return std::string(static_cast<std::size_t>(w), '*');
+    std::string out(w > 0 ? static_cast<std::size_t>(w) : len, ' ');
+    auto p = out.end() - static_cast<std::ptrdiff_t>(len);
+    if (negative) *p++ = '-';
+    p = std::copy(digits.begin() + static_cast<std::ptrdiff_t>(skip), digits.begin() + static_cast<std::ptrdiff_t>(ipn), p);
+    *p++ = '.';
+    std::copy(digits.begin() + static_cast<std::ptrdiff_t>(ipn), digits.end(), p);
+    return out;
 }
 
 std::string fmtfmin(double v, int d) { return fmtf(v, 0, d); }
 
 std::string fmte1(double v, int w, int d) {
-    if (!std::isfinite(v)) return std::string(static_cast<std::size_t>(w), '*');
+    if (!std::isfinite(v)) return stars(w);
     int exp10 = 0;
     double a = std::fabs(v);
     if (a > 0.0) exp10 = static_cast<int>(std::floor(std::log10(a)));
@@ -105,7 +112,7 @@ std::string fmte1(double v, int w, int d) {
                                       std::to_string(ae)
                                 : std::string(exp10 < 0 ? "-" : "+") + std::to_string(ae);
     std::string s = (std::signbit(v) && a > 0.0 ? "-" : "") + mant + expo;
-    if (static_cast<int>(s.size()) > w || ae > 999) return std::string(static_cast<std::size_t>(w), '*');
+    if (static_cast<int>(s.size()) > w || ae > 999) return stars(w);
     return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
 }
 

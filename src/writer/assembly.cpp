@@ -32,10 +32,10 @@ std::string stripped(const std::string& line) {
 
 // The line as its record reads when stripped: cut to the record length,
 // without trailing blanks; no padding is built for it.
-std::string clipped(const std::string& line) {
+std::string_view clipped(const std::string& line) {
     std::size_t n = std::min(line.size(), kRecord);
     while (n > 0 && line[n - 1] == ' ') --n;
-    return line.substr(0, n);
+    return std::string_view(line.data(), n);
 }
 
 std::string askwidth(double w) {
@@ -55,17 +55,24 @@ struct Values {
 
 // The hard-space placeholder becomes "\hardspace{" + amount + "pt}%".
 std::string hardline(const std::string& line, Values& amounts) {
-    std::string r = record(line);
+    constexpr std::size_t kHardLine = 19;
+    std::string r = line.substr(0, kHardLine);
+    r.resize(kHardLine, ' ');
     r[1] = 'h';
     double amount = amounts.left() ? amounts.take() : 0.0;
     r.replace(11, 4, fmtf(amount, 4, 1));
-    return r.substr(0, 19);
+    return r;
 }
 
-std::string filledline(const std::string& line, Values& widths) {
-    // Most lines hold no width placeholder and are copied as they are.
+// Hands emit the line as written: most lines hold no width placeholder and
+// are handed on as they stand, without a copy.
+template <typename Emit>
+void filledline(const std::string& line, Values& widths, Emit& emit) {
     const std::string_view head(line.data(), std::min(line.size(), kRecord));
-    if (!widths.left() || head.find("\\ask") == std::string_view::npos) return clipped(line);
+    if (!widths.left() || head.find("\\ask") == std::string_view::npos) {
+        emit(clipped(line));
+        return;
+    }
     std::string r = record(line);
     for (std::size_t at = r.find("\\ask"); at != std::string::npos; at = r.find("\\ask")) {
         // A "\ask" with no width left to give (text the user wrote, say)
@@ -73,12 +80,48 @@ std::string filledline(const std::string& line, Values& widths) {
         if (!widths.left()) break;
         fillask(widths.take(), static_cast<int>(at) + 1, r);
     }
-    return stripped(r);
+    emit(std::string_view(stripped(r)));
 }
 
-void copyall(const std::vector<std::string>* from, std::vector<std::string>& to, std::size_t limit) {
+template <typename Emit>
+void copyall(const std::vector<std::string>* from, Emit& emit, std::size_t limit) {
     if (!from) return;
-    for (std::size_t i = 0; i < from->size() && i < limit; ++i) to.push_back(clipped((*from)[i]));
+    for (std::size_t i = 0; i < from->size() && i < limit; ++i) emit(clipped((*from)[i]));
+}
+
+// Hands emit the lines of the final file in order, each without trailing
+// blanks; a view handed on is valid only during the call.
+template <typename Emit>
+void assemble(const AssemblyInput& in, Emit&& emit) {
+    const std::vector<std::string>& body = *in.body;
+    std::size_t k = 0;
+    auto copy = [&](std::size_t n) {
+        for (std::size_t i = 0; i < n && k < body.size(); ++i) emit(clipped(body[k++]));
+    };
+    copy(5);
+    copyall(in.literalblock, emit, SIZE_MAX);
+    copy(2);
+    if (in.extramacros) emit(std::string_view("\\input musixpoi"));
+    if (in.manybeams) emit(std::string_view("\\input musixbbm"));
+    copyall(in.figdrop, emit, SIZE_MAX);
+    Values widths{in.askwidths};
+    Values amounts{in.hardamounts};
+    bool type2open = in.type2open;
+    // The type-2 strings go in after the line "\readmod" that asks for them.
+    auto emitline = [&](std::string_view written) {
+        emit(written);
+        if (type2open && written.size() >= 8 && written.substr(1, 7) == "readmod") {
+            type2open = false;
+            copyall(in.type2, emit, kMaxType2Lines);
+        }
+    };
+    for (; k < body.size(); ++k) {
+        const std::string& line = body[k];
+        if (line.rfind("\\xard", 0) == 0)
+            emitline(std::string_view(hardline(line, amounts)));
+        else
+            filledline(line, widths, emitline);
+    }
 }
 
 }  // namespace
@@ -95,42 +138,21 @@ void fillask(double w, int pos, std::string& rec) {
 
 std::vector<std::string> assemblelines(const AssemblyInput& in) {
     std::vector<std::string> out;
-    const std::vector<std::string>& body = *in.body;
-    std::size_t k = 0;
-    auto copy = [&](std::size_t n) {
-        for (std::size_t i = 0; i < n && k < body.size(); ++i) out.push_back(clipped(body[k++]));
-    };
-    copy(5);
-    copyall(in.literalblock, out, SIZE_MAX);
-    copy(2);
-    if (in.extramacros) out.push_back("\\input musixpoi");
-    if (in.manybeams) out.push_back("\\input musixbbm");
-    copyall(in.figdrop, out, SIZE_MAX);
-    Values widths{in.askwidths};
-    Values amounts{in.hardamounts};
-    bool type2open = in.type2open;
-    for (; k < body.size(); ++k) {
-        const std::string& line = body[k];
-        std::string written = line.rfind("\\xard", 0) == 0 ? hardline(line, amounts) : filledline(line, widths);
-        out.push_back(written);
-        if (type2open && written.size() >= 8 && written.compare(1, 7, "readmod") == 0) {
-            type2open = false;
-            copyall(in.type2, out, kMaxType2Lines);
-        }
-    }
+    assemble(in, [&out](std::string_view line) { out.emplace_back(line); });
     return out;
 }
 
 void assembletex(Io& io, const std::string& target, const AssemblyInput& in) {
-    std::string text;
-    const std::vector<std::string> lines = assemblelines(in);
+    // The lines are at most as long as the body's, with room for the pieces
+    // put in.
     std::size_t size = 0;
-    for (const std::string& l : lines) size += l.size() + 1;
-    text.reserve(size);
-    for (const std::string& l : lines) {
-        text += l;
+    for (const std::string& l : *in.body) size += l.size() + 1;
+    std::string text;
+    text.reserve(size + 4096);
+    assemble(in, [&text](std::string_view line) {
+        text += line;
         text += '\n';
-    }
+    });
     stageoutput(io, target, text);
 }
 

@@ -18,8 +18,7 @@ void shiftvoice(ScoreModel& sm, int ivx, int d) {
     sm.flgchd.shiftrow(ivx, d);
     sm.flgstem.shiftrow(ivx, d);
     sm.flgorn.shiftrow(ivx, d);
-    if (ivx == 1)
-        for (int ip = 1; ip <= kNoteSlots; ++ip) sm.figflag(ip) = ip + d <= kNoteSlots ? sm.figflag(ip + d) : false;
+    if (ivx == 1) sm.figflag.shiftdown(d);
 }
 
 // A clef list keeps the clef in force at the bar start as its first entry

@@ -126,5 +126,19 @@ TEST(Durations, PowersOfTwoAndLog2) {
     EXPECT_TRUE(hasdots(48));
 }
 
+// Whole numbers take their highest bit, everything else the logarithm with
+// its allowance; both must agree where they meet, just below and at each
+// power of two, and for fractions and large values.
+TEST(Durations, Log2OfWholeNumbersAndFractions) {
+    struct Row {
+        double n;
+        int expected;
+    };
+    const Row rows[] = {{2, 1},     {3, 1},     {7, 2},       {8, 3},       {255, 7},       {256, 8},
+                        {4095, 11}, {4096, 12}, {16383, 14},  {0.5, 0},    {2.5, 1},       {7.99995, 3},
+                        {0.75, 0},  {1.5, 0},   {1e6, 19}};
+    for (const Row& r : rows) EXPECT_EQ(log2int(r.n), r.expected) << r.n;
+}
+
 }  // namespace
 }  // namespace qtv

@@ -54,4 +54,16 @@ TEST(FilledTable, IndexesAreChecked) {
     EXPECT_THROW(t.shiftrow(1, -1), qtv::RunStop);
 }
 
+TEST(FilledTable, ShiftDownMovesAOneRowTable) {
+    qtv::Table<int, 5> t;
+    for (int j = 1; j <= 5; ++j) t(j) = j;
+    t.shiftdown(2);
+    std::vector<int> v;
+    for (int j = 1; j <= 5; ++j) v.push_back(t(j));
+    EXPECT_EQ(v, (std::vector<int>{3, 4, 5, 0, 0}));
+    t.shiftdown(9);  // more than the table holds: all defaults
+    for (int j = 1; j <= 5; ++j) EXPECT_EQ(t(j), 0);
+    EXPECT_THROW(t.shiftdown(-1), qtv::RunStop);
+}
+
 }  // namespace
