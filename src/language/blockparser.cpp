@@ -288,12 +288,9 @@ namespace {
 // The last non-blank character up to the column: symbols never continue on
 // the next line, so this is the last one the parser has read.
 void notelastchar(FirstPassTables& fp) {
-    for (int k = std::min(fp.col, Line::length); k >= 1; --k) {
-        if (fp.line(k) != ' ') {
-            fp.lastnonblank = fp.line(k);
-            return;
-        }
-    }
+    const std::string_view read = fp.line.view(1, std::min(fp.col, Line::length));
+    const std::size_t k = read.find_last_not_of(' ');
+    if (k != std::string_view::npos) fp.lastnonblank = read[k];
 }
 
 }  // namespace
