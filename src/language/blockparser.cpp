@@ -275,6 +275,7 @@ bool fpfetchsymbol(const FirstPassContext& ctx) {
             if (!fpsourceend(ctx)) return false;
             fp.ch = ' ';
         }
+        c.passblanks();
     } while (fp.ch == ' ');
     if (fp.blockline == 0 && fp.ch != '%') fp.blockline = ctx.src.nlineread;
     return true;
