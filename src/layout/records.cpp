@@ -183,9 +183,14 @@ class RecordReader {
 
 double toreal(std::string_view token) {
     // An exponent of three digits is written without its "E".
+    std::size_t sign = 0;
+    bool expmark = false;
+    for (std::size_t i = 0; i < token.size(); ++i) {
+        if (token[i] == '+' || token[i] == '-') sign = i;
+        if (token[i] == 'E' || token[i] == 'e') expmark = true;
+    }
     std::string t(token);
-    std::size_t sign = t.find_last_of("+-");
-    if (sign != std::string::npos && sign > 0 && t.find_first_of("Ee") == std::string::npos) t.insert(sign, "E");
+    if (sign > 0 && !expmark) t.insert(sign, "E");
     // The decimal forms the records hold convert directly; anything else
     // (a value out of range, say) goes through strtod.
     double v = 0.0;
