@@ -194,7 +194,9 @@ int compileonce(Run& run, const std::vector<std::string>& args) {
 
 int compile(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
             const CompileOptions& options) {
-    auto run = std::make_unique<Run>();
+    // Every member of the run sets its own initial values: the object is
+    // not zeroed as a whole first.
+    std::unique_ptr<Run> run(new Run);
     run->io.in = &in;
     run->io.out = &out;
     run->io.err = &err;
