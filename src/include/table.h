@@ -22,11 +22,13 @@ namespace qtv {
 }
 
 // Gives a struct of large tables its fresh state where it stands: no
-// temporary copy of the tables is built, copied and freed.
+// temporary copy of the tables is built, copied and freed. Every member
+// sets its own initial value, so the struct is not zeroed whole before its
+// constructor runs.
 template <typename T>
 void rebuild(T& x) {
     x.~T();
-    new (&x) T();
+    new (&x) T;
 }
 
 // One-dimensional table indexed lo..hi.
