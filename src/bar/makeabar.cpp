@@ -423,7 +423,7 @@ void writesection(const BarContext& ctx, int ib) {
     sc.lastsection = ib == bs.nsect;
     segnoline(ctx, ib);
     sc.clefs = sectionclefs(ctx, ib);
-    double v = columnwidth(bs.setup, bs.secstep(ib), bs.secratio(ib));
+    double v = bs.secwidth(ib);
     flushtexline(ctx.tex);
     if (ctx.tex.outputon) addtexstr(ctx.tex, pnotesmacro(bs, v));
     prescansection(ctx, ib, sc.clefs);

@@ -40,7 +40,7 @@ double TimelineClock::colwidth(int ivx, int ip) const {
     const BarState& bs = ctx_.bs;
     int k = entry(ivx, ip);
     for (int ib = 1; ib <= bs.nsect; ++ib)
-        if (k >= bs.secfirst(ib) && k <= bs.seclast(ib)) return columnwidth(bs.setup, bs.secstep(ib), bs.secratio(ib));
+        if (k >= bs.secfirst(ib) && k <= bs.seclast(ib)) return bs.secwidth(ib);
     internalstop("note " + std::to_string(ip) + " of voice " + std::to_string(ivx) + " is in no spacing section");
 }
 
@@ -269,7 +269,7 @@ void placecolumns(const BarContext& ctx) {
     int i = 1;
     for (int k = 1; k <= bs.ntimed; ++k) {
         if (k == bs.secfirst(i))
-            w = columnwidth(bs.setup, bs.secstep(i), bs.secratio(i));
+            w = bs.secwidth(i) = columnwidth(bs.setup, bs.secstep(i), bs.secratio(i));
         else if (bs.dtcol(k - 1) > kTol)
             x += w;
         bs.xpos(bs.tnote(k), bs.tvoice(k)) = x;

@@ -82,6 +82,7 @@ struct BarState {
     Table<double, kMaxTimed> secstart;
     Table<double, kMaxTimed> secstep;
     Table<double, kMaxTimed> secratio;
+    Table<double, kMaxTimed> secwidth;  // one column's width in spacing units
 
     // Per voice: notes in the bar, and the left edge of each note's column
     // in spacing units, xpos(ip, ivx).
