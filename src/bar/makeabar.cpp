@@ -317,16 +317,18 @@ void notesequence(const BarContext& ctx, const SectionCtx& sc, const Pos& p, dou
     const ScoreModel& sm = ctx.sm;
     if (firstinsection) bs.lastoct = startoct(notemid(ctx, p.iv, p.ivx, p.ip));
     double step = bs.secstep(sc.ib);
-    if (p.ivx == 1) writefigures(ctx, t - kTol, t, step);
+    // Figures go with the top voice, while the block has any left.
+    bool figures = p.ivx == 1 && ctx.ws.fignext <= sm.nfigr;
+    if (figures) writefigures(ctx, t - kTol, t, step);
     while (t + kTol < bs.ttime(p.k)) {
         addtexstr(ctx.tex, "\\sk");
         t += bs.secstep(sc.ib);
     }
     std::uint32_t fr = sm.flgrest(p.ivx, p.ip);
     if (bittest(fr, kUShiftBit) || bittest(fr, kGrpShiftStartBit)) writeuserspace(ctx, p.ivx, p.ip, true);
-    writeextraskips(ctx, p.ivx, t, bs.secstart(sc.ib));
+    if (bs.askpointer(p.ivx) <= bs.extraskip.count()) writeextraskips(ctx, p.ivx, t, bs.secstart(sc.ib));
     // Figures at the note, and any left between the last column and it.
-    if (p.ivx == 1) writefigures(ctx, t + kTol, t, step);
+    if (figures) writefigures(ctx, t + kTol, t, step);
     if (sc.clefs && bittest(sm.flgbeam(p.ivx, p.ip), kClefChangeBit)) writeclefchange(ctx, p.ivx, p.ip);
     if (bittest(sm.flgbeam(p.ivx, p.ip), kTexStringBit)) writeliteral(ctx, p.ivx, p.ip);
     if (bittest(sm.flgorn(p.ivx, p.ip), kArpeggioBit)) writemark(ctx, p.ivx, p.ip);
