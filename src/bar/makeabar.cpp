@@ -245,9 +245,13 @@ void decorbefore(const BarContext& ctx, const Pos& p) {
     bool prevafter = p.ip > 1 && bittest(sm.flgchd(p.ivx, p.ip - 1), kAfterGraceWBit);
     if (bittest(fb, kGraceBit) || prevafter) writegracebefore(ctx, p.ivx, p.ip);
     if (bittest(fo, kGraceSlurBit)) writegraceslurstart(ctx, p.ivx, p.ip);
-    // Inside an xtuplet the notes are drawn as eighths or quarters.
-    int d = sm.notedur(p.ivx, p.ip);
-    if (bittest(fr, kXtupStartBit) || ctx.bm.xtupflag(p.ivx)) d = bittest(sm.flgstem(p.ivx, p.ip), kBeamedBit) ? 16 : 32;
+    // Inside an xtuplet the notes are drawn as eighths or quarters. Only
+    // dynamics, chord notes and ornaments need the drawn duration.
+    int d = 0;
+    if (bittest(fr, kDynBit) || bittest(fc, kChordBit) || (fo & kOrnamentMask) != 0) {
+        d = sm.notedur(p.ivx, p.ip);
+        if (bittest(fr, kXtupStartBit) || ctx.bm.xtupflag(p.ivx)) d = bittest(sm.flgstem(p.ivx, p.ip), kBeamedBit) ? 16 : 32;
+    }
     if (bittest(fr, kDynBit)) writedynamics(ctx, p.ivx, p.ip, d);
     if (bittest(fc, kChordBit)) writechordnotes(ctx, p.ivx, p.ip, d);
     if (ctx.bs.setup.midion) midinotecall(ctx, p.ivx, p.ip);
@@ -400,7 +404,7 @@ void writevoice(const BarContext& ctx, const SectionCtx& sc, int iv, int ivx) {
         notesequence(ctx, sc, Pos{iv, ivx, bs.tnote(k), k}, t, first);
         first = false;
     }
-    if (ivx == 1) {
+    if (ivx == 1 && ctx.ws.fignext <= ctx.sm.nfigr) {
         double end = sc.ib < bs.nsect ? bs.secstart(sc.ib + 1) : bs.setup.lenbar;
         writefigures(ctx, end - kTol, t, bs.secstep(sc.ib));
     }
