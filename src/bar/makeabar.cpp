@@ -58,6 +58,7 @@ void startbar(const BarContext& ctx) {
     bs.graceshift.clear();
     for (int g = 1; g <= ctx.sm.ngracegrp; ++g) bs.graceshift.append(0.0);
     bs.askpointer.fill(1);
+    bs.nextwrite.fill(1);
     bs.overhangflag = false;
 }
 
@@ -399,9 +400,13 @@ void writevoice(const BarContext& ctx, const SectionCtx& sc, int iv, int ivx) {
     if (ivx == ctx.sm.nstaff) writetoptexts(ctx);
     double t = bs.secstart(sc.ib);
     bool first = true;
-    for (int k = bs.secfirst(sc.ib); k <= bs.seclast(sc.ib); ++k) {
-        if (bs.tvoice(k) != ivx) continue;
-        notesequence(ctx, sc, Pos{iv, ivx, bs.tnote(k), k}, t, first);
+    // The voice's notes in the section follow on from those of the section
+    // before, in the order of the list.
+    int last = bs.seclast(sc.ib);
+    for (int& ip = bs.nextwrite(ivx); ip <= bs.nlisted(ivx); ++ip) {
+        int k = readfield(std::as_const(ctx.sm).flgchd(ivx, ip), kTimeEntryField);
+        if (k > last) break;
+        notesequence(ctx, sc, Pos{iv, ivx, ip, k}, t, first);
         first = false;
     }
     if (ivx == 1 && ctx.ws.fignext <= ctx.sm.nfigr) {

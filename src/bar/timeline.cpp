@@ -161,6 +161,7 @@ void buildtimelist(const BarContext& ctx) {
     eachvoice(sm, [&](int, int ivx) {
         int before = bs.setup.ibar > 1 ? sm.ipbarend(ivx, bs.setup.ibar - 1) : 0;
         bs.nnotesbar(ivx) = sm.ipbarend(ivx, bs.setup.ibar) - before;
+        bs.nlisted(ivx) = 0;
         if (bs.nnotesbar(ivx) < 1) return;
         VoiceCursor& vc = cur(++nactive);
         voiceof(nactive) = ivx;
@@ -190,6 +191,7 @@ void buildtimelist(const BarContext& ctx) {
         ++vc.next;
         vc.time = ip >= bs.nnotesbar(ivx) ? kNever : vc.time + bs.tdur(bs.ntimed);
     }
+    for (int j = 1; j <= nactive; ++j) bs.nlisted(voiceof(j)) = cur(j).next - 1;
     // Each note learns its entry, each column its step.
     for (int k = 1; k <= bs.ntimed; ++k) {
         int ivx = bs.tvoice(k), ip = bs.tnote(k);
