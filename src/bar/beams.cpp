@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <bitset>
 #include <cmath>
 #include <cstdint>
 
@@ -173,22 +174,29 @@ void dropforcedbeams(ScoreModel& sm, int ivx, int nused) {
 }
 
 // One group's worth of automatic-beam marks: which slots are covered by
-// beamable notes, and which slots start and end a note (its index, 0 none).
+// beamable notes (a set of slot bits, so that a pattern is matched at once),
+// and which slots start and end a note (its index, 0 none).
 struct SlotMarks {
-    Range<bool, 0, kSlots - 1> covered;
+    std::bitset<kSlots> covered;
     Range<int, 0, kSlots - 1> startip;
     Range<int, 0, kSlots - 1> endip;
-    int ncovered = 0;
 
-    void cover(int k) {
-        if (!covered(k)) ++ncovered;
-        covered(k) = true;
+    // The slots a..b; none when b < a.
+    static std::bitset<kSlots> span(int a, int b) {
+        if (b < a) return {};
+        if (a < 0) tableindexstop(a, 0, kSlots - 1);
+        if (b > kSlots - 1) tableindexstop(b, 0, kSlots - 1);
+        return std::bitset<kSlots>((~0ULL >> (63 - (b - a))) << a);
     }
-    bool any() const { return ncovered > 0; }
+    void cover(int a, int b) { covered |= span(a, b); }
+    bool coveredall(int a, int b) const {
+        std::bitset<kSlots> m = span(a, b);
+        return (covered & m) == m;
+    }
+    bool any() const { return covered.any(); }
     void clear(int a, int b) {
+        covered &= ~span(a, b);
         for (int k = a; k <= b; ++k) {
-            if (covered(k)) --ncovered;
-            covered(k) = false;
             startip(k) = 0;
             endip(k) = 0;
         }
@@ -249,7 +257,7 @@ int markgroup(const BeamEntryList& el, int k, int g0, int g1, SlotMarks& marks) 
         if (a < 0 || b > kSlots - 1) return -1;
         marks.startip(a) = el.ip(k);
         marks.endip(b) = el.ip(k);
-        for (int s = a; s <= b; ++s) marks.cover(s);
+        marks.cover(a, b);
     }
     return k;
 }
@@ -293,10 +301,7 @@ void matchgroup(const BarContext& ctx, const BarClock& clk, int ivx, const BeamE
     PatternTable pt = patternsfor(beamslots);
     for (int i = 0; i < pt.n; ++i) {
         const Pattern& p = pt.p[i];
-        bool all = true;
-        for (int s = p.a; s <= p.b; ++s)
-            if (!marks.covered(s)) all = false;
-        if (!all) continue;
+        if (!marks.coveredall(p.a, p.b)) continue;
         int first = marks.startip(p.a);
         int last = marks.endip(p.b);
         if (first == 0 || last == 0 || first == last) continue;
