@@ -20,6 +20,9 @@ struct Pattern {
     int a;
     int b;
     bool star;
+
+    // The pattern's slots as bits, slot 0 the lowest.
+    constexpr std::uint64_t slots() const { return (~0ULL >> (63 - (b - a))) << a; }
 };
 
 constexpr Pattern kPatterns16[] = {
@@ -58,6 +61,15 @@ PatternTable patternsfor(int beamslots) {
 
 constexpr int kSlots = 48;        // slots 0..47 of one group
 constexpr int kGroupEntries = 48;  // entries one group may hold
+
+template <std::size_t N>
+constexpr bool withinslots(const Pattern (&table)[N]) {
+    for (const Pattern& p : table)
+        if (p.a < 0 || p.b < p.a || p.b > kSlots - 1) return false;
+    return true;
+}
+static_assert(withinslots(kPatterns16) && withinslots(kPatterns24) && withinslots(kPatterns12),
+              "every beat pattern lies within a group's slots");
 
 // Mean level of the non-rest notes against the middle line at the first note.
 char autodir(const BarContext& ctx, const BarClock& clk, int ivx, int first, int nlev, double sumlev) {
@@ -189,8 +201,8 @@ struct SlotMarks {
         return std::bitset<kSlots>((~0ULL >> (63 - (b - a))) << a);
     }
     void cover(int a, int b) { covered |= span(a, b); }
-    bool coveredall(int a, int b) const {
-        std::bitset<kSlots> m = span(a, b);
+    bool coveredall(const Pattern& p) const {
+        std::bitset<kSlots> m(p.slots());
         return (covered & m) == m;
     }
     bool any() const { return covered.any(); }
@@ -301,7 +313,7 @@ void matchgroup(const BarContext& ctx, const BarClock& clk, int ivx, const BeamE
     PatternTable pt = patternsfor(beamslots);
     for (int i = 0; i < pt.n; ++i) {
         const Pattern& p = pt.p[i];
-        if (!marks.coveredall(p.a, p.b)) continue;
+        if (!marks.coveredall(p)) continue;
         int first = marks.startip(p.a);
         int last = marks.endip(p.b);
         if (first == 0 || last == 0 || first == last) continue;
