@@ -64,8 +64,9 @@ std::string singlenote(const BarContext& ctx, const BarClock& clk, int ivx, int 
     NoteInput n;
     n.dur = dur;
     n.level = sm.notelev(ivx, ip);
-    n.mid = midat(ctx, clk, ivx, ip);
-    n.stem = stemdir(ctx, clk, ivx, ip);
+    int iv = staffof(ctx.io, sm, ivx);
+    n.mid = midlineat(ctx, clk, iv, ivx, ip);
+    n.stem = stemdiron(ctx, iv, ivx, ip, n.mid);
     n.flgbeam = sm.flgbeam(ivx, ip);
     n.flgacc = sm.flgacc(ivx, ip);
     n.flgorn = sm.flgorn(ivx, ip);

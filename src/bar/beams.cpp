@@ -352,14 +352,29 @@ int clefchangemidat(const BarContext& ctx, const BarClock& clk, int iv, int ivx,
     return ncmid(ctx.io, ctx.sm, iv, clk.start(ivx, ip));
 }
 
-char stemdir(const BarContext& ctx, const BarClock& clk, int ivx, int ip) {
-    const ScoreModel& sm = ctx.sm;
+namespace {
+
+// The stem a note has whatever its pitch: forced by the note, or the
+// voice's side of a two-voice staff; 0 when the pitch decides.
+char fixedstem(const ScoreModel& sm, int iv, int ivx, int ip) {
     std::uint32_t fb = sm.flgbeam(ivx, ip);
     if (bittest(fb, kStemForcedBit)) return bittest(fb, kStemUpBit) ? 'u' : 'l';
-    int iv = staffof(ctx.io, sm, ivx);
     if (sm.nvmx(iv) == 2) return ivx > sm.nstaff ? 'u' : 'l';
-    int mid = midlineat(ctx, clk, iv, ivx, ip);
-    return stemdirlev(sm.notelev(ivx, ip), mid, sm.midlinedown);
+    return 0;
+}
+
+}  // namespace
+
+char stemdiron(const BarContext& ctx, int iv, int ivx, int ip, int mid) {
+    char fixed = fixedstem(ctx.sm, iv, ivx, ip);
+    return fixed != 0 ? fixed : stemdirlev(ctx.sm.notelev(ivx, ip), mid, ctx.sm.midlinedown);
+}
+
+char stemdir(const BarContext& ctx, const BarClock& clk, int ivx, int ip) {
+    int iv = staffof(ctx.io, ctx.sm, ivx);
+    char fixed = fixedstem(ctx.sm, iv, ivx, ip);
+    if (fixed != 0) return fixed;
+    return stemdirlev(ctx.sm.notelev(ivx, ip), midlineat(ctx, clk, iv, ivx, ip), ctx.sm.midlinedown);
 }
 
 int beamfield(const ScoreModel& sm, int ivx, int ip) {

@@ -43,6 +43,8 @@ inline int midlineat(const BarContext& ctx, const BarClock& clk, int iv, int ivx
 
 // Stem letter of a single note.
 char stemdir(const BarContext& ctx, const BarClock& clk, int ivx, int ip);
+// The same for a note of staff iv whose middle line mid is known.
+char stemdiron(const BarContext& ctx, int iv, int ivx, int ip, int mid);
 
 // Records beam ib of voice ivx over notes first..last, keeping the voice's
 // beams ordered, sets the beam fields of its notes and chooses its direction.
