@@ -24,6 +24,7 @@ struct TexOut {
     void writeline(const std::string& s) {
         if (outputon) body.push_back(s);
     }
+    // A line built for the call is moved into the body, not copied.
     void writeline(std::string&& s) {
         if (outputon) body.push_back(std::move(s));
     }

@@ -45,12 +45,12 @@ class Text {
         slot(b);
         return std::string(chars_.data() + (a - 1), static_cast<std::size_t>(b - a + 1));
     }
-    // Columns a..b as a view into the field, checked like sub.
+    // Columns a..b in place, checked like sub; empty when b < a.
     std::string_view view(int a, int b) const {
         if (b < a) return {};
-        slot(a);
-        slot(b);
-        return std::string_view(chars_.data() + (a - 1), static_cast<std::size_t>(b - a + 1));
+        const std::size_t first = slot(a);
+        const std::size_t last = slot(b);
+        return std::string_view(chars_.data() + first, last - first + 1);
     }
     // Length without trailing blanks.
     int used() const {

@@ -26,27 +26,7 @@
 
 namespace qtv {
 
-int fpshownbar(const FirstPassTables& fp) { return fp.ibarcnt + fp.nbarv(fp.ivx) + 1 - fp.baroffset; }
-
-int fpshownbar(const FirstPassContext& ctx) { return fpshownbar(ctx.fp); }
-
 int fpcurrentbar(const FirstPassContext& ctx) { return ctx.fp.ibarcnt + ctx.fp.nbarv(ctx.fp.ivx) + 1; }
-
-int pickupoffset(const FirstPassTables& fp) { return fp.firstblock ? fp.lenpickup : 0; }
-
-bool atbarline(const FirstPassTables& fp, int t) {
-    return t == 0 || (t - pickupoffset(fp)) % fp.lenbar == 0;
-}
-
-bool fpatbarline(const FirstPassContext& ctx) { return atbarline(ctx.fp, ctx.fp.itsofar(ctx.fp.ivx)); }
-
-Cursor fpcursor(const FirstPassContext& ctx) {
-    FirstPassTables& fp = ctx.fp;
-    Cursor c{ctx.io, ctx.src, fp.line, fp.col, fp.ch, true};
-    c.bar = fpshownbar(ctx);
-    c.lastnonblank = &fp.lastnonblank;
-    return c;
-}
 
 void fpaddusershift(const FirstPassContext& ctx) {
     FirstPassTables& fp = ctx.fp;
@@ -79,14 +59,15 @@ void startfirstpass(const FirstPassContext& ctx) {
 }
 
 void clearvoice(FirstPassTables& fp, int ivx) {
+    // Only the entries a voice has filled are cleared: a voice the block
+    // does not use costs nothing. A bar's last note is kept only when the
+    // bar is counted, so the bars counted are all there is to clear.
+    for (int k = 1; k <= fp.nbarv(ivx); ++k) fp.nib(ivx, k) = 0;
     fp.nnl(ivx) = 0;
     fp.itsofar(ivx) = 0;
     fp.nbarv(ivx) = 0;
     fp.ndotsh(ivx) = 0;
     fp.nushift(ivx) = 0;
-    for (int k = 1; k <= kFpBars; ++k) fp.nib(ivx, k) = 0;
-    // Only the entries a voice has filled are cleared: a voice the block
-    // does not use costs nothing.
     fp.nodur.clearrow(ivx);
     fp.isrest.clearrow(ivx);
     fp.fpflag.clearrow(ivx);
@@ -294,6 +275,7 @@ bool fpfetchsymbol(const FirstPassContext& ctx) {
             if (!fpsourceend(ctx)) return false;
             fp.ch = ' ';
         }
+        c.passblanks();
     } while (fp.ch == ' ');
     if (fp.blockline == 0 && fp.ch != '%') fp.blockline = ctx.src.nlineread;
     return true;
@@ -307,12 +289,9 @@ namespace {
 // The last non-blank character up to the column: symbols never continue on
 // the next line, so this is the last one the parser has read.
 void notelastchar(FirstPassTables& fp) {
-    for (int k = std::min(fp.col, Line::length); k >= 1; --k) {
-        if (fp.line(k) != ' ') {
-            fp.lastnonblank = fp.line(k);
-            return;
-        }
-    }
+    const std::string_view read = fp.line.view(1, std::min(fp.col, Line::length));
+    const std::size_t k = read.find_last_not_of(' ');
+    if (k != std::string_view::npos) fp.lastnonblank = read[k];
 }
 
 }  // namespace

@@ -33,6 +33,16 @@ struct Cursor {
             if (st.endflag2) ch = ' ';
         }
     }
+    // On a blank between symbols: moves over the blanks that follow it on
+    // the line, up to the last one before the next character that is not a
+    // blank (or to the line end), so that the next fetch reads that
+    // character or the next line as reading blank by blank would.
+    void passblanks() {
+        if (ch != ' ' || col < 1 || col >= Line::length) return;
+        const std::string_view rest = line.view(col + 1, Line::length);
+        const std::size_t k = rest.find_first_not_of(' ');
+        col = k == std::string_view::npos ? Line::length : col + static_cast<int>(k);
+    }
     // The character k columns ahead on the line, blank past its end.
     char peek(int k = 1) const { return col + k <= Line::length ? line(col + k) : ' '; }
     // A decimal number starting at ch; ch is left on the character after it.

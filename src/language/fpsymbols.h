@@ -11,17 +11,26 @@
 namespace qtv {
 
 // Bar number shown in first-pass reports for the current voice.
-int fpshownbar(const FirstPassContext& ctx);
-int fpshownbar(const FirstPassTables& fp);
+inline int fpshownbar(const FirstPassTables& fp) { return fp.ibarcnt + fp.nbarv(fp.ivx) + 1 - fp.baroffset; }
+inline int fpshownbar(const FirstPassContext& ctx) { return fpshownbar(ctx.fp); }
 // The bar of the piece in which the current symbol stands.
 int fpcurrentbar(const FirstPassContext& ctx);
 // The bar lines of the first block are offset by the pickup.
-int pickupoffset(const FirstPassTables& fp);
+inline int pickupoffset(const FirstPassTables& fp) { return fp.firstblock ? fp.lenpickup : 0; }
 // Time t of a voice is at a bar line.
-bool atbarline(const FirstPassTables& fp, int t);
+inline bool atbarline(const FirstPassTables& fp, int t) {
+    return t == 0 || (t - pickupoffset(fp)) % fp.lenbar == 0;
+}
 // The current voice's time is at a bar line.
-bool fpatbarline(const FirstPassContext& ctx);
-Cursor fpcursor(const FirstPassContext& ctx);
+inline bool fpatbarline(const FirstPassContext& ctx) { return atbarline(ctx.fp, ctx.fp.itsofar(ctx.fp.ivx)); }
+// The cursor over the parser's line, naming the current voice's bar.
+inline Cursor fpcursor(const FirstPassContext& ctx) {
+    FirstPassTables& fp = ctx.fp;
+    Cursor c{ctx.io, ctx.src, fp.line, fp.col, fp.ch, true};
+    c.bar = fpshownbar(fp);
+    c.lastnonblank = &fp.lastnonblank;
+    return c;
+}
 // Empties the note tables of one voice.
 void clearvoice(FirstPassTables& fp, int ivx);
 // One more user shift in the current voice.

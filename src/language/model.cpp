@@ -25,14 +25,10 @@ int secondvoicestaff(Io& io, const ScoreModel& sm, int ivx) {
     throw RunStop{1, ""};
 }
 
-int durvalue1(Io& io, int digit) {
-    int v = durtable(digit);
-    if (v == 0) {
-        conraw(io, "");
-        conmsg(io, "You entered an invalid note-length value: " + std::to_string(digit));
-        abortrun();
-    }
-    return v;
+void badduration1(Io& io, int digit) {
+    conraw(io, "");
+    conmsg(io, "You entered an invalid note-length value: " + std::to_string(digit));
+    abortrun();
 }
 
 int durvalue(Io& io, int digit, char dot) {

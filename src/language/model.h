@@ -42,7 +42,12 @@ void eachvoice(const ScoreModel& sm, F f) {
 
 // The first pass's value of a duration digit: stops the run with
 // "You entered an invalid note-length value:" when it is unknown.
-int durvalue1(Io& io, int digit);
+[[noreturn]] void badduration1(Io& io, int digit);
+inline int durvalue1(Io& io, int digit) {
+    int v = durtable(digit);
+    if (v == 0) badduration1(io, digit);
+    return v;
+}
 // The second pass's value, dotted when dot is 'd'; an unknown digit stops the
 // run with "You entered an invalid note value".
 int durvalue(Io& io, int digit, char dot);

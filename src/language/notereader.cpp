@@ -161,6 +161,7 @@ bool readblock(const SecondPassContext& ctx) {
         do {
             c.next();
             if (ctx.src.endflag2) return false;
+            c.passblanks();
         } while (sm.ch == ' ');
         if (sm.endsymnext != ' ') {
             if (sm.ch == '/') sm.endsym = sm.endsymnext;
