@@ -549,13 +549,13 @@ void beamgeom(const BarContext& ctx, const BarClock& clk, int ivx) {
         bm.resumeheight(ivx, j) = static_cast<int>(nint(lineat(ctx, ivx, bm.resumex(ivx, j))));
 }
 
-bool beamgoeson(const BeamState& bm, const ScoreModel& sm, int ivx, int ip) {
-    if (!bittest(sm.flgacc(ivx, ip), kFbInterruptBit) || bm.curbeam(ivx) > bm.nbeams(ivx)) return false;
+bool beamgoesonat(const BeamState& bm, int ivx, int ip) {
+    if (bm.curbeam(ivx) > bm.nbeams(ivx)) return false;
     return ip >= curfirst(bm, ivx) && ip < curlast(bm, ivx);
 }
 
-bool beamresumes(const BeamState& bm, const ScoreModel& sm, int ivx, int ip) {
-    if (!bittest(sm.flgacc(ivx, ip), kFbResumeBit) || bm.curbeam(ivx) > bm.nbeams(ivx)) return false;
+bool beamresumesat(const BeamState& bm, int ivx, int ip) {
+    if (bm.curbeam(ivx) > bm.nbeams(ivx)) return false;
     return ip > curfirst(bm, ivx) && ip <= curlast(bm, ivx);
 }
 
