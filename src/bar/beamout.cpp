@@ -14,14 +14,6 @@
 
 namespace qtv {
 
-int shownlevel(const ScoreModel& sm, int ivx, int ip) {
-    std::uint32_t fa = sm.flgacc(ivx, ip);
-    int lev = sm.notelev(ivx, ip);
-    if (bittest(fa, kShowLowerBit)) return lev - 1;
-    if (bittest(fa, kShowHigherBit)) return lev + 1;
-    return lev;
-}
-
 namespace {
 
 int dirnum(char dir) { return dir == 'u' ? 1 : -1; }
@@ -32,9 +24,9 @@ int clampslope(int s) { return std::clamp(s, -9, 9); }
 // "AT": unbeamed xtuplets take the number form of the tuplet macros.
 bool xnumtform(const BarContext& ctx) { return ctx.ws.tuplets; }
 
-int curfirst(const BeamState& bm, int ivx) { return bm.beamfirst(ivx, bm.curbeam(ivx)); }
-int curlast(const BeamState& bm, int ivx) { return bm.beamlast(ivx, bm.curbeam(ivx)); }
-char curdir(const BeamState& bm, int ivx) { return bm.beamdir(ivx, bm.curbeam(ivx)); }
+inline int curfirst(const BeamState& bm, int ivx) { return bm.beamfirst(ivx, bm.curbeam(ivx)); }
+inline int curlast(const BeamState& bm, int ivx) { return bm.beamlast(ivx, bm.curbeam(ivx)); }
+inline char curdir(const BeamState& bm, int ivx) { return bm.beamdir(ivx, bm.curbeam(ivx)); }
 
 // Levels per xpos unit are turned into slope codes by the system's scale.
 double slopescale(const BarContext& ctx) { return ctx.bm.slopescale; }
@@ -53,7 +45,7 @@ double lineat(const BarContext& ctx, int ivx, double x) {
 
 // Number of beams of the neighbouring note, stepping over one rest but not
 // out of the beam.
-int prevmult(const BarContext& ctx, int ivx, int ip, bool& restart) {
+inline int prevmult(const BarContext& ctx, int ivx, int ip, bool& restart) {
     const ScoreModel& sm = ctx.sm;
     int j = ip - 1;
     if (isrest(sm, ivx, j) && j > curfirst(ctx.bm, ivx)) --j;
@@ -61,7 +53,7 @@ int prevmult(const BarContext& ctx, int ivx, int ip, bool& restart) {
     return beammult(sm, ivx, j);
 }
 
-int nextmult(const BarContext& ctx, int ivx, int ip) {
+inline int nextmult(const BarContext& ctx, int ivx, int ip) {
     const ScoreModel& sm = ctx.sm;
     int j = ip + 1;
     if (isrest(sm, ivx, j) && j < curlast(ctx.bm, ivx)) ++j;

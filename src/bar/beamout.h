@@ -3,6 +3,7 @@
 // and at its end, and each beamed note as a note hanging on the beam.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "beams.h"
@@ -11,7 +12,13 @@ namespace qtv {
 
 // The level at which a note is written: the chord layout may have moved
 // its stem one step.
-int shownlevel(const ScoreModel& sm, int ivx, int ip);
+inline int shownlevel(const ScoreModel& sm, int ivx, int ip) {
+    std::uint32_t fa = sm.flgacc(ivx, ip);
+    int lev = sm.notelev(ivx, ip);
+    if (bittest(fa, kShowLowerBit)) return lev - 1;
+    if (bittest(fa, kShowHigherBit)) return lev + 1;
+    return lev;
+}
 
 // Appends a beam macro: backslash, kind ('i' open, 't' terminate level m,
 // 'n' set m beams from here, 'r' level m for this note only), m letters

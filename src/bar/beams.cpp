@@ -377,10 +377,6 @@ char stemdir(const BarContext& ctx, const BarClock& clk, int ivx, int ip) {
     return stemdirlev(ctx.sm.notelev(ivx, ip), midlineat(ctx, clk, iv, ivx, ip), ctx.sm.midlinedown);
 }
 
-int beamfield(const ScoreModel& sm, int ivx, int ip) {
-    return readfield(sm.flgstem(ivx, ip), kBeamField);
-}
-
 void beamplan(const BarContext& ctx, const BarClock& clk, int ivx, int ib, int first, int last, int ifb) {
     ScoreModel& sm = ctx.sm;
     int j = insertbeam(ctx.bm, ivx, ib, first, last);

@@ -64,7 +64,7 @@ void beamvoice(const BarContext& ctx, const BarClock& clk, int ivx, double barst
 
 // Beam field of a note (8 + number of beams; below 8 no beam) and the
 // number of beams it stands for.
-int beamfield(const ScoreModel& sm, int ivx, int ip);
+inline int beamfield(const ScoreModel& sm, int ivx, int ip) { return readfield(sm.flgstem(ivx, ip), kBeamField); }
 inline int beammult(const ScoreModel& sm, int ivx, int ip) { return beamfield(sm, ivx, ip) - 8; }
 
 }  // namespace qtv
