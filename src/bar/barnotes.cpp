@@ -54,10 +54,6 @@ int notemid(const BarContext& ctx, int iv, int ivx, int ip) {
 
 int staffpos(const BarContext& ctx, int iv, int ivx, int ip) { return ctx.sm.notelev(ivx, ip) - notemid(ctx, iv, ivx, ip) + 4; }
 
-int midat(const BarContext& ctx, const BarClock& clk, int ivx, int ip) {
-    return midlineat(ctx, clk, staffof(ctx.io, ctx.sm, ivx), ivx, ip);
-}
-
 std::string singlenote(const BarContext& ctx, const BarClock& clk, int ivx, int ip, int dur, int& lastoct) {
     const ScoreModel& sm = ctx.sm;
     if (isrest(sm, ivx, ip)) return restmacro(dur, sm.notelev(ivx, ip), sm.flgbeam(ivx, ip));
