@@ -487,10 +487,13 @@ bool xtupletstart(const BarContext& ctx, const BarClock& clk, int ivx, int ip, i
 
 void beammacro(BeamState& bm, std::string& notestr, int m, char kind, char dir, int ref) {
     if (m >= 5) bm.manybeams = true;
-    notestr += '\\';
-    notestr += kind;
-    notestr.append(static_cast<std::size_t>(std::max(m, 0)), 'b');
-    notestr += dir;
+    // The backslash, the kind, the "b"s and the direction in one piece.
+    std::size_t at = notestr.size();
+    std::size_t nb = static_cast<std::size_t>(std::max(m, 0));
+    notestr.append(nb + 3, 'b');
+    notestr[at] = '\\';
+    notestr[at + 1] = kind;
+    notestr[at + 2 + nb] = dir;
     appendnumarg(notestr, ref % 12);
 }
 

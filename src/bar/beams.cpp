@@ -219,7 +219,7 @@ bool beamablenote(const ScoreModel& sm, int ivx, int ip) {
     return !isrest(sm, ivx, ip) && !bittest(sm.flgbeam(ivx, ip), kOptABit);
 }
 
-void addentry(BeamEntryList& el, const ScoreModel& sm, int ivx, int ip, int t, int u) {
+inline void addentry(BeamEntryList& el, const ScoreModel& sm, int ivx, int ip, int t, int u) {
     ++el.n;
     el.u(el.n) = u;
     el.t(el.n) = t;
