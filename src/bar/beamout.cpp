@@ -857,15 +857,14 @@ void xtupbracket(const BarContext& ctx, const BarClock& clk, int ivx, int ip, in
 }
 
 void startbeambar(BeamState& bm) {
-    for (int ivx = 1; ivx <= kBeamVoices; ++ivx) {
-        bm.curbeam(ivx) = 1;
-        bm.beamdrawn(ivx) = true;
-        bm.xtupflag(ivx) = false;
-        bm.xtupstate(ivx) = 0;
-        bm.nbeamclear(ivx) = 0;
-        bm.hasbeamclear(ivx) = false;
-        bm.ibeamclear(ivx) = 0;
-    }
+    // Every voice's entry, each table in one fill.
+    bm.curbeam.fill(1);
+    bm.beamdrawn.fill(true);
+    bm.xtupflag.fill(false);
+    bm.xtupstate.fill(0);
+    bm.nbeamclear.fill(0);
+    bm.hasbeamclear.fill(false);
+    bm.ibeamclear.fill(0);
 }
 
 }  // namespace qtv
