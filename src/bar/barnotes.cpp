@@ -46,7 +46,7 @@ bool ownposition(const BarContext& ctx, int iv, int ivx, int ip, int& r) {
 }  // namespace
 
 int notemid(const BarContext& ctx, int iv, int ivx, int ip) {
-    if (ctx.sm.nclefch(iv) == 1) return ctx.sm.clefchmid(iv, 1);  // one middle line at every time
+    if (ctx.sm.nclefch(iv) == 1) return ctx.sm.clefchmid.first(iv);  // one middle line at every time
     int k = readfield(ctx.sm.flgchd(ivx, ip), kTimeEntryField);
     double t = k >= 1 && k <= ctx.bs.ntimed ? ctx.bs.ttime(k) : 0.0;
     return ncmid(ctx.io, ctx.sm, iv, t);

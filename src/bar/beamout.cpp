@@ -120,8 +120,8 @@ void continuation(const BeamState& bm, int ivx, int& ref, char& letter) {
     }
 }
 
-// The non-rest notes of the beam and the points where it resumes.
-void listnotes(const BarContext& ctx, const BarClock& clk, int ivx, Table<int, kBeamNotes>& resumeat) {
+// The non-rest notes of the beam and the places where it resumes.
+void listnotes(const BarContext& ctx, const BarClock& clk, int ivx) {
     BeamState& bm = ctx.bm;
     const ScoreModel& sm = ctx.sm;
     BeamNoteList& l = bm.list(ivx);
@@ -129,15 +129,17 @@ void listnotes(const BarContext& ctx, const BarClock& clk, int ivx, Table<int, k
     bm.nresume(ivx) = 0;
     bm.nresumeused(ivx) = 0;
     int first = curfirst(bm, ivx);
-    for (int ip = first; ip <= curlast(bm, ivx); ++ip) {
+    int last = curlast(bm, ivx);
+    double x0 = clk.xpos(ivx, first);
+    for (int ip = first; ip <= last; ++ip) {
         if (isrest(sm, ivx, ip)) continue;
         ++l.n;
         l.ip(l.n) = ip;
-        l.x(l.n) = clk.xpos(ivx, ip) - clk.xpos(ivx, first);
+        l.x(l.n) = clk.xpos(ivx, ip) - x0;
         l.y(l.n) = sm.notelev(ivx, ip);
         l.sumx += l.x(l.n);
         l.sumy += l.y(l.n);
-        if (beamresumes(bm, sm, ivx, ip)) resumeat(++bm.nresume(ivx)) = l.n;
+        if (beamresumes(bm, sm, ivx, ip)) bm.resumex(ivx, ++bm.nresume(ivx)) = l.x(l.n);
     }
 }
 
@@ -172,9 +174,10 @@ void listxtuplets(const BarContext& ctx, const BarClock& clk, int ivx) {
 }
 
 // The median of the slopes between every pair of listed notes; level runs
-// count three times so that a beam over repeated notes stays flat.
-double medianslope(const BeamNoteList& l) {
-    std::vector<double> s;
+// count three times so that a beam over repeated notes stays flat. The
+// slopes are gathered in s, emptied first.
+double medianslope(const BeamNoteList& l, std::vector<double>& s) {
+    s.clear();
     for (int i = 1; i < l.n; ++i)
         for (int j = i + 1; j <= l.n; ++j) {
             double dx = l.x(j) - l.x(i);
@@ -211,14 +214,17 @@ void fitstems(const BarContext& ctx, int ivx, int dir, bool hopt) {
     double q0 = 100.0;
     double sums = 0.0;
     double sums2 = 0.0;
-    Table<double, kBeamNotes> stem;
+    double sfirst = 0.0;  // the stems at the beam's ends
+    double slast = 0.0;
     for (int i = 1; i <= l.n; ++i) {
         int mi = beammult(sm, ivx, l.ip(i));
         double li = lineat(ctx, ivx, l.x(i)) + dir * (kBeamStem + 1.1 * (m1 - mi));
-        stem(i) = li - l.y(i);
-        q0 = std::min(q0, stem(i) * dir);
-        sums += stem(i);
-        sums2 += stem(i) * stem(i);
+        double stem = li - l.y(i);
+        if (i == 1) sfirst = stem;
+        slast = stem;
+        q0 = std::min(q0, stem * dir);
+        sums += stem;
+        sums2 += stem * stem;
     }
     double delta = 0.0;
     if (q0 < kBeamMinStem) {
@@ -227,8 +233,8 @@ void fitstems(const BarContext& ctx, int ivx, int dir, bool hopt) {
         bm.beamheight(ivx) = h;
     }
     if (hopt || bm.xtupflag(ivx)) return;
-    double sfirst = stem(1) + delta;
-    double slast = stem(l.n) + delta;
+    sfirst += delta;
+    slast += delta;
     if (std::fabs(sfirst) >= kBeamFitStem && std::fabs(slast) >= kBeamFitStem) return;
     double q = sums2 + 2.0 * delta * sums + delta * delta;
     if (std::sqrt(q / l.n) > kBeamFitStem) beamrefit(ctx, ivx, dir);
@@ -286,11 +292,14 @@ void markclearance(const BarContext& ctx, const BarClock& clk, int ivx, char dir
     BeamState& bm = ctx.bm;
     ScoreModel& sm = ctx.sm;
     const BeamNoteList& l = bm.list(ivx);
-    int top = midat(ctx, clk, ivx, curfirst(bm, ivx)) + 5;
+    int top = 0;  // the top line, found at the first ornamented note
+    bool found = false;
     for (int k = 1; k <= l.n; ++k) {
         int ip = l.ip(k);
         std::uint32_t& orn = sm.flgorn(ivx, ip);
         if (!bittest(orn, kOrnamentedBit)) continue;
+        if (!found) top = midat(ctx, clk, ivx, curfirst(bm, ivx)) + 5;
+        found = true;
         double lk = lineat(ctx, ivx, l.x(k));
         int above = std::max(top, static_cast<int>(nint(lk + kBeamStem - 1.0)));
         int below = std::min(top - 10, static_cast<int>(nint(lk - kBeamStem + 1.0)));
@@ -516,8 +525,7 @@ void beamrefit(const BarContext& ctx, int ivx, int dir) {
 
 void beamgeom(const BarContext& ctx, const BarClock& clk, int ivx) {
     BeamState& bm = ctx.bm;
-    Table<int, kBeamNotes> resumeat;
-    listnotes(ctx, clk, ivx, resumeat);
+    listnotes(ctx, clk, ivx);
     listxtuplets(ctx, clk, ivx);
     const BeamNoteList& l = bm.list(ivx);
     // A beam that opens on a rest is drawn from its first note.
@@ -530,17 +538,15 @@ void beamgeom(const BarContext& ctx, const BarClock& clk, int ivx) {
     int dir = dirnum(curdir(bm, ivx));
     bool hopt = bittest(ctx.sm.flgbeam(ivx, l.ip(1)), kFbHBit);
     if (!hopt && l.n > 1) {
-        double median = medianslope(l);
+        double median = medianslope(l, bm.slopes);
         bm.beamfitslope(ivx) = median;
         bm.beamslope(ivx) = clampslope(static_cast<int>(nint(0.5 * slopescale(ctx) * median)));
     }
     bm.beamheight(ivx) = meanheight(ctx, ivx, bm.beamslope(ivx));
     fitstems(ctx, ivx, dir, hopt);
     middlelimit(ctx, clk, ivx, dir, hopt);
-    for (int j = 1; j <= bm.nresume(ivx); ++j) {
-        bm.resumex(ivx, j) = l.x(resumeat(j));
+    for (int j = 1; j <= bm.nresume(ivx); ++j)
         bm.resumeheight(ivx, j) = static_cast<int>(nint(lineat(ctx, ivx, bm.resumex(ivx, j))));
-    }
 }
 
 bool beamgoeson(const BeamState& bm, const ScoreModel& sm, int ivx, int ip) {

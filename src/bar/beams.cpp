@@ -331,10 +331,7 @@ char stemdirlev(double level, int mid, bool midlinedown) {
     return (mid == 23 && midlinedown) ? 'u' : 'l';
 }
 
-int midlineat(const BarContext& ctx, const BarClock& clk, int iv, int ivx, int ip) {
-    // A staff whose clef stays through the block has one middle line: the
-    // note's start need not be looked up.
-    if (ctx.sm.nclefch(iv) == 1) return ctx.sm.clefchmid(iv, 1);
+int clefchangemidat(const BarContext& ctx, const BarClock& clk, int iv, int ivx, int ip) {
     return ncmid(ctx.io, ctx.sm, iv, clk.start(ivx, ip));
 }
 
@@ -412,6 +409,10 @@ void forcedbeams(const BarContext& ctx, const BarClock& clk, int ivx, double bar
 void findbeam(const BarContext& ctx, const BarClock& clk, int ivx, int beamgroups, int beamslots) {
     BeamEntryList& el = ctx.bm.entries;
     buildentries(ctx.sm, clk, ivx, el);
+    // Only a beamable entry next to another one marks any slot.
+    bool pair = false;
+    for (int k = 1; k < el.n && !pair; ++k) pair = el.beamable(k) && el.beamable(k + 1);
+    if (!pair) return;
     int len = ctx.bs.setup.lenbar / beamgroups;
     int k = 1;
     for (int g = 1; g <= beamgroups; ++g) {

@@ -33,8 +33,13 @@ int beamslotsofcode(int groupcode);
 char stemdirlev(double level, int mid, bool midlinedown);
 
 // Middle-line level of staff iv at note ip of voice ivx, by the note's start
-// on the bar's clock.
-int midlineat(const BarContext& ctx, const BarClock& clk, int iv, int ivx, int ip);
+// on the bar's clock. A staff whose clef stays through the block has one
+// middle line, and the note's start need not be looked up.
+int clefchangemidat(const BarContext& ctx, const BarClock& clk, int iv, int ivx, int ip);
+inline int midlineat(const BarContext& ctx, const BarClock& clk, int iv, int ivx, int ip) {
+    if (ctx.sm.nclefch(iv) == 1) return ctx.sm.clefchmid.first(iv);
+    return clefchangemidat(ctx, clk, iv, ivx, ip);
+}
 
 // Stem letter of a single note.
 char stemdir(const BarContext& ctx, const BarClock& clk, int ivx, int ip);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "../decor/dynamics.h"
 #include "../decor/figures.h"
@@ -142,9 +143,11 @@ void appendshifted(const BarContext& ctx, const std::string& text, std::uint32_t
 
 void writeextraskips(const BarContext& ctx, int ivx, double t, double secstart) {
     BarState& bs = ctx.bs;
-    while (bs.askpointer(ivx) <= bs.extraskip.count() && bs.extraskip(bs.askpointer(ivx)).time < t + kTol) {
-        const ExtraSkip& e = bs.extraskip(bs.askpointer(ivx));
-        ++bs.askpointer(ivx);
+    int& next = bs.askpointer(ivx);
+    for (long n = bs.extraskip.count(); next <= n;) {
+        const ExtraSkip& e = bs.extraskip(next);
+        if (e.time >= t + kTol) break;
+        ++next;
         if (e.time < secstart - kTol) continue;
         addtexstr(ctx.tex, "\\ask     ");
         // The placeholder's width is settled when the system is complete.
@@ -175,15 +178,20 @@ void beamstartstep(const BarContext& ctx, const Pos& p) {
     ctx.bs.inbeam(p.ivx) = true;
 }
 
-void stemlengthstep(const BarContext& ctx, const Pos& p) {
-    std::uint32_t st = ctx.sm.flgstem(p.ivx, p.ip);
+// A shortened stem, or the normal length again after one.
+[[gnu::noinline]] void writestemlength(const BarContext& ctx, int ivx, std::uint32_t st) {
     if (bittest(st, kStemShortBit)) {
         addtexstr(ctx.tex, "\\stemlength{" + stemlengthtext(readfield(st, kStemShortField)) + "}");
-        ctx.bs.stemlenset(p.ivx) = true;
-    } else if (ctx.bs.stemlenset(p.ivx)) {
+        ctx.bs.stemlenset(ivx) = true;
+    } else {
         addtexstr(ctx.tex, "\\stemlength{4.66}");
-        ctx.bs.stemlenset(p.ivx) = false;
+        ctx.bs.stemlenset(ivx) = false;
     }
+}
+
+void stemlengthstep(const BarContext& ctx, const Pos& p) {
+    std::uint32_t st = std::as_const(ctx.sm).flgstem(p.ivx, p.ip);
+    if (bittest(st, kStemShortBit) || ctx.bs.stemlenset(p.ivx)) writestemlength(ctx, p.ivx, st);
 }
 
 // A rest that fills the whole bar is kept for centring at the bar's end.
@@ -397,6 +405,17 @@ void writevoice(const BarContext& ctx, const SectionCtx& sc, int iv, int ivx) {
     if (sc.lastsection) rightoverhang(ctx, sc, iv, ivx);
 }
 
+// The "\pnotes" macro of a section of column width v.
+const std::string& pnotesmacro(BarState& bs, double v) {
+    if (bs.pnotestext.empty() || bs.pnoteswidth != v) {
+        bs.pnotestext.assign("\\pnotes{");
+        bs.pnotestext += pnotesvalue(v);
+        bs.pnotestext += '}';
+        bs.pnoteswidth = v;
+    }
+    return bs.pnotestext;
+}
+
 void writesection(const BarContext& ctx, int ib) {
     BarState& bs = ctx.bs;
     SectionCtx sc;
@@ -406,7 +425,7 @@ void writesection(const BarContext& ctx, int ib) {
     sc.clefs = sectionclefs(ctx, ib);
     double v = columnwidth(bs.setup, bs.secstep(ib), bs.secratio(ib));
     flushtexline(ctx.tex);
-    if (ctx.tex.outputon) addtexstr(ctx.tex, "\\pnotes{" + pnotesvalue(v) + "}");
+    if (ctx.tex.outputon) addtexstr(ctx.tex, pnotesmacro(bs, v));
     prescansection(ctx, ib, sc.clefs);
     midbarmarks(ctx, ib);
     midbarkey(ctx, ib);

@@ -121,7 +121,7 @@ bool prevflag(const BarContext& ctx, int iv, int ivx, int ip) {
 }
 
 Front scanfront(const BarContext& ctx, int iv, int ivx, int ip, bool clefs) {
-    ScoreModel& sm = ctx.sm;
+    const ScoreModel& sm = ctx.sm;
     std::uint32_t fa = sm.flgacc(ivx, ip), fc = sm.flgchd(ivx, ip), fo = sm.flgorn(ivx, ip);
     std::uint32_t fb = sm.flgbeam(ivx, ip), fr = sm.flgrest(ivx, ip);
     Front f;

@@ -1,24 +1,49 @@
 #include "texline.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace qtv {
+
+namespace {
+
+// Writes the first n columns of the output line followed by "%", built in
+// one piece.
+void writebrokenline(TexOut& tex, int n) {
+    std::string line;
+    line.reserve(static_cast<std::size_t>(n) + 1);
+    line.append(tex.texline.view(1, n));
+    line += '%';
+    tex.writeline(std::move(line));
+}
+
+// A piece that does not fit on the output line: the line goes out even
+// when empty, as a bare "%", so that a piece too long for any line still
+// starts on a line of its own. A single piece longer than the whole line
+// buffer (a long heading text, say) cannot be held; it gets a line of its
+// own instead.
+void addbrokentexstr(TexOut& tex, std::string_view text) {
+    writebrokenline(tex, tex.ltexline);
+    tex.ltexline = 0;
+    tex.texline.assign("");
+    int n = static_cast<int>(text.size());
+    if (n > Text<80>::length) {
+        tex.writeline(std::string(text) + "%");
+        return;
+    }
+    tex.texline.put(1, text);
+    tex.ltexline = n;
+}
+
+}  // namespace
 
 void addtexstr(TexOut& tex, std::string_view text) {
     // A measuring run keeps no TeX, so the line is never assembled.
     if (!tex.outputon) return;
     int n = static_cast<int>(text.size());
+    // A piece too long for the whole buffer is always too long for the line.
     if (tex.ltexline + n > kTexLineLimit) {
-        // The line goes out even when empty, as a bare "%", so that a piece
-        // too long for any line still starts on a line of its own.
-        tex.writeline(tex.texline.sub(1, tex.ltexline) + "%");
-        tex.ltexline = 0;
-        tex.texline.assign("");
-    }
-    // A single piece longer than the whole line buffer (a long heading
-    // text, say) cannot be held; it gets a line of its own instead.
-    if (n > Text<80>::length) {
-        tex.writeline(std::string(text) + "%");
+        addbrokentexstr(tex, text);
         return;
     }
     // The columns after ltexline are always blank: every reset of the
@@ -28,7 +53,7 @@ void addtexstr(TexOut& tex, std::string_view text) {
 }
 
 void flushtexline(TexOut& tex) {
-    if (tex.ltexline > 0) tex.writeline(tex.texline.sub(1, tex.ltexline) + "%");
+    if (tex.ltexline > 0 && tex.outputon) writebrokenline(tex, tex.ltexline);
     tex.ltexline = 0;
     tex.texline.assign("");
 }
@@ -39,11 +64,7 @@ std::string numarg(int n) {
     return s;
 }
 
-void appendnumarg(std::string& out, int n) {
-    if (n >= 0 && n <= 9) {
-        out += static_cast<char>('0' + n);
-        return;
-    }
+void appendbracednum(std::string& out, int n) {
     out += '{';
     out += std::to_string(n);
     out += '}';
@@ -71,22 +92,22 @@ std::string notename(int& lastoct, int level, int mid) {
 }
 
 int appendnotename(std::string& out, int& lastoct, int level, int mid) {
-    int m = ((level + 1) % 7 + 7) % 7;
-    char letter = static_cast<char>('a' + m);
     int octave = octaveof(level);
-    if (mid == 23) letter = static_cast<char>(letter - 'a' + 'A');
+    int m = level + 1 - 7 * (octave + 4);  // the letter's step, 0 for "a"
+    char letter = static_cast<char>((mid == 23 ? 'A' : 'a') + m);
     if (octave == lastoct) {
         out += letter;
         return 1;
     }
-    char mark = octave > lastoct ? '\'' : '`';
-    int marks = std::abs(octave - lastoct);
-    out += '{';
-    out.append(static_cast<std::size_t>(marks), mark);
-    out += letter;
-    out += '}';
+    // "{", the octave marks, the letter and "}", appended in one piece.
+    int n = std::abs(octave - lastoct) + 3;
+    std::size_t at = out.size();
+    out.append(static_cast<std::size_t>(n), octave > lastoct ? '\'' : '`');
+    out[at] = '{';
+    out[at + static_cast<std::size_t>(n) - 2] = letter;
+    out[at + static_cast<std::size_t>(n) - 1] = '}';
     lastoct = octave;
-    return marks + 3;
+    return n;
 }
 
 void padnote(std::string& code) {

@@ -25,7 +25,13 @@ void flushtexline(TexOut& tex);
 // An integer macro argument: a bare digit for 0..9, else in braces.
 std::string numarg(int n);
 // The same argument appended to out.
-void appendnumarg(std::string& out, int n);
+void appendbracednum(std::string& out, int n);
+inline void appendnumarg(std::string& out, int n) {
+    if (n >= 0 && n <= 9)
+        out += static_cast<char>('0' + n);
+    else
+        appendbracednum(out, n);
+}
 
 // The pitch code of a level against the staff's middle line: the note
 // letter, preceded by octave marks in braces when the octave differs from

@@ -1,6 +1,7 @@
 #include "timeline.h"
 
 #include <cmath>
+#include <utility>
 
 #include "../language/model.h"
 #include "../source/messages.h"
@@ -26,7 +27,7 @@ constexpr double kNever = 1000.0;
 int TimelineClock::nnotes(int ivx) const { return ctx_.bs.nnotesbar(ivx); }
 
 int TimelineClock::entry(int ivx, int ip) const {
-    int k = readfield(ctx_.sm.flgchd(ivx, ip), kTimeEntryField);
+    int k = readfield(std::as_const(ctx_.sm).flgchd(ivx, ip), kTimeEntryField);
     if (k < 1 || k > ctx_.bs.ntimed) notimeentry(ivx, ip);
     return k;
 }
@@ -67,12 +68,14 @@ struct VoiceCursor {
     double xtupat = 0.0;   // the open xtuplet's start, block time
 };
 
+[[noreturn]] [[gnu::noinline, gnu::cold]] void toomanynotes(Io& io) {
+    conmsg(io, "More than " + std::to_string(kMaxTimed) + " notes in one bar, counting all voices");
+    abortrun();
+}
+
 void addentry(const BarContext& ctx, int ivx, int ip, double t) {
     BarState& bs = ctx.bs;
-    if (bs.ntimed >= kMaxTimed) {
-        conmsg(ctx.io, "More than " + std::to_string(kMaxTimed) + " notes in one bar, counting all voices");
-        abortrun();
-    }
+    if (bs.ntimed >= kMaxTimed) toomanynotes(ctx.io);
     ++bs.ntimed;
     bs.tvoice(bs.ntimed) = ivx;
     bs.tnote(bs.ntimed) = ip;
@@ -106,33 +109,38 @@ int insertautobeam(const BarContext& ctx, int ivx, double t) {
     return at;
 }
 
-// Opens or closes the voice's xtuplet at the note just listed.
-void trackxtuplet(const BarContext& ctx, VoiceCursor& vc, int ivx, int ip, double t) {
+// Opens or closes the voice's xtuplet at the note just listed, of
+// duration d (0 inside an xtuplet).
+void trackxtuplet(const BarContext& ctx, VoiceCursor& vc, int ivx, int d, double t) {
     ScoreModel& sm = ctx.sm;
     BarState& bs = ctx.bs;
-    if (sm.notedur(ivx, ip) == 0 && !vc.xtupopen) {
+    if (d == 0 && !vc.xtupopen) {
         vc.xtupopen = true;
         vc.xtupat = bs.barstart + t;
         vc.autofb = 0;
         if (bs.nxtup < kMaxTimed) bs.xtupstart(++bs.nxtup) = t;
         if (!inforcedbeam(sm, ivx, vc.xtupat)) vc.autofb = insertautobeam(ctx, ivx, vc.xtupat);
-    } else if (sm.notedur(ivx, ip) != 0 && vc.xtupopen) {
+    } else if (d != 0 && vc.xtupopen) {
         vc.xtupopen = false;
-        if (vc.autofb > 0) sm.fbend(ivx, vc.autofb) = vc.xtupat + sm.notedur(ivx, ip);
+        if (vc.autofb > 0) sm.fbend(ivx, vc.autofb) = vc.xtupat + d;
     }
 }
 
-// A continued forced beam forces a section break at its column.
-void markcontinuedbeams(const BarContext& ctx) {
+// Lists note ip of voice ivx at time t; only a note in or after an
+// xtuplet has more to do.
+void listnote(const BarContext& ctx, VoiceCursor& vc, int ivx, int ip, double t) {
+    addentry(ctx, ivx, ip, t);
+    int d = std::as_const(ctx.sm).notedur(ivx, ip);
+    if (d == 0 || vc.xtupopen) trackxtuplet(ctx, vc, ivx, d, t);
+}
+
+// A continued forced beam forces a section break at its column: the
+// column's first entry is marked.
+void markcontinuedbeam(const BarContext& ctx, int k) {
     BarState& bs = ctx.bs;
-    ScoreModel& sm = ctx.sm;
-    for (int k = 1; k <= bs.ntimed; ++k) {
-        std::uint32_t w = sm.flgrest(bs.tvoice(k), bs.tnote(k));
-        if (!bittest(w, kFbStartJBit) && !bittest(w, kFbAfterJBit)) continue;
-        int first = k;
-        while (first > 1 && std::fabs(bs.ttime(first - 1) - bs.ttime(k)) < kTol) --first;
-        bitset(sm.flgrest(bs.tvoice(first), bs.tnote(first)), kContinuedBeamBit);
-    }
+    int first = k;
+    while (first > 1 && std::fabs(bs.ttime(first - 1) - bs.ttime(k)) < kTol) --first;
+    bitset(ctx.sm.flgrest(bs.tvoice(first), bs.tnote(first)), kContinuedBeamBit);
 }
 
 }  // namespace
@@ -145,39 +153,50 @@ void buildtimelist(const BarContext& ctx) {
     bs.nxtup = 0;
     bs.barstart = static_cast<double>(su.lenregular) * su.ibar + su.lenpickup -
                   (su.lenpickup > 0 ? su.lenregular : 0) - su.lenbar;
+    // The voices with notes in the bar, in staff order, each with its
+    // cursor: the merge below looks only at these.
+    Table<int, kBarVoices> voiceof;
     Table<VoiceCursor, kBarVoices> cur;
+    int nactive = 0;
     eachvoice(sm, [&](int, int ivx) {
         int before = bs.setup.ibar > 1 ? sm.ipbarend(ivx, bs.setup.ibar - 1) : 0;
         bs.nnotesbar(ivx) = sm.ipbarend(ivx, bs.setup.ibar) - before;
         if (bs.nnotesbar(ivx) < 1) return;
-        addentry(ctx, ivx, 1, 0.0);
-        trackxtuplet(ctx, cur(ivx), ivx, 1, 0.0);
+        VoiceCursor& vc = cur(++nactive);
+        voiceof(nactive) = ivx;
+        listnote(ctx, vc, ivx, 1, 0.0);
         double d = bs.tdur(bs.ntimed);
         bool fills = std::fabs(d - su.lenbar) < kTol || bs.nnotesbar(ivx) == 1;
-        cur(ivx).next = 2;
-        cur(ivx).time = fills ? kNever : d;
+        vc.next = 2;
+        vc.time = fills ? kNever : d;
     });
+    // The next note is the earliest of the voices' next notes; of notes
+    // that start together, the voice that comes first in staff order.
     for (;;) {
         int best = 0;
         double besttime = kNever;
-        eachvoice(sm, [&](int, int ivx) {
-            if (bs.nnotesbar(ivx) >= 1 && cur(ivx).time < besttime - kTol) {
-                best = ivx;
-                besttime = cur(ivx).time;
+        for (int j = 1; j <= nactive; ++j) {
+            double t = cur(j).time;
+            if (t < besttime - kTol) {
+                best = j;
+                besttime = t;
             }
-        });
+        }
         if (best == 0) break;
         VoiceCursor& vc = cur(best);
+        int ivx = voiceof(best);
         int ip = vc.next;
-        addentry(ctx, best, ip, besttime);
-        trackxtuplet(ctx, vc, best, ip, besttime);
+        listnote(ctx, vc, ivx, ip, besttime);
         ++vc.next;
-        vc.time = ip >= bs.nnotesbar(best) ? kNever : vc.time + bs.tdur(bs.ntimed);
+        vc.time = ip >= bs.nnotesbar(ivx) ? kNever : vc.time + bs.tdur(bs.ntimed);
     }
-    markcontinuedbeams(ctx);
+    // Each note learns its entry, each column its step.
     for (int k = 1; k <= bs.ntimed; ++k) {
+        int ivx = bs.tvoice(k), ip = bs.tnote(k);
+        std::uint32_t w = std::as_const(sm).flgrest(ivx, ip);
+        if (bittest(w, kFbStartJBit) || bittest(w, kFbAfterJBit)) markcontinuedbeam(ctx, k);
         bs.dtcol(k) = k < bs.ntimed ? bs.ttime(k + 1) - bs.ttime(k) : bs.tdur(k);
-        setbits(ctx.io, sm.flgchd(bs.tvoice(k), bs.tnote(k)), kTimeEntryField, k);
+        setbits(ctx.io, sm.flgchd(ivx, ip), kTimeEntryField, k);
     }
 }
 
@@ -218,12 +237,14 @@ void cutsections(const BarContext& ctx) {
     BarState& bs = ctx.bs;
     bs.nsect = 0;
     int first = 1;
+    int sounding = 1;  // entries before it have ended
     while (first <= bs.ntimed) {
         // The column: entries that start together end where dtcol > 0.
         int last = first;
         while (last < bs.ntimed && bs.dtcol(last) < kTol) ++last;
         double step = bs.dtcol(last);
-        double ratio = step >= kTol ? notefactor(bs.ttime, bs.tdur, bs.ntimed, first, step) : 1.0;
+        sounding = stillsounding(bs.ttime, bs.tdur, bs.ntimed, sounding, bs.ttime(first));
+        double ratio = step >= kTol ? notefactor(bs.ttime, bs.tdur, bs.ntimed, first, step, sounding) : 1.0;
         bool brk = first > 1 && columnbreaks(ctx, first, last);
         bool joins = bs.nsect > 0 && !brk && std::fabs(step - bs.secstep(bs.nsect)) < kTol &&
                      std::fabs(ratio - bs.secratio(bs.nsect)) < kTol;

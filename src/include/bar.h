@@ -115,6 +115,12 @@ struct BarState {
     // Width in points of the after-grace group being written.
     double aftgracewidth = 0.0;
 
+    // The "\pnotes" text of the last section written and its column width:
+    // consecutive sections mostly share their width, and the text is then
+    // taken as it stands.
+    double pnoteswidth = -1.0;
+    std::string pnotestext;
+
     // Arpeggio ends met in the bar whose partner has not come yet.
     List<ArpeggioEnd> arpends;
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "score.h"
 #include "table.h"
@@ -144,6 +145,9 @@ struct BeamState {
 
     // Working list of the automatic beam finder.
     BeamEntryList entries;
+    // Working list of the slopes a beam's median slope is taken from; it
+    // keeps its room from beam to beam.
+    std::vector<double> slopes;
 };
 
 }  // namespace qtv

@@ -96,6 +96,9 @@ class LazyRange {
         blank_ = v;
     }
     static bool inrange(long i) { return i >= Lo && i <= Hi; }
+    // The highest index written so far (Lo - 1 when none was): every entry
+    // above it reads as the fill value.
+    long laststored() const { return Lo - 1 + static_cast<long>(data_.size()); }
 
    private:
     static std::size_t slot(long i) {

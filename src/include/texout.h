@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text.h"
@@ -22,6 +23,10 @@ struct TexOut {
 
     void writeline(const std::string& s) {
         if (outputon) body.push_back(s);
+    }
+    // A line built for the call is moved into the body, not copied.
+    void writeline(std::string&& s) {
+        if (outputon) body.push_back(std::move(s));
     }
 };
 

@@ -326,6 +326,7 @@ void spslur(const SecondPassContext& ctx) {
 
 void spslurnote(const SecondPassContext& ctx) {
     ScoreModel& sm = ctx.sm;
+    if (sm.slurpending.empty()) return;
     const int level = notelevelof(sm, sm.ivx, sm.nn(sm.ivx));
     for (int k : sm.slurpending) setbits(ctx.io, sm.slurpos(k), kSlurLevelField, level);
     sm.slurpending.clear();

@@ -18,6 +18,9 @@ bool near(double x, double y) { return std::fabs(x - y) < kTol; }
 }  // namespace
 
 double fnote1(const BarNotes& bar, int j, int ip) {
+    // A note outside any xtuplet is spaced by its own duration.
+    const int d = bar.dur(j, ip);
+    if (d > 0 && (ip == 1 || bar.dur(j, ip - 1) != 0)) return d;
     return xtupletshare(
         ip, bar.nnotes(j), [&](int i) { return bar.dur(j, i); }, [&](int i) { return bar.flags(j, i); });
 }
@@ -236,7 +239,12 @@ KeySpace fixedspace(const Layout& lay, int isys, int firstbar, int lastbar) {
 // system's last bar, 0.3 when there was none.
 double minspace(const Layout& lay, int lastbar) {
     double r = 0.3;
-    for (int b = lastbar; b >= 1; --b)
+    // The bars past the last one written all read as the fill value: one
+    // look at them is enough.
+    long b = lastbar;
+    const long top = std::min<long>(lastbar, lay.barminspace.laststored());
+    if (b > top && lay.barminspace(b) < 0.0) b = top;
+    for (; b >= 1; --b)
         if (lay.barminspace(b) >= 0.0) {
             r = lay.barminspace(b);
             break;

@@ -1,8 +1,11 @@
 #include "format.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -14,20 +17,95 @@ namespace {
 // The field of w asterisks that stands for a value that does not fit.
 std::string stars(int w) { return std::string(static_cast<std::size_t>(w), '*'); }
 
+using U128 = unsigned __int128;
+
+// 10^0 .. 10^22, the powers the exact path multiplies by.
+constexpr std::array<U128, 23> kPow10 = [] {
+    std::array<U128, 23> p{};
+    U128 x = 1;
+    for (U128& e : p) {
+        e = x;
+        x *= 10;
+    }
+    return p;
+}();
+
+// |a| for 1e-7 <= a < 1e15 rounded to 15 significant digits, ties to even,
+// as the integer n of 15 digits and the decimal exponent of its first digit;
+// exact integer arithmetic on a = m / 2^shift. False outside that range.
+bool sigdigitsexact(double a, std::uint64_t& n, int& exp10) {
+    if (!(a >= 1e-7 && a < 1e15)) return false;
+    // A normal double: a = m / 2^shift with the 53-bit significand m, and
+    // 2^(52 - shift) <= a < 2^(53 - shift).
+    const auto bits = std::bit_cast<std::uint64_t>(a);
+    const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const int shift = 1075 - static_cast<int>(bits >> 52);  // 3 .. 75 in this range
+    // floor((52 - shift) log10 2) is within one of the exponent sought.
+    int e = ((52 - shift) * 78913) >> 18;
+    for (int tries = 0; tries < 3; ++tries) {
+        const int k = 14 - e;
+        if (k < 0 || k > 22) return false;
+        const U128 p = static_cast<U128>(m) * kPow10[static_cast<std::size_t>(k)];
+        U128 q = p >> shift;
+        const U128 rem = p - (q << shift);
+        const U128 half = static_cast<U128>(1) << (shift - 1);
+        if (rem > half || (rem == half && (q & 1) != 0)) ++q;
+        if (q < kPow10[14]) {
+            --e;
+            continue;
+        }
+        if (q > kPow10[14] * 10) {
+            ++e;
+            continue;
+        }
+        // Rounded up to 10^15: the first digit moves one place up.
+        if (q == kPow10[14] * 10) {
+            q = kPow10[14];
+            ++e;
+        }
+        n = static_cast<std::uint64_t>(q);
+        exp10 = e;
+        return true;
+    }
+    return false;
+}
+
+// The 15 significant digits of a >= 0, correctly rounded, with the exponent
+// of the first (0 for a zero).
+int sigdigits(double a, char (&mant)[15]) {
+    std::uint64_t n = 0;
+    int exp10 = 0;
+    if (sigdigitsexact(a, n, exp10)) {
+        // Two digits at a time, in 32-bit halves of seven and eight digits.
+        auto pairs = [&mant](std::uint32_t x, int last, int first) {
+            int i = last;
+            for (; i > first; i -= 2) {
+                const std::uint32_t r = x % 100;
+                x /= 100;
+                mant[i] = digit(static_cast<int>(r % 10));
+                mant[i - 1] = digit(static_cast<int>(r / 10));
+            }
+            if (i == first) mant[i] = digit(static_cast<int>(x));
+        };
+        pairs(static_cast<std::uint32_t>(n % 100000000), 14, 7);
+        pairs(static_cast<std::uint32_t>(n / 100000000), 6, 0);
+        return exp10;
+    }
+    // Elsewhere the general conversion, written d.dddddddddddddde+x.
+    char buf[64];
+    *std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, 14).ptr = '\0';
+    mant[0] = buf[0];
+    std::memcpy(mant + 1, buf + 2, 14);
+    return std::atoi(std::strchr(buf, 'e') + 1);
+}
+
 // Digits of |v| rounded to d decimals. The value is first taken to 15
 // significant digits, so that a number read as 9.95 rounds as the decimal
 // 9.95 and not as its slightly smaller binary neighbour.
 std::string roundeddigits(double v, int d, bool& negative) {
     negative = std::signbit(v);
-    // |v| to 15 significant digits, correctly rounded: d.dddddddddddddde+x.
-    char buf[64];
-    *std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, 14).ptr = '\0';
-    const char* e = std::strchr(buf, 'e');
-    // The 15 significant digits and the exponent of the first.
     char mant[15];
-    mant[0] = buf[0];
-    std::memcpy(mant + 1, buf + 2, 14);
-    const int exp10 = std::atoi(e + 1);
+    const int exp10 = sigdigits(std::fabs(v), mant);
     // The digits as written out: a zero and the leading zeros of a value
     // below one, the significant digits, then zeros; ipn of them before the
     // decimal point.
@@ -63,8 +141,6 @@ std::string fmti(long v, int w) {
     std::copy(buf, end, out.end() - static_cast<std::ptrdiff_t>(len));
     return out;
 }
-
-long nint(double v) { return std::lround(v); }
 
 std::string fmtf(double v, int w, int d) {
     if (!std::isfinite(v)) return w > 0 ? stars(w) : "*";
@@ -107,14 +183,30 @@ std::string fmte1(double v, int w, int d) {
         mant = fmtf(a / std::pow(10.0, exp10), 0, d);
     }
     if (a == 0.0) exp10 = 0;
-    int ae = std::abs(exp10);
-    std::string expo = ae <= 99 ? std::string("E") + (exp10 < 0 ? "-" : "+") + (ae < 10 ? "0" : "") +
-                                      std::to_string(ae)
-                                : std::string(exp10 < 0 ? "-" : "+") + std::to_string(ae);
-    std::string s = (std::signbit(v) && a > 0.0 ? "-" : "") + mant + expo;
-    if (static_cast<int>(s.size()) > w || ae > 999) return stars(w);
-    return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
+    const int ae = std::abs(exp10);
+    if (ae > 999) return stars(w);
+    // The exponent: "E", its sign and two digits at least; a third digit
+    // takes the place of the "E".
+    char expo[5];
+    char* e = expo;
+    if (ae <= 99) *e++ = 'E';
+    *e++ = exp10 < 0 ? '-' : '+';
+    e = std::to_chars(e, expo + sizeof expo, ae).ptr;
+    if (ae < 10) {
+        e[0] = e[-1];
+        e[-1] = '0';
+        ++e;
+    }
+    const bool minus = std::signbit(v) && a > 0.0;
+    const std::size_t elen = static_cast<std::size_t>(e - expo);
+    const std::size_t len = (minus ? 1 : 0) + mant.size() + elen;
+    if (static_cast<int>(len) > w) return stars(w);
+    std::string out(static_cast<std::size_t>(w), ' ');
+    auto p = out.end() - static_cast<std::ptrdiff_t>(len);
+    if (minus) *p++ = '-';
+    p = std::copy(mant.begin(), mant.end(), p);
+    std::copy(expo, e, p);
+    return out;
 }
-
 
 }  // namespace qtv

@@ -4,6 +4,7 @@
 // value does not fit.
 #pragma once
 
+#include <cmath>
 #include <string>
 
 namespace qtv {
@@ -26,7 +27,17 @@ std::string fmte1(double v, int w, int d);
 // The character of the single digit k (0..9).
 constexpr char digit(int k) { return static_cast<char>('0' + k); }
 
-// Rounding to the nearest integer, halves away from zero.
-long nint(double v);
+// Rounding to the nearest integer, halves away from zero. Below 2^52 the
+// value is truncated and the exact remainder decides; larger values are
+// whole numbers already.
+inline long nint(double v) {
+    constexpr double kWhole = 4503599627370496.0;  // 2^52
+    if (v > -kWhole && v < kWhole) {
+        const long i = static_cast<long>(v);
+        const double frac = v - static_cast<double>(i);
+        return frac >= 0.5 ? i + 1 : frac <= -0.5 ? i - 1 : i;
+    }
+    return std::lround(v);
+}
 
 }  // namespace qtv

@@ -54,16 +54,25 @@ double xtupletshare(int ip, int n, const Dur& dur, const Flags& flags) {
 // The factor of a step of duration dt from entry k of a time-ordered list of
 // n entries with start times time(i) and spacing durations dur(i): dt over
 // the shortest note that starts by entry k's time and still sounds at the
-// end of the step.
+// end of the step. A caller walking the list in time order may pass from,
+// the first entry that may still sound (see stillsounding).
 template <typename Times, typename Durs>
-double notefactor(const Times& time, const Durs& dur, int n, int k, double dt) {
+double notefactor(const Times& time, const Durs& dur, int n, int k, double dt, int from = 1) {
     constexpr double tol = 0.001;
     const double s = time(k);
     const double e = s + dt;
     double shortest = 1000.0;
-    for (int i = 1; i <= n && time(i) <= s + tol; ++i)
+    for (int i = from; i <= n && time(i) <= s + tol; ++i)
         if (time(i) + dur(i) > e - tol) shortest = std::min(shortest, dur(i));
     return dt / shortest;
+}
+
+// Moves from past the entries that end half a unit or more before time s:
+// they cannot sound at the end of a step from s, whatever its length.
+template <typename Times, typename Durs>
+int stillsounding(const Times& time, const Durs& dur, int n, int from, double s) {
+    while (from <= n && time(from) + dur(from) < s - 0.5) ++from;
+    return from;
 }
 
 // The width a system's notes may fill, in points: the line width less the

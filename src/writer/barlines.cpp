@@ -16,7 +16,12 @@ namespace qtv {
 namespace {
 
 
-int ndigits(long v) { return static_cast<int>(std::to_string(std::labs(v)).size()); }
+int ndigits(long v) {
+    unsigned long u = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+    int n = 1;
+    for (; u >= 10; u /= 10) ++n;
+    return n;
+}
 
 double headwidth(const WriterState& ws) { return 0.3 * ws.musicsize; }
 

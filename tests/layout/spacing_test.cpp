@@ -173,6 +173,18 @@ TEST(Spacing, UnreachableMinimumSpaceCapsTheExponent) {
     EXPECT_NEAR(lay->sys(1).flatscale, std::pow(4.0, 0.9), 1e-9);
 }
 
+// A request after the system's last bar does not count for it.
+TEST(Spacing, LaterMinimumSpaceRequestIsNotSeen) {
+    layouttest::Sink sink;
+    auto lay = halfandsixteenths(6);
+    auto plain = halfandsixteenths(6);
+    lay->barminspace(6) = 2.0;
+    qtv::justifysystem(sink.io, *lay, 1, 1, 5, 0.0);
+    qtv::justifysystem(sink.io, *plain, 1, 1, 5, 0.0);
+    EXPECT_EQ(lay->sys(1).flatexp, plain->sys(1).flatexp);
+    EXPECT_LT(lay->sys(1).flatexp, 0.9);
+}
+
 TEST(Spacing, FindeonkFailureFallsBackToSquareRootSpacing) {
     layouttest::Sink sink;
     auto lay = freshlayout();

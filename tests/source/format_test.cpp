@@ -30,6 +30,12 @@ TEST(Format, RealFields) {
         // rounding digit beyond the significant ones, a tiny negative.
         {0.000123, 10, 6, "  0.000123"}, {1e17, 0, 0, "100000000000000000."}, {99.96, 5, 1, "100.0"},
         {0.0005, 0, 3, "0.001"},         {-1e-300, 8, 3, "   0.000"},
+        // A binary value exactly halfway at the 15th significant digit goes
+        // to the even digit (1 + 2^-15 down, 1 + 3 x 2^-15 up, and a carry
+        // into a 16th digit); a value just below a decimal half counts as
+        // the half.
+        {1.000030517578125, 0, 14, "1.00003051757812"}, {1.000091552734375, 0, 14, "1.00009155273438"},
+        {999999999999999.5, 0, 0, "1000000000000000."}, {2.675, 0, 2, "2.68"},
     };
     for (const auto& r : rows) EXPECT_EQ(qtv::fmtf(r.v, r.w, r.d), r.out) << r.v << " F" << r.w << "." << r.d;
 }
@@ -38,6 +44,12 @@ TEST(Format, RoundingHalvesAwayFromZero) {
     EXPECT_EQ(qtv::nint(2.5), 3);
     EXPECT_EQ(qtv::nint(-2.5), -3);
     EXPECT_EQ(qtv::nint(2.49), 2);
+    // The largest double below a half, and whole values past 2^52.
+    EXPECT_EQ(qtv::nint(0.49999999999999994), 0);
+    EXPECT_EQ(qtv::nint(-0.49999999999999994), 0);
+    EXPECT_EQ(qtv::nint(-0.5), -1);
+    EXPECT_EQ(qtv::nint(4503599627370497.0), 4503599627370497L);
+    EXPECT_EQ(qtv::nint(-9007199254740994.0), -9007199254740994L);
 }
 
 }  // namespace

@@ -69,6 +69,38 @@ TEST(SpacingRules, NoteFactorTakesTheShortestNoteStillSounding) {
     EXPECT_DOUBLE_EQ(qtv::notefactor(t, d, 4, 4, 16.0), 0.5);
 }
 
+// A bass quarter at 0 and 16 under treble eighths at 0, 8, 16 and 24: the
+// list in time order is (0,16) (0,8) (8,8) (16,16) (16,8) (24,8).
+TEST(SpacingRules, EndedNotesAreSkippedWithoutChangingTheFactor) {
+    const std::vector<double> time = {0, 0, 8, 16, 16, 24};
+    const std::vector<double> dur = {16, 8, 8, 16, 8, 8};
+    auto t = [&](int i) { return time[static_cast<std::size_t>(i - 1)]; };
+    auto d = [&](int i) { return dur[static_cast<std::size_t>(i - 1)]; };
+    // At 8 nothing has ended half a unit before: the first entry sounds on.
+    EXPECT_EQ(qtv::stillsounding(t, d, 6, 1, 8.0), 1);
+    // At 16 the first quarter ends exactly there and still stands; at 24
+    // the first three have ended, and the second quarter sounds on.
+    EXPECT_EQ(qtv::stillsounding(t, d, 6, 1, 16.0), 1);
+    EXPECT_EQ(qtv::stillsounding(t, d, 6, 1, 24.0), 4);
+    // A note ending less than half a unit before is kept.
+    const std::vector<double> near = {0, 0};
+    const std::vector<double> neardur = {15.75, 16};
+    auto tn = [&](int i) { return near[static_cast<std::size_t>(i - 1)]; };
+    auto dn = [&](int i) { return neardur[static_cast<std::size_t>(i - 1)]; };
+    EXPECT_EQ(qtv::stillsounding(tn, dn, 2, 1, 16.0), 1);
+    // The factor from the skipped-to entry is the factor from the start:
+    // from 8, 16 and 24 for 8 each, the eighth starting there is the
+    // shortest note still sounding at the step's end (8 / 8), though the
+    // quarter at 0 still sounds at 16 and the one at 16 at 24.
+    for (int k : {3, 4, 6}) {
+        int from = qtv::stillsounding(t, d, 6, 1, t(k));
+        EXPECT_DOUBLE_EQ(qtv::notefactor(t, d, 6, k, 8.0, from), qtv::notefactor(t, d, 6, k, 8.0)) << k;
+        EXPECT_DOUBLE_EQ(qtv::notefactor(t, d, 6, k, 8.0, from), 1.0) << k;
+    }
+    // The list ends: every entry has ended.
+    EXPECT_EQ(qtv::stillsounding(t, d, 6, 1, 40.0), 7);
+}
+
 TEST(SpacingRules, FreeWidthAndPointsPerUnit) {
     // 450pt less 10% indentation, fixed space 1.0 x size 20, 0.4pt at 4 bars.
     EXPECT_DOUBLE_EQ(qtv::freewidth(450.0, 0.1, 20.0, 1.0, 4), 405.0 - 21.6);
