@@ -1,7 +1,10 @@
 #include "records.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "../include/runstop.h"
@@ -142,25 +145,21 @@ class RecordReader {
 
     bool atend() const { return pos_ >= text_.size(); }
 
-    std::string record() {
-        if (atend()) internalstop("layout record read past the end");
-        std::size_t e = text_.find('\n', pos_);
-        if (e == std::string::npos) e = text_.size();
-        std::string r = text_.substr(pos_, e - pos_);
-        pos_ = e < text_.size() ? e + 1 : e;
-        return r;
-    }
+    std::string record() { return std::string(recordview()); }
 
-    std::vector<std::string> values(std::size_t n) {
-        std::vector<std::string> out;
+    // The next n values; each token is a view into the record text.
+    std::vector<std::string_view> values(std::size_t n) {
+        std::vector<std::string_view> out;
+        out.reserve(n);
+        auto separator = [](char c) { return c == ' ' || c == ','; };
         while (out.size() < n) {
-            std::string r = record();
+            const std::string_view r = recordview();
             std::size_t i = 0;
             while (out.size() < n) {
-                i = r.find_first_not_of(" ,", i);
-                if (i == std::string::npos) break;
-                std::size_t e = r.find_first_of(" ,", i);
-                if (e == std::string::npos) e = r.size();
+                while (i < r.size() && separator(r[i])) ++i;
+                if (i == r.size()) break;
+                std::size_t e = i;
+                while (e < r.size() && !separator(r[e])) ++e;
                 out.push_back(r.substr(i, e - i));
                 i = e;
             }
@@ -169,22 +168,41 @@ class RecordReader {
     }
 
    private:
+    std::string_view recordview() {
+        if (atend()) internalstop("layout record read past the end");
+        std::size_t e = text_.find('\n', pos_);
+        if (e == std::string::npos) e = text_.size();
+        const std::string_view r = std::string_view(text_).substr(pos_, e - pos_);
+        pos_ = e < text_.size() ? e + 1 : e;
+        return r;
+    }
+
     const std::string& text_;
     std::size_t& pos_;
 };
 
-double toreal(const std::string& token) {
+double toreal(std::string_view token) {
     // An exponent of three digits is written without its "E".
-    std::string t = token;
-    std::size_t sign = t.find_last_of("+-");
-    if (sign != std::string::npos && sign > 0 && t.find_first_of("Ee") == std::string::npos) t.insert(sign, "E");
+    std::size_t sign = 0;
+    bool expmark = false;
+    for (std::size_t i = 0; i < token.size(); ++i) {
+        if (token[i] == '+' || token[i] == '-') sign = i;
+        if (token[i] == 'E' || token[i] == 'e') expmark = true;
+    }
+    std::string t(token);
+    if (sign > 0 && !expmark) t.insert(sign, "E");
+    // The decimal forms the records hold convert directly; anything else
+    // (a value out of range, say) goes through strtod.
+    double v = 0.0;
+    const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec == std::errc() && ptr == t.data() + t.size()) return v;
     char* end = nullptr;
-    double v = std::strtod(t.c_str(), &end);
-    if (end == t.c_str() || *end != '\0') internalstop("bad number \"" + token + "\" in layout records");
+    v = std::strtod(t.c_str(), &end);
+    if (end == t.c_str() || *end != '\0') internalstop("bad number \"" + std::string(token) + "\" in layout records");
     return v;
 }
 
-int toint(const std::string& token) { return static_cast<int>(nint(toreal(token))); }
+int toint(std::string_view token) { return static_cast<int>(nint(toreal(token))); }
 
 }  // namespace
 

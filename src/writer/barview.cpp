@@ -8,10 +8,9 @@ void previousbar(const BarState& bs, BarView& bar) {
     bar.overhangflag = bs.overhangflag;
     bar.gracetailpt = bs.gracetailpt;
     bar.gracetailunits = bs.gracetailunits;
-    for (int ivx = 1; ivx <= kMaxStaves; ++ivx) {
-        bar.rightover(ivx) = bs.rightover(ivx);
-        bar.lasttdur(ivx) = 0.0;
-    }
+    // Both tables hold one entry per voice: copied whole.
+    bar.rightover = bs.rightover;
+    bar.lasttdur.fill(0.0);
     if (bs.nsect >= 1) {
         bar.secstep = bs.secstep(bs.nsect);
         bar.secratio = bs.secratio(bs.nsect);

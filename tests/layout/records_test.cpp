@@ -131,4 +131,35 @@ TEST(Records, SecondPassReadsThemBackInOrder) {
     EXPECT_THROW(qtv::readlayouthead(*lay, rec), qtv::RunStop);
 }
 
+// Values as the exponent fields write them read back exactly: a
+// three-digit exponent without its "E", a denormal; a field of asterisks
+// is no number and stops the run.
+TEST(Records, ExponentFormsReadBack) {
+    struct Row {
+        const char* text;
+        double value;
+    } rows[] = {{" 1.500-120", 1.5e-120}, {" 4.941-324", 4.941e-324}, {" -2.50000E+03", -2500.0}, {" .5", 0.5}};
+    for (const auto& r : rows) {
+        auto lay = twosystems();
+        qtv::writerecords(songjob(), *lay);
+        std::string& f = lay->layoutfile;
+        const std::size_t at = f.find(" 4.12346E+00");
+        ASSERT_NE(at, std::string::npos);
+        f.replace(at, 12, r.text);
+        qtv::LayoutRecords rec;
+        int firstbar = 0;
+        qtv::readlayouthead(*lay, rec);
+        qtv::readlayoutpages(*lay, rec, firstbar);
+        EXPECT_EQ(qtv::readsystemppu(*lay), r.value) << r.text;
+    }
+    auto lay = twosystems();
+    qtv::writerecords(songjob(), *lay);
+    lay->layoutfile.replace(lay->layoutfile.find(" 4.12346E+00"), 12, " ***********");
+    qtv::LayoutRecords rec;
+    int firstbar = 0;
+    qtv::readlayouthead(*lay, rec);
+    qtv::readlayoutpages(*lay, rec, firstbar);
+    EXPECT_THROW(qtv::readsystemppu(*lay), qtv::RunStop);
+}
+
 }  // namespace
