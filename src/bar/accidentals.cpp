@@ -1,6 +1,7 @@
 #include "accidentals.h"
 
 #include <cstdlib>
+#include <string_view>
 
 #include "../language/model.h"
 #include "../source/format.h"
@@ -10,7 +11,9 @@
 
 namespace qtv {
 
-std::string accname(int code) {
+namespace {
+
+std::string_view accletters(int code) {
     switch (code) {
         case 1: return "fl";
         case 2: return "sh";
@@ -20,6 +23,10 @@ std::string accname(int code) {
         default: return {};
     }
 }
+
+}  // namespace
+
+std::string accname(int code) { return std::string(accletters(code)); }
 
 void accmacro(Io& io, int& lastoct, int shift, int voffset, std::string& out, std::uint32_t accword, int level,
               int mid, bool cflag) {
@@ -35,13 +42,13 @@ void accmacro(Io& io, int& lastoct, int shift, int voffset, std::string& out, st
     if (bittest(accword, kAccBigBit)) out += "big";
     if (cflag) out += "c";
     const int code = readfield(accword, kAccCodeField);
-    const std::string name = accname(code);
+    const std::string_view name = accletters(code);
     if (name.empty())
         conmsg(io, "bad accidental: " + std::to_string(code));
     else
         out += name;
     if (voffset != 0) level += voffset - 32;
-    out += paddednote(lastoct, level, mid);
+    appendpaddednote(out, lastoct, level, mid);
     if (shift != 0) out += "}";
 }
 

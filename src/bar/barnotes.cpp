@@ -54,18 +54,15 @@ int notemid(const BarContext& ctx, int iv, int ivx, int ip) {
 
 int staffpos(const BarContext& ctx, int iv, int ivx, int ip) { return ctx.sm.notelev(ivx, ip) - notemid(ctx, iv, ivx, ip) + 4; }
 
-int midat(const BarContext& ctx, const BarClock& clk, int ivx, int ip) {
-    return midlineat(ctx, clk, staffof(ctx.io, ctx.sm, ivx), ivx, ip);
-}
-
 std::string singlenote(const BarContext& ctx, const BarClock& clk, int ivx, int ip, int dur, int& lastoct) {
     const ScoreModel& sm = ctx.sm;
     if (isrest(sm, ivx, ip)) return restmacro(dur, sm.notelev(ivx, ip), sm.flgbeam(ivx, ip));
     NoteInput n;
     n.dur = dur;
     n.level = sm.notelev(ivx, ip);
-    n.mid = midat(ctx, clk, ivx, ip);
-    n.stem = stemdir(ctx, clk, ivx, ip);
+    int iv = staffof(ctx.io, sm, ivx);
+    n.mid = midlineat(ctx, clk, iv, ivx, ip);
+    n.stem = stemdiron(ctx, iv, ivx, ip, n.mid);
     n.flgbeam = sm.flgbeam(ivx, ip);
     n.flgacc = sm.flgacc(ivx, ip);
     n.flgorn = sm.flgorn(ivx, ip);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../include/barcontext.h"
+#include "../language/model.h"
 #include "beams.h"
 
 namespace qtv {
@@ -20,7 +21,9 @@ int staffpos(const BarContext& ctx, int iv, int ivx, int ip);
 
 // Middle-line level of the staff of voice ivx at note ip, by the note's start
 // on the bar's clock.
-int midat(const BarContext& ctx, const BarClock& clk, int ivx, int ip);
+inline int midat(const BarContext& ctx, const BarClock& clk, int ivx, int ip) {
+    return midlineat(ctx, clk, staffof(ctx.io, ctx.sm, ivx), ivx, ip);
+}
 
 // The macro of note or rest ip of voice ivx drawn on its own with duration
 // dur: its stem and middle line from the bar's clock.

@@ -14,14 +14,6 @@
 
 namespace qtv {
 
-int shownlevel(const ScoreModel& sm, int ivx, int ip) {
-    std::uint32_t fa = sm.flgacc(ivx, ip);
-    int lev = sm.notelev(ivx, ip);
-    if (bittest(fa, kShowLowerBit)) return lev - 1;
-    if (bittest(fa, kShowHigherBit)) return lev + 1;
-    return lev;
-}
-
 namespace {
 
 int dirnum(char dir) { return dir == 'u' ? 1 : -1; }
@@ -32,9 +24,9 @@ int clampslope(int s) { return std::clamp(s, -9, 9); }
 // "AT": unbeamed xtuplets take the number form of the tuplet macros.
 bool xnumtform(const BarContext& ctx) { return ctx.ws.tuplets; }
 
-int curfirst(const BeamState& bm, int ivx) { return bm.beamfirst(ivx, bm.curbeam(ivx)); }
-int curlast(const BeamState& bm, int ivx) { return bm.beamlast(ivx, bm.curbeam(ivx)); }
-char curdir(const BeamState& bm, int ivx) { return bm.beamdir(ivx, bm.curbeam(ivx)); }
+inline int curfirst(const BeamState& bm, int ivx) { return bm.beamfirst(ivx, bm.curbeam(ivx)); }
+inline int curlast(const BeamState& bm, int ivx) { return bm.beamlast(ivx, bm.curbeam(ivx)); }
+inline char curdir(const BeamState& bm, int ivx) { return bm.beamdir(ivx, bm.curbeam(ivx)); }
 
 // Levels per xpos unit are turned into slope codes by the system's scale.
 double slopescale(const BarContext& ctx) { return ctx.bm.slopescale; }
@@ -53,7 +45,7 @@ double lineat(const BarContext& ctx, int ivx, double x) {
 
 // Number of beams of the neighbouring note, stepping over one rest but not
 // out of the beam.
-int prevmult(const BarContext& ctx, int ivx, int ip, bool& restart) {
+inline int prevmult(const BarContext& ctx, int ivx, int ip, bool& restart) {
     const ScoreModel& sm = ctx.sm;
     int j = ip - 1;
     if (isrest(sm, ivx, j) && j > curfirst(ctx.bm, ivx)) --j;
@@ -61,7 +53,7 @@ int prevmult(const BarContext& ctx, int ivx, int ip, bool& restart) {
     return beammult(sm, ivx, j);
 }
 
-int nextmult(const BarContext& ctx, int ivx, int ip) {
+inline int nextmult(const BarContext& ctx, int ivx, int ip) {
     const ScoreModel& sm = ctx.sm;
     int j = ip + 1;
     if (isrest(sm, ivx, j) && j < curlast(ctx.bm, ivx)) ++j;
@@ -495,10 +487,13 @@ bool xtupletstart(const BarContext& ctx, const BarClock& clk, int ivx, int ip, i
 
 void beammacro(BeamState& bm, std::string& notestr, int m, char kind, char dir, int ref) {
     if (m >= 5) bm.manybeams = true;
-    notestr += '\\';
-    notestr += kind;
-    notestr.append(static_cast<std::size_t>(std::max(m, 0)), 'b');
-    notestr += dir;
+    // The backslash, the kind, the "b"s and the direction in one piece.
+    std::size_t at = notestr.size();
+    std::size_t nb = static_cast<std::size_t>(std::max(m, 0));
+    notestr.append(nb + 3, 'b');
+    notestr[at] = '\\';
+    notestr[at + 1] = kind;
+    notestr[at + 2 + nb] = dir;
     appendnumarg(notestr, ref % 12);
 }
 
@@ -549,13 +544,13 @@ void beamgeom(const BarContext& ctx, const BarClock& clk, int ivx) {
         bm.resumeheight(ivx, j) = static_cast<int>(nint(lineat(ctx, ivx, bm.resumex(ivx, j))));
 }
 
-bool beamgoeson(const BeamState& bm, const ScoreModel& sm, int ivx, int ip) {
-    if (!bittest(sm.flgacc(ivx, ip), kFbInterruptBit) || bm.curbeam(ivx) > bm.nbeams(ivx)) return false;
+bool beamgoesonat(const BeamState& bm, int ivx, int ip) {
+    if (bm.curbeam(ivx) > bm.nbeams(ivx)) return false;
     return ip >= curfirst(bm, ivx) && ip < curlast(bm, ivx);
 }
 
-bool beamresumes(const BeamState& bm, const ScoreModel& sm, int ivx, int ip) {
-    if (!bittest(sm.flgacc(ivx, ip), kFbResumeBit) || bm.curbeam(ivx) > bm.nbeams(ivx)) return false;
+bool beamresumesat(const BeamState& bm, int ivx, int ip) {
+    if (bm.curbeam(ivx) > bm.nbeams(ivx)) return false;
     return ip > curfirst(bm, ivx) && ip <= curlast(bm, ivx);
 }
 
@@ -862,15 +857,14 @@ void xtupbracket(const BarContext& ctx, const BarClock& clk, int ivx, int ip, in
 }
 
 void startbeambar(BeamState& bm) {
-    for (int ivx = 1; ivx <= kBeamVoices; ++ivx) {
-        bm.curbeam(ivx) = 1;
-        bm.beamdrawn(ivx) = true;
-        bm.xtupflag(ivx) = false;
-        bm.xtupstate(ivx) = 0;
-        bm.nbeamclear(ivx) = 0;
-        bm.hasbeamclear(ivx) = false;
-        bm.ibeamclear(ivx) = 0;
-    }
+    // Every voice's entry, each table in one fill.
+    bm.curbeam.fill(1);
+    bm.beamdrawn.fill(true);
+    bm.xtupflag.fill(false);
+    bm.xtupstate.fill(0);
+    bm.nbeamclear.fill(0);
+    bm.hasbeamclear.fill(false);
+    bm.ibeamclear.fill(0);
 }
 
 }  // namespace qtv

@@ -3,6 +3,7 @@
 // and at its end, and each beamed note as a note hanging on the beam.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "beams.h"
@@ -11,7 +12,13 @@ namespace qtv {
 
 // The level at which a note is written: the chord layout may have moved
 // its stem one step.
-int shownlevel(const ScoreModel& sm, int ivx, int ip);
+inline int shownlevel(const ScoreModel& sm, int ivx, int ip) {
+    std::uint32_t fa = sm.flgacc(ivx, ip);
+    int lev = sm.notelev(ivx, ip);
+    if (bittest(fa, kShowLowerBit)) return lev - 1;
+    if (bittest(fa, kShowHigherBit)) return lev + 1;
+    return lev;
+}
 
 // Appends a beam macro: backslash, kind ('i' open, 't' terminate level m,
 // 'n' set m beams from here, 'r' level m for this note only), m letters
@@ -30,8 +37,16 @@ void beamrefit(const BarContext& ctx, int ivx, int dir);
 // and the note after it resumes, both inside the voice's current beam. The
 // marks of a forced beam that is not drawn (its notes do not match the bar,
 // as when it runs over a bar line) have nothing to act on.
-bool beamgoeson(const BeamState& bm, const ScoreModel& sm, int ivx, int ip);
-bool beamresumes(const BeamState& bm, const ScoreModel& sm, int ivx, int ip);
+// Most notes carry neither mark, so the mark is tested here and the place
+// in the beam out of line.
+bool beamgoesonat(const BeamState& bm, int ivx, int ip);
+bool beamresumesat(const BeamState& bm, int ivx, int ip);
+inline bool beamgoeson(const BeamState& bm, const ScoreModel& sm, int ivx, int ip) {
+    return bittest(sm.flgacc(ivx, ip), kFbInterruptBit) && beamgoesonat(bm, ivx, ip);
+}
+inline bool beamresumes(const BeamState& bm, const ScoreModel& sm, int ivx, int ip) {
+    return bittest(sm.flgacc(ivx, ip), kFbResumeBit) && beamresumesat(bm, ivx, ip);
+}
 
 // The four beam writers. Each leaves its text in notestr; lastoct is the
 // voice's octave state for pitch codes.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <bitset>
 #include <cmath>
 #include <cstdint>
 
@@ -19,6 +20,9 @@ struct Pattern {
     int a;
     int b;
     bool star;
+
+    // The pattern's slots as bits, slot 0 the lowest.
+    constexpr std::uint64_t slots() const { return (~0ULL >> (63 - (b - a))) << a; }
 };
 
 constexpr Pattern kPatterns16[] = {
@@ -57,6 +61,15 @@ PatternTable patternsfor(int beamslots) {
 
 constexpr int kSlots = 48;        // slots 0..47 of one group
 constexpr int kGroupEntries = 48;  // entries one group may hold
+
+template <std::size_t N>
+constexpr bool withinslots(const Pattern (&table)[N]) {
+    for (const Pattern& p : table)
+        if (p.a < 0 || p.b < p.a || p.b > kSlots - 1) return false;
+    return true;
+}
+static_assert(withinslots(kPatterns16) && withinslots(kPatterns24) && withinslots(kPatterns12),
+              "every beat pattern lies within a group's slots");
 
 // Mean level of the non-rest notes against the middle line at the first note.
 char autodir(const BarContext& ctx, const BarClock& clk, int ivx, int first, int nlev, double sumlev) {
@@ -173,22 +186,29 @@ void dropforcedbeams(ScoreModel& sm, int ivx, int nused) {
 }
 
 // One group's worth of automatic-beam marks: which slots are covered by
-// beamable notes, and which slots start and end a note (its index, 0 none).
+// beamable notes (a set of slot bits, so that a pattern is matched at once),
+// and which slots start and end a note (its index, 0 none).
 struct SlotMarks {
-    Range<bool, 0, kSlots - 1> covered;
+    std::bitset<kSlots> covered;
     Range<int, 0, kSlots - 1> startip;
     Range<int, 0, kSlots - 1> endip;
-    int ncovered = 0;
 
-    void cover(int k) {
-        if (!covered(k)) ++ncovered;
-        covered(k) = true;
+    // The slots a..b; none when b < a.
+    static std::bitset<kSlots> span(int a, int b) {
+        if (b < a) return {};
+        if (a < 0) tableindexstop(a, 0, kSlots - 1);
+        if (b > kSlots - 1) tableindexstop(b, 0, kSlots - 1);
+        return std::bitset<kSlots>((~0ULL >> (63 - (b - a))) << a);
     }
-    bool any() const { return ncovered > 0; }
+    void cover(int a, int b) { covered |= span(a, b); }
+    bool coveredall(const Pattern& p) const {
+        std::bitset<kSlots> m(p.slots());
+        return (covered & m) == m;
+    }
+    bool any() const { return covered.any(); }
     void clear(int a, int b) {
+        covered &= ~span(a, b);
         for (int k = a; k <= b; ++k) {
-            if (covered(k)) --ncovered;
-            covered(k) = false;
             startip(k) = 0;
             endip(k) = 0;
         }
@@ -199,7 +219,7 @@ bool beamablenote(const ScoreModel& sm, int ivx, int ip) {
     return !isrest(sm, ivx, ip) && !bittest(sm.flgbeam(ivx, ip), kOptABit);
 }
 
-void addentry(BeamEntryList& el, const ScoreModel& sm, int ivx, int ip, int t, int u) {
+inline void addentry(BeamEntryList& el, const ScoreModel& sm, int ivx, int ip, int t, int u) {
     ++el.n;
     el.u(el.n) = u;
     el.t(el.n) = t;
@@ -249,7 +269,7 @@ int markgroup(const BeamEntryList& el, int k, int g0, int g1, SlotMarks& marks) 
         if (a < 0 || b > kSlots - 1) return -1;
         marks.startip(a) = el.ip(k);
         marks.endip(b) = el.ip(k);
-        for (int s = a; s <= b; ++s) marks.cover(s);
+        marks.cover(a, b);
     }
     return k;
 }
@@ -293,10 +313,7 @@ void matchgroup(const BarContext& ctx, const BarClock& clk, int ivx, const BeamE
     PatternTable pt = patternsfor(beamslots);
     for (int i = 0; i < pt.n; ++i) {
         const Pattern& p = pt.p[i];
-        bool all = true;
-        for (int s = p.a; s <= p.b; ++s)
-            if (!marks.covered(s)) all = false;
-        if (!all) continue;
+        if (!marks.coveredall(p)) continue;
         int first = marks.startip(p.a);
         int last = marks.endip(p.b);
         if (first == 0 || last == 0 || first == last) continue;
@@ -335,18 +352,29 @@ int clefchangemidat(const BarContext& ctx, const BarClock& clk, int iv, int ivx,
     return ncmid(ctx.io, ctx.sm, iv, clk.start(ivx, ip));
 }
 
-char stemdir(const BarContext& ctx, const BarClock& clk, int ivx, int ip) {
-    const ScoreModel& sm = ctx.sm;
+namespace {
+
+// The stem a note has whatever its pitch: forced by the note, or the
+// voice's side of a two-voice staff; 0 when the pitch decides.
+char fixedstem(const ScoreModel& sm, int iv, int ivx, int ip) {
     std::uint32_t fb = sm.flgbeam(ivx, ip);
     if (bittest(fb, kStemForcedBit)) return bittest(fb, kStemUpBit) ? 'u' : 'l';
-    int iv = staffof(ctx.io, sm, ivx);
     if (sm.nvmx(iv) == 2) return ivx > sm.nstaff ? 'u' : 'l';
-    int mid = midlineat(ctx, clk, iv, ivx, ip);
-    return stemdirlev(sm.notelev(ivx, ip), mid, sm.midlinedown);
+    return 0;
 }
 
-int beamfield(const ScoreModel& sm, int ivx, int ip) {
-    return readfield(sm.flgstem(ivx, ip), kBeamField);
+}  // namespace
+
+char stemdiron(const BarContext& ctx, int iv, int ivx, int ip, int mid) {
+    char fixed = fixedstem(ctx.sm, iv, ivx, ip);
+    return fixed != 0 ? fixed : stemdirlev(ctx.sm.notelev(ivx, ip), mid, ctx.sm.midlinedown);
+}
+
+char stemdir(const BarContext& ctx, const BarClock& clk, int ivx, int ip) {
+    int iv = staffof(ctx.io, ctx.sm, ivx);
+    char fixed = fixedstem(ctx.sm, iv, ivx, ip);
+    if (fixed != 0) return fixed;
+    return stemdirlev(ctx.sm.notelev(ivx, ip), midlineat(ctx, clk, iv, ivx, ip), ctx.sm.midlinedown);
 }
 
 void beamplan(const BarContext& ctx, const BarClock& clk, int ivx, int ib, int first, int last, int ifb) {

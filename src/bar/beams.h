@@ -43,6 +43,8 @@ inline int midlineat(const BarContext& ctx, const BarClock& clk, int iv, int ivx
 
 // Stem letter of a single note.
 char stemdir(const BarContext& ctx, const BarClock& clk, int ivx, int ip);
+// The same for a note of staff iv whose middle line mid is known.
+char stemdiron(const BarContext& ctx, int iv, int ivx, int ip, int mid);
 
 // Records beam ib of voice ivx over notes first..last, keeping the voice's
 // beams ordered, sets the beam fields of its notes and chooses its direction.
@@ -62,7 +64,7 @@ void beamvoice(const BarContext& ctx, const BarClock& clk, int ivx, double barst
 
 // Beam field of a note (8 + number of beams; below 8 no beam) and the
 // number of beams it stands for.
-int beamfield(const ScoreModel& sm, int ivx, int ip);
+inline int beamfield(const ScoreModel& sm, int ivx, int ip) { return readfield(sm.flgstem(ivx, ip), kBeamField); }
 inline int beammult(const ScoreModel& sm, int ivx, int ip) { return beamfield(sm, ivx, ip) - 8; }
 
 }  // namespace qtv

@@ -58,6 +58,7 @@ void startbar(const BarContext& ctx) {
     bs.graceshift.clear();
     for (int g = 1; g <= ctx.sm.ngracegrp; ++g) bs.graceshift.append(0.0);
     bs.askpointer.fill(1);
+    bs.nextwrite.fill(1);
     bs.overhangflag = false;
 }
 
@@ -245,9 +246,13 @@ void decorbefore(const BarContext& ctx, const Pos& p) {
     bool prevafter = p.ip > 1 && bittest(sm.flgchd(p.ivx, p.ip - 1), kAfterGraceWBit);
     if (bittest(fb, kGraceBit) || prevafter) writegracebefore(ctx, p.ivx, p.ip);
     if (bittest(fo, kGraceSlurBit)) writegraceslurstart(ctx, p.ivx, p.ip);
-    // Inside an xtuplet the notes are drawn as eighths or quarters.
-    int d = sm.notedur(p.ivx, p.ip);
-    if (bittest(fr, kXtupStartBit) || ctx.bm.xtupflag(p.ivx)) d = bittest(sm.flgstem(p.ivx, p.ip), kBeamedBit) ? 16 : 32;
+    // Inside an xtuplet the notes are drawn as eighths or quarters. Only
+    // dynamics, chord notes and ornaments need the drawn duration.
+    int d = 0;
+    if (bittest(fr, kDynBit) || bittest(fc, kChordBit) || (fo & kOrnamentMask) != 0) {
+        d = sm.notedur(p.ivx, p.ip);
+        if (bittest(fr, kXtupStartBit) || ctx.bm.xtupflag(p.ivx)) d = bittest(sm.flgstem(p.ivx, p.ip), kBeamedBit) ? 16 : 32;
+    }
     if (bittest(fr, kDynBit)) writedynamics(ctx, p.ivx, p.ip, d);
     if (bittest(fc, kChordBit)) writechordnotes(ctx, p.ivx, p.ip, d);
     if (ctx.bs.setup.midion) midinotecall(ctx, p.ivx, p.ip);
@@ -317,16 +322,18 @@ void notesequence(const BarContext& ctx, const SectionCtx& sc, const Pos& p, dou
     const ScoreModel& sm = ctx.sm;
     if (firstinsection) bs.lastoct = startoct(notemid(ctx, p.iv, p.ivx, p.ip));
     double step = bs.secstep(sc.ib);
-    if (p.ivx == 1) writefigures(ctx, t - kTol, t, step);
+    // Figures go with the top voice, while the block has any left.
+    bool figures = p.ivx == 1 && ctx.ws.fignext <= sm.nfigr;
+    if (figures) writefigures(ctx, t - kTol, t, step);
     while (t + kTol < bs.ttime(p.k)) {
         addtexstr(ctx.tex, "\\sk");
         t += bs.secstep(sc.ib);
     }
     std::uint32_t fr = sm.flgrest(p.ivx, p.ip);
     if (bittest(fr, kUShiftBit) || bittest(fr, kGrpShiftStartBit)) writeuserspace(ctx, p.ivx, p.ip, true);
-    writeextraskips(ctx, p.ivx, t, bs.secstart(sc.ib));
+    if (bs.askpointer(p.ivx) <= bs.extraskip.count()) writeextraskips(ctx, p.ivx, t, bs.secstart(sc.ib));
     // Figures at the note, and any left between the last column and it.
-    if (p.ivx == 1) writefigures(ctx, t + kTol, t, step);
+    if (figures) writefigures(ctx, t + kTol, t, step);
     if (sc.clefs && bittest(sm.flgbeam(p.ivx, p.ip), kClefChangeBit)) writeclefchange(ctx, p.ivx, p.ip);
     if (bittest(sm.flgbeam(p.ivx, p.ip), kTexStringBit)) writeliteral(ctx, p.ivx, p.ip);
     if (bittest(sm.flgorn(p.ivx, p.ip), kArpeggioBit)) writemark(ctx, p.ivx, p.ip);
@@ -393,12 +400,16 @@ void writevoice(const BarContext& ctx, const SectionCtx& sc, int iv, int ivx) {
     if (ivx == ctx.sm.nstaff) writetoptexts(ctx);
     double t = bs.secstart(sc.ib);
     bool first = true;
-    for (int k = bs.secfirst(sc.ib); k <= bs.seclast(sc.ib); ++k) {
-        if (bs.tvoice(k) != ivx) continue;
-        notesequence(ctx, sc, Pos{iv, ivx, bs.tnote(k), k}, t, first);
+    // The voice's notes in the section follow on from those of the section
+    // before, in the order of the list.
+    int last = bs.seclast(sc.ib);
+    for (int& ip = bs.nextwrite(ivx); ip <= bs.nlisted(ivx); ++ip) {
+        int k = readfield(std::as_const(ctx.sm).flgchd(ivx, ip), kTimeEntryField);
+        if (k > last) break;
+        notesequence(ctx, sc, Pos{iv, ivx, ip, k}, t, first);
         first = false;
     }
-    if (ivx == 1) {
+    if (ivx == 1 && ctx.ws.fignext <= ctx.sm.nfigr) {
         double end = sc.ib < bs.nsect ? bs.secstart(sc.ib + 1) : bs.setup.lenbar;
         writefigures(ctx, end - kTol, t, bs.secstep(sc.ib));
     }
@@ -423,7 +434,7 @@ void writesection(const BarContext& ctx, int ib) {
     sc.lastsection = ib == bs.nsect;
     segnoline(ctx, ib);
     sc.clefs = sectionclefs(ctx, ib);
-    double v = columnwidth(bs.setup, bs.secstep(ib), bs.secratio(ib));
+    double v = bs.secwidth(ib);
     flushtexline(ctx.tex);
     if (ctx.tex.outputon) addtexstr(ctx.tex, pnotesmacro(bs, v));
     prescansection(ctx, ib, sc.clefs);

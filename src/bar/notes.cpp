@@ -19,38 +19,36 @@ std::string dottext(std::uint32_t flgbeam, std::uint32_t flgorn) {
     return "p";
 }
 
-std::string plainnote(int d, char s, const std::string& p) {
-    std::string_view head;
-    bool stem = true;
+// The macro of an undotted note of d units without its stem letter, and
+// whether a stem letter follows; empty for a duration without one.
+std::string_view plainhead(int d, bool& stem) {
+    stem = d < 64;
     switch (d) {
-        case 1: head = "\\cccc"; break;
-        case 2: head = "\\ccc"; break;
-        case 4: head = "\\cc"; break;
-        case 8: head = "\\c"; break;
-        case 16: head = "\\q"; break;
-        case 32: head = "\\h"; break;
-        case 64: head = "\\wh"; stem = false; break;
-        case 128: head = "\\breve"; stem = false; break;
+        case 1: return "\\cccc";
+        case 2: return "\\ccc";
+        case 4: return "\\cc";
+        case 8: return "\\c";
+        case 16: return "\\q";
+        case 32: return "\\h";
+        case 64: return "\\wh";
+        case 128: return "\\breve";
         default: return {};
     }
-    // Built in one string: the macro, the stem letter and the pitch.
-    std::string m;
-    m.reserve(head.size() + 1 + p.size());
-    m.append(head);
-    if (stem) m += s;
-    m += p;
-    return m;
 }
 
 std::string dottednote(int d, char s, const std::string& t, const std::string& p) {
-    std::string st(1, s);
-    if (d >= 192) return "\\breve" + t + p;
-    if (d >= 96) return "\\wh" + t + p;
-    if (d >= 48) return "\\h" + st + t + p;
-    if (d >= 24) return "\\q" + st + t + p;
-    if (d >= 12) return "\\c" + st + t + p;
-    if (d >= 6) return "\\cc" + st + t + p;
-    return "\\ccc" + st + t + p;
+    std::string_view head = d >= 192 ? "\\breve"
+                            : d >= 96 ? "\\wh"
+                            : d >= 48 ? "\\h"
+                            : d >= 24 ? "\\q"
+                            : d >= 12 ? "\\c"
+                            : d >= 6  ? "\\cc"
+                                      : "\\ccc";
+    std::string m(head);
+    if (d < 96) m += s;
+    m += t;
+    m += p;
+    return m;
 }
 
 // "p" for a dotted rest, "pp" when the duration passes 1.5 times its
@@ -109,11 +107,16 @@ std::string notemacro(int& lastoct, const NoteInput& n) {
         --level;
     else if (bittest(n.flgacc, kShowHigherBit))
         ++level;
-    std::string p = paddednote(lastoct, level, n.mid);
-    if (!hasdots(n.dur)) {
-        std::string plain = plainnote(n.dur, n.stem, p);
-        if (!plain.empty()) return plain;
+    bool stem = false;
+    std::string_view head = hasdots(n.dur) ? std::string_view() : plainhead(n.dur, stem);
+    if (!head.empty()) {
+        // Built in one string: the macro, the stem letter and the pitch.
+        std::string m(head);
+        if (stem) m += n.stem;
+        appendpaddednote(m, lastoct, level, n.mid);
+        return m;
     }
+    std::string p = paddednote(lastoct, level, n.mid);
     std::string t = dottext(n.flgbeam, n.flgorn);
     std::string macro = dottednote(n.dur, n.stem, t, p);
     // The "m" dot form names the pitch a second time.

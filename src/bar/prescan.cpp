@@ -44,9 +44,12 @@ SectionTimes sectiontimes(const BarContext& ctx, int ib) {
         if (bs.tvoice(k) != 1) continue;
         int ip = bs.tnote(k);
         std::uint32_t fb = ctx.sm.flgbeam(1, ip);
+        bool repeat = bittest(fb, kLeftRepeatBit) || bittest(fb, kRightRepeatBit);
+        bool key = bittest(ctx.sm.flgchd(1, ip), kKeyChangeBit);
+        if (!repeat && !key) continue;
         int t = static_cast<int>(nint(bs.ttime(k)));
-        if (bittest(fb, kLeftRepeatBit) || bittest(fb, kRightRepeatBit)) st.reptime = t;
-        if (bittest(ctx.sm.flgchd(1, ip), kKeyChangeBit)) st.keytime = t;
+        if (repeat) st.reptime = t;
+        if (key) st.keytime = t;
     }
     return st;
 }

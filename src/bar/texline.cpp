@@ -70,35 +70,13 @@ void appendbracednum(std::string& out, int n) {
     out += '}';
 }
 
-namespace {
-
-// Integer division rounding toward minus infinity, so that levels below
-// the lowest octave still get a letter and an octave.
-int floordiv(int a, int b) {
-    int q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
-}
-
-// The octave of a level, as the octave marks of pitch codes count it.
-int octaveof(int level) { return floordiv(level + 1, 7) - 4; }
-
-}  // namespace
-
 std::string notename(int& lastoct, int level, int mid) {
     std::string code;
     appendnotename(code, lastoct, level, mid);
     return code;
 }
 
-int appendnotename(std::string& out, int& lastoct, int level, int mid) {
-    int octave = octaveof(level);
-    int m = level + 1 - 7 * (octave + 4);  // the letter's step, 0 for "a"
-    char letter = static_cast<char>((mid == 23 ? 'A' : 'a') + m);
-    if (octave == lastoct) {
-        out += letter;
-        return 1;
-    }
+int appendoctavecode(std::string& out, int& lastoct, int octave, char letter) {
     // "{", the octave marks, the letter and "}", appended in one piece.
     int n = std::abs(octave - lastoct) + 3;
     std::size_t at = out.size();

@@ -38,8 +38,25 @@ inline void appendnumarg(std::string& out, int n) {
 // the last one written (lastoct, which is updated). Bass staves (middle
 // line 23) use upper-case letters.
 std::string notename(int& lastoct, int level, int mid);
-// The same pitch code appended to out; returns its length.
-int appendnotename(std::string& out, int& lastoct, int level, int mid);
+// The octave of a level as the pitch codes count it, rounded down, so that
+// levels below the lowest octave still get a letter and an octave.
+inline int octaveof(int level) {
+    int q = (level + 1) / 7;
+    if ((level + 1) % 7 < 0) --q;
+    return q - 4;
+}
+
+// The braced code of a letter in a new octave, appended to out; lastoct
+// becomes octave. Returns its length.
+int appendoctavecode(std::string& out, int& lastoct, int octave, char letter);
+// The pitch code of notename appended to out; returns its length.
+inline int appendnotename(std::string& out, int& lastoct, int level, int mid) {
+    int octave = octaveof(level);
+    char letter = static_cast<char>((mid == 23 ? 'A' : 'a') + (level + 1 - 7 * (octave + 4)));
+    if (octave != lastoct) return appendoctavecode(out, lastoct, octave, letter);
+    out += letter;
+    return 1;
+}
 
 // A one-letter pitch code gets a leading blank, so that it does not fuse
 // with the macro name it follows ("\qu c", not "\quc").

@@ -40,7 +40,7 @@ double TimelineClock::colwidth(int ivx, int ip) const {
     const BarState& bs = ctx_.bs;
     int k = entry(ivx, ip);
     for (int ib = 1; ib <= bs.nsect; ++ib)
-        if (k >= bs.secfirst(ib) && k <= bs.seclast(ib)) return columnwidth(bs.setup, bs.secstep(ib), bs.secratio(ib));
+        if (k >= bs.secfirst(ib) && k <= bs.seclast(ib)) return bs.secwidth(ib);
     internalstop("note " + std::to_string(ip) + " of voice " + std::to_string(ivx) + " is in no spacing section");
 }
 
@@ -161,6 +161,7 @@ void buildtimelist(const BarContext& ctx) {
     eachvoice(sm, [&](int, int ivx) {
         int before = bs.setup.ibar > 1 ? sm.ipbarend(ivx, bs.setup.ibar - 1) : 0;
         bs.nnotesbar(ivx) = sm.ipbarend(ivx, bs.setup.ibar) - before;
+        bs.nlisted(ivx) = 0;
         if (bs.nnotesbar(ivx) < 1) return;
         VoiceCursor& vc = cur(++nactive);
         voiceof(nactive) = ivx;
@@ -190,6 +191,7 @@ void buildtimelist(const BarContext& ctx) {
         ++vc.next;
         vc.time = ip >= bs.nnotesbar(ivx) ? kNever : vc.time + bs.tdur(bs.ntimed);
     }
+    for (int j = 1; j <= nactive; ++j) bs.nlisted(voiceof(j)) = cur(j).next - 1;
     // Each note learns its entry, each column its step.
     for (int k = 1; k <= bs.ntimed; ++k) {
         int ivx = bs.tvoice(k), ip = bs.tnote(k);
@@ -269,7 +271,7 @@ void placecolumns(const BarContext& ctx) {
     int i = 1;
     for (int k = 1; k <= bs.ntimed; ++k) {
         if (k == bs.secfirst(i))
-            w = columnwidth(bs.setup, bs.secstep(i), bs.secratio(i));
+            w = bs.secwidth(i) = columnwidth(bs.setup, bs.secstep(i), bs.secratio(i));
         else if (bs.dtcol(k - 1) > kTol)
             x += w;
         bs.xpos(bs.tnote(k), bs.tvoice(k)) = x;

@@ -82,10 +82,15 @@ struct BarState {
     Table<double, kMaxTimed> secstart;
     Table<double, kMaxTimed> secstep;
     Table<double, kMaxTimed> secratio;
+    Table<double, kMaxTimed> secwidth;  // one column's width in spacing units
 
     // Per voice: notes in the bar, and the left edge of each note's column
     // in spacing units, xpos(ip, ivx).
     Table<int, kBarVoices> nnotesbar;
+    // Per voice: its notes in the time-ordered list (a first note that
+    // fills the bar ends the voice's list), and the next of them to write.
+    Table<int, kBarVoices> nlisted;
+    Table<int, kBarVoices> nextwrite;
     Table2<double, kBarNoteSlots, kBarVoices> xpos;
     double barstart = 0.0;  // bar start in block time
 

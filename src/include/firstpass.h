@@ -148,6 +148,9 @@ struct FirstPassTables {
     NotePlace shortest;   // before the first "g"
     NotePlace shortnote;  // after it
 
+    // As built with the run: no first pass has started on the tables yet.
+    bool fresh = true;
+
     FirstPassTables() {
         barminspace.fill(-1.0);
         barfixspace.fill(0.0);

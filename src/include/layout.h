@@ -289,6 +289,10 @@ struct Layout {
     LoadedSource loaded;
     FirstPassReplay replay;
     LayoutMemo memo;
+
+    // As built with the run: no first pass has started on it yet, so it
+    // need not be built afresh for the first.
+    bool fresh = true;
 };
 
 }  // namespace qtv

@@ -170,7 +170,9 @@ class FilledTable2 {
     // Sets row i back to default values.
     void clearrow(long i) {
         long& m = mark(i);
-        for (long j = 1; j <= m; ++j) table_(i, j) = T{};
+        // Shifted by its whole filled length, the row is all defaults; the
+        // range is checked once.
+        table_.shiftrow(i, m, m);
         m = 0;
     }
     // Moves entries d+1.. of row i to 1.., defaults coming in at the end.

@@ -41,7 +41,9 @@ void fpsettlepointshift(const FirstPassContext& ctx) {
 
 void startfirstpass(const FirstPassContext& ctx) {
     const Header& h = ctx.hdr;
-    rebuild(ctx.fp);
+    // The tables the run was built with are fresh already.
+    if (!ctx.fp.fresh) rebuild(ctx.fp);
+    ctx.fp.fresh = false;
     ctx.opt = ScoreOptions{};
     FirstPassTables& fp = ctx.fp;
     fp.lenbarsav = h.lenbar;

@@ -22,6 +22,10 @@ struct Scan {
 
 bool isdigitc(char ch) { return ch >= '0' && ch <= '9'; }
 
+// The options a note seldom has (dot, shifts, stem shortening, "A", "rm")
+// are read out of line: the usual note, a letter with its digits and maybe
+// an accidental, is then read in a small frame, in both passes.
+
 // The second pass meets a fault only if the first pass let it through.
 [[noreturn]] void spfault(Scan& s, const std::string& what) {
     conmsg(s.c.io, what + ", ivx,nn: " + std::to_string(s.ivx) + " " + std::to_string(s.nn));
@@ -63,7 +67,7 @@ void digit(Scan& s) {
 }
 
 // "d", "dd", or "d" with one or two signed numbers shifting the dot.
-void dot(Scan& s) {
+[[gnu::noinline]] void dot(Scan& s) {
     Cursor& c = s.c;
     s.n.dot = true;
     if (c.peek() == 'd') {
@@ -91,7 +95,7 @@ void dot(Scan& s) {
 int horizcode(double h) { return static_cast<int>(nint(20.0 * (h + 5.35))); }
 
 // "<" or ">" and a number after an accidental: a horizontal shift alone.
-void horizontal(Scan& s) {
+[[gnu::noinline]] void horizontal(Scan& s) {
     Cursor& c = s.c;
     if (!s.n.accseen) c.fail(c.col - 1, "Expected \"f\", \"s\", \"n\" or \"A\" before \"<\" or \">\"!");
     double sign = c.ch == '<' ? -1.0 : 1.0;
@@ -105,7 +109,7 @@ void horizontal(Scan& s) {
 
 // "+" or "-" after an accidental and before a digit: a vertical shift,
 // optionally followed by a signed horizontal one.
-void accshift(Scan& s) {
+[[gnu::noinline]] void accshift(Scan& s) {
     Cursor& c = s.c;
     double sign = c.ch == '-' ? -1.0 : 1.0;
     c.next();
@@ -126,7 +130,7 @@ void accshift(Scan& s) {
 }
 
 // "+" or "-": the rest's offset, an accidental shift, or an octave shift.
-void sign(Scan& s) {
+[[gnu::noinline]] void sign(Scan& s) {
     Cursor& c = s.c;
     int sg = c.ch == '-' ? -1 : 1;
     if (s.n.rest) {
@@ -150,7 +154,7 @@ void sign(Scan& s) {
 }
 
 // "S" with a shortening from 0.5 to 4, kept on by ":"; "S:" turns it off.
-void stemshort(Scan& s) {
+[[gnu::noinline]] void stemshort(Scan& s) {
     Cursor& c = s.c;
     c.next();
     if (!inset(c.ch, ".0123456789:")) c.fail(c.col, "There must be a number or colon here!");
@@ -185,7 +189,7 @@ void accidental(Scan& s) {
 }
 
 // "A": "Ao", or "A" before an accidental shift (read as the next option).
-void optionA(Scan& s) {
+[[gnu::noinline]] void optionA(Scan& s) {
     Cursor& c = s.c;
     if (!inset(c.peek(), "o+-<>")) c.fail(c.col + 1, "\"o\",+\",\"-\",\"<\",\">\" are the only legal options here!");
     s.n.accseen = true;
@@ -199,7 +203,7 @@ void optionA(Scan& s) {
 }
 
 // "rm" and the number of bars, which must end the symbol.
-void multibar(Scan& s) {
+[[gnu::noinline]] void multibar(Scan& s) {
     Cursor& c = s.c;
     if (s.checks) s.checks->start(c);
     c.next();
@@ -209,7 +213,7 @@ void multibar(Scan& s) {
     if (c.ch != ' ') c.fail(c.col, "Illegal character after \"rm\"!");
 }
 
-void restonly(Scan& s, std::string_view msg) {
+[[gnu::noinline]] void restonly(Scan& s, std::string_view msg) {
     if (!s.n.rest) s.c.fail(s.c.col, msg);
 }
 

@@ -17,8 +17,14 @@ void both(Io& io, const std::string& text) {
 }  // namespace
 
 void bardisplay(Io& io, int& col, int b) {
-    // One more than the number of digits of b (and 1 for bar 0).
-    int d = static_cast<int>(std::log10(b + 0.5) + 2.0);
+    // One more than the number of digits of b (and 1 for bar 0), counted
+    // without a logarithm for the bar numbers there are.
+    int d = 1;
+    if (b < 0) {
+        d = static_cast<int>(std::log10(b + 0.5) + 2.0);
+    } else if (b > 0) {
+        for (int rest = b; rest > 0; rest /= 10) ++d;
+    }
     if (col + d + 5 < 80) {
         col += d + 5;
     } else {

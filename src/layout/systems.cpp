@@ -23,14 +23,17 @@ int systemsperpage(int nstaff) {
 void resetlayout(Layout& lay) {
     // The fresh state is built in place, keeping the bars per system and
     // the loaded source: the tables are large, and a copy would touch them
-    // twice more.
-    const auto nbarsys = lay.nbarsys;
-    LoadedSource loaded = std::move(lay.loaded);
-    FirstPassReplay replay = std::move(lay.replay);
-    rebuild(lay);
-    lay.nbarsys = nbarsys;
-    lay.loaded = std::move(loaded);
-    lay.replay = std::move(replay);
+    // twice more. The layout the run was built with is fresh already.
+    if (!lay.fresh) {
+        const auto nbarsys = lay.nbarsys;
+        LoadedSource loaded = std::move(lay.loaded);
+        FirstPassReplay replay = std::move(lay.replay);
+        rebuild(lay);
+        lay.nbarsys = nbarsys;
+        lay.loaded = std::move(loaded);
+        lay.replay = std::move(replay);
+    }
+    lay.fresh = false;
     lay.barminspace.fill(-1.0);
     lay.shortdur.fill(1000.0);
     lay.ientry(1) = 1;

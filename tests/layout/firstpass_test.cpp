@@ -249,6 +249,24 @@ TEST(Progress, BarNumbersWrapBefore80Columns) {
     EXPECT_EQ(col, 24);
 }
 
+TEST(Progress, ABarNumberTakesOneColumnMoreThanItsDigits) {
+    struct Row {
+        int bar;
+        const char* text;
+    };
+    // Bar 0 (a pickup bar) has a field of one column.
+    for (const Row& r : {Row{0, "  Bar0"}, Row{9, "  Bar 9"}, Row{99, "  Bar 99"}, Row{100, "  Bar 100"},
+                         Row{999, "  Bar 999"}, Row{1000, "  Bar 1000"}, Row{4000, "  Bar 4000"}}) {
+        std::ostringstream out;
+        qtv::Io io;
+        io.out = &out;
+        int col = 0;
+        qtv::bardisplay(io, col, r.bar);
+        EXPECT_EQ(out.str(), r.text) << r.bar;
+        EXPECT_EQ(col, static_cast<int>(out.str().size())) << r.bar;
+    }
+}
+
 }  // namespace
 
 namespace {

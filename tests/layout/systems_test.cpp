@@ -139,6 +139,33 @@ TEST(Systems, LaterRunsTakeTheGivenBarsPerSystem) {
     EXPECT_EQ(lay->sysendbar(3), 11);
 }
 
+// A later run of the first pass starts from the start values again, keeping
+// only the bars per system it was given and the source as loaded.
+TEST(Systems, AResetAfterARunGivesTheStartValuesBack) {
+    auto lay = layouttest::freshlayout();
+    EXPECT_EQ(lay->barminspace(7), -1.0);
+    lay->ibarcnt = 12;
+    lay->nsyst = 3;
+    lay->barwidth(5) = 30.0;
+    lay->barminspace(7) = 2.0;
+    lay->ientry(2) = 9;
+    lay->nbarsys(1) = 4;
+    lay->loaded.saved = true;
+    lay->loaded.nsrclines = 40;
+    qtv::resetlayout(*lay);
+    EXPECT_EQ(lay->ibarcnt, 0);
+    EXPECT_EQ(lay->nsyst, 0);
+    EXPECT_EQ(lay->barwidth(5), 0.0);
+    EXPECT_EQ(lay->barminspace(7), -1.0);
+    EXPECT_EQ(lay->shortdur(7), 1000.0);
+    EXPECT_EQ(lay->ientry(1), 1);
+    EXPECT_EQ(lay->ientry(2), 0);
+    EXPECT_EQ(lay->lbbar(0), 1);
+    EXPECT_EQ(lay->nbarsys(1), 4);
+    EXPECT_TRUE(lay->loaded.saved);
+    EXPECT_EQ(lay->loaded.nsrclines, 40);
+}
+
 TEST(Systems, SystemsPerPage) {
     struct Row {
         int nsyst, npages;
