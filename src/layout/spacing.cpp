@@ -102,9 +102,16 @@ struct Run1 {
     double f = 1.0;
 };
 
+// The factor of increment i, skipping the notes that ended before it;
+// sounding only moves forward as the runs walk the bar.
+double factorat(const Increments& inc, int i, double dt, int& sounding) {
+    sounding = stillsounding(inc.time, inc.fdur, inc.ninc, sounding, inc.time(i));
+    return notefactor(inc, i, dt, sounding);
+}
+
 // The run that starts at increment k: zero-duration increments are absorbed
 // into it, and it goes on while duration and factor stay the same.
-Run1 findrun(const Increments& inc, int k) {
+Run1 findrun(const Increments& inc, int k, int& sounding) {
     Run1 r;
     r.first = k;
     int j = k;
@@ -116,10 +123,10 @@ Run1 findrun(const Increments& inc, int k) {
         return r;
     }
     r.d = inc.dur(j);
-    r.f = notefactor(inc, j, r.d);
+    r.f = factorat(inc, j, r.d, sounding);
     int i = j + 1;
     while (i <= inc.ninc) {
-        if (inc.dur(i) < kTol || (near(inc.dur(i), r.d) && near(notefactor(inc, i, inc.dur(i)), r.f)))
+        if (inc.dur(i) < kTol || (near(inc.dur(i), r.d) && near(factorat(inc, i, inc.dur(i), sounding), r.f)))
             ++i;
         else
             break;
@@ -136,8 +143,9 @@ double measurebar(Io& io, Layout& lay, const BarNotes& bar, int ibar, int lenbar
     lay.shortdur(ibar) = kNever;
     double barunits = 0.0;
     int k = 1;
+    int sounding = 1;
     while (k <= inc.ninc) {
-        Run1 r = findrun(inc, k);
+        Run1 r = findrun(inc, k, sounding);
         double t0 = inc.time(r.first);
         double t1 = r.next <= inc.ninc ? inc.time(r.next) : static_cast<double>(lenbar);
         int count = static_cast<int>(nint((t1 - t0) / r.d));

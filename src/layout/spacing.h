@@ -19,9 +19,9 @@ double fnote1(const BarNotes& bar, int j, int ip);
 // shortdur; returns the bar's summed run spaces.
 double measurebar(Io& io, Layout& lay, const BarNotes& bar, int ibar, int lenbar);
 
-// Factor of the increment k of duration dt.
-inline double notefactor(const Increments& inc, int k, double dt) {
-    return notefactor(inc.time, inc.fdur, inc.ninc, k, dt);
+// Factor of the increment k of duration dt; from as for the rule.
+inline double notefactor(const Increments& inc, int k, double dt, int from = 1) {
+    return notefactor(inc.time, inc.fdur, inc.ninc, k, dt, from);
 }
 
 // The inputs of the flattening solver.
