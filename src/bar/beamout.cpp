@@ -128,7 +128,7 @@ void listnotes(const BarContext& ctx, const BarClock& clk, int ivx) {
     BeamState& bm = ctx.bm;
     const ScoreModel& sm = ctx.sm;
     BeamNoteList& l = bm.list(ivx);
-    l.clear();
+    l.restart();
     bm.nresume(ivx) = 0;
     bm.nresumeused(ivx) = 0;
     int first = curfirst(bm, ivx);
@@ -136,13 +136,15 @@ void listnotes(const BarContext& ctx, const BarClock& clk, int ivx) {
     double x0 = clk.xpos(ivx, first);
     for (int ip = first; ip <= last; ++ip) {
         if (isrest(sm, ivx, ip)) continue;
-        ++l.n;
-        l.ip(l.n) = ip;
-        l.x(l.n) = clk.xpos(ivx, ip) - x0;
-        l.y(l.n) = sm.notelev(ivx, ip);
-        l.sumx += l.x(l.n);
-        l.sumy += l.y(l.n);
-        if (beamresumes(bm, sm, ivx, ip)) bm.resumex(ivx, ++bm.nresume(ivx)) = l.x(l.n);
+        int k = ++l.n;
+        double x = clk.xpos(ivx, ip) - x0;
+        int y = sm.notelev(ivx, ip);
+        l.ip(k) = ip;
+        l.x(k) = x;
+        l.y(k) = y;
+        l.sumx += x;
+        l.sumy += y;
+        if (beamresumes(bm, sm, ivx, ip)) bm.resumex(ivx, ++bm.nresume(ivx)) = x;
     }
 }
 
@@ -154,7 +156,8 @@ void listxtuplets(const BarContext& ctx, const BarClock& clk, int ivx) {
     BeamXtuplets& xt = bm.xtup(ivx);
     xt.clear();
     int open = 0;
-    for (int ip = curfirst(bm, ivx); ip <= curlast(bm, ivx); ++ip) {
+    int last = curlast(bm, ivx);
+    for (int ip = curfirst(bm, ivx); ip <= last; ++ip) {
         int d = sm.notedur(ivx, ip);
         if (open == 0 && d == 0) {
             open = ip;
