@@ -5,7 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <random>
+#include <chrono>
 #include <system_error>
 
 #include "messages.h"
@@ -16,12 +16,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// dest with the process number, a random tag and suffix appended: a name
-// beside dest that no other run picks.
-fs::path tagged(const fs::path& dest, const char* suffix, std::random_device& rd) {
+// dest with the process number, a tag and suffix appended: a name beside
+// dest that no other run picks. The tag mixes the clock with the attempt;
+// it need not be unpredictable, since every use creates or renames only
+// onto a name no file has and tries another tag when one has it.
+fs::path tagged(const fs::path& dest, const char* suffix, int attempt) {
+    auto ticks = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    auto tagbits = static_cast<unsigned>((ticks ^ (ticks >> 32)) * 2654435761u + static_cast<unsigned>(attempt) * 40503u);
     char tag[40];
-    std::snprintf(tag, sizeof tag, ".%ld-%08x%s", static_cast<long>(::getpid()),
-                  static_cast<unsigned>(rd()), suffix);
+    std::snprintf(tag, sizeof tag, ".%ld-%08x%s", static_cast<long>(::getpid()), tagbits, suffix);
     fs::path name = dest;
     name += tag;
     return name;
@@ -29,9 +32,8 @@ fs::path tagged(const fs::path& dest, const char* suffix, std::random_device& rd
 
 // Creates a file under a tagged name no file has yet.
 int createunique(const fs::path& dest, fs::path& temp) {
-    std::random_device rd;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = tagged(dest, ".tmp", rd);
+        temp = tagged(dest, ".tmp", attempt);
         int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -62,9 +64,8 @@ bool putinplace(const fs::path& temp, const fs::path& dest) {
     std::error_code ec;
     fs::path aside;
     if (fs::is_regular_file(fs::symlink_status(dest, ec))) {
-        std::random_device rd;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            aside = tagged(dest, ".old", rd);
+            aside = tagged(dest, ".old", attempt);
             if (renametofree(dest, aside)) break;
             aside.clear();
             if (errno != EEXIST) break;
