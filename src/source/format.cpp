@@ -129,6 +129,21 @@ std::string roundeddigits(double v, int d, bool& negative) {
     return digits;
 }
 
+// 10^e as a double: the powers 10^0 .. 10^22 are exact doubles and come from
+// a table (pow gives the same exact values); others go through pow.
+double pow10of(int e) {
+    static constexpr std::array<double, 23> kExact = [] {
+        std::array<double, 23> p{};
+        double x = 1.0;
+        for (double& v : p) {
+            v = x;
+            x *= 10.0;
+        }
+        return p;
+    }();
+    return e >= 0 && e <= 22 ? kExact[static_cast<std::size_t>(e)] : std::pow(10.0, e);
+}
+
 }  // namespace
 
 std::string fmti(long v, int w) {
@@ -173,14 +188,14 @@ std::string fmte1(double v, int w, int d) {
     int exp10 = 0;
     double a = std::fabs(v);
     if (a > 0.0) exp10 = static_cast<int>(std::floor(std::log10(a)));
-    std::string mant = fmtf(a / std::pow(10.0, exp10), 0, d);
+    std::string mant = fmtf(a / pow10of(exp10), 0, d);
     // Keep one digit before the point when rounding or the logarithm is off.
     if (mant.rfind("10.", 0) == 0) {
         ++exp10;
-        mant = fmtf(a / std::pow(10.0, exp10), 0, d);
+        mant = fmtf(a / pow10of(exp10), 0, d);
     } else if (a > 0.0 && mant.rfind("0.", 0) == 0) {
         --exp10;
-        mant = fmtf(a / std::pow(10.0, exp10), 0, d);
+        mant = fmtf(a / pow10of(exp10), 0, d);
     }
     if (a == 0.0) exp10 = 0;
     const int ae = std::abs(exp10);
