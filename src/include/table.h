@@ -137,6 +137,12 @@ class Table2 {
         for (long k = 0; k < keep; ++k) row[k * stride] = row[(k + d) * stride];
         for (long k = keep; k < n; ++k) row[k * stride] = T{};
     }
+    // The storage of entries (i, Lo2..last), the range checked once, for a
+    // walk over them that steps by N1 - Lo1 + 1.
+    T* checkedrow(long i, long last) {
+        slot(i, last);
+        return data_.data() + (i - Lo1);
+    }
 
    private:
     static std::size_t slot(long i, long j) {
@@ -181,8 +187,31 @@ class FilledTable2 {
         table_.shiftrow(i, m, d);
         m = d >= m ? 0 : m - d;
     }
+    // shiftrow(i, d) of this table and the others in one walk over the
+    // longest filled part of their rows: the entries past a table's mark are
+    // defaults already, so moving them leaves the same contents.
+    template <typename... U>
+    void shiftrowwith(long i, long d, FilledTable2<U, N1, N2>&... others) {
+        const long last = std::max({mark(i), others.mark(i)...});
+        if (last >= 1) {
+            T* row = table_.checkedrow(i, last);
+            if (d < 0) tableindexstop(1 + d, 1, N2);
+            shiftcolumns(last, d, row, others.table_.checkedrow(i, last)...);
+        }
+        auto lower = [d](long& m) { m = d >= m ? 0 : m - d; };
+        lower(mark(i));
+        (lower(others.mark(i)), ...);
+    }
 
    private:
+    template <typename, long, long>
+    friend class FilledTable2;
+    template <typename... P>
+    static void shiftcolumns(long n, long d, P*... rows) {
+        const long keep = d < n ? n - d : 0;
+        for (long k = 0; k < keep; ++k) ((rows[k * N1] = rows[(k + d) * N1]), ...);
+        for (long k = keep; k < n; ++k) ((rows[k * N1] = P{}), ...);
+    }
     long& mark(long i) {
         if (i < 1 || i > N1) tableindexstop(i, 1, N1);
         return marks_[static_cast<std::size_t>(i - 1)];

@@ -47,11 +47,16 @@ void writehead(const Job& job, const Layout& lay, std::string& f) {
         line(f, freeint(lay.page(p).nsys) + freereal(lay.page(p).glue) + freereal(lay.page(p).staffdist));
 }
 
+// Each field is appended in place: no line is built and copied.
 void writesystem(const SystemLayout& s, std::string& f) {
-    line(f, fixedint(s.firstbar, 5));
-    line(f, fmte1(s.ppu, 12, 5));
-    line(f, fixedint(s.nbars, 5) + fmte1(s.unittotal, 12, 3) + fmte1(s.fixspace, 12, 3) + fmte1(s.indent, 12, 3) +
-                fmte1(s.flatexp, 12, 3) + fmte1(s.flatscale, 12, 3));
+    f.reserve(f.size() + 96);
+    f += fixedint(s.firstbar, 5);
+    f += '\n';
+    f += fmte1(s.ppu, 12, 5);
+    f += '\n';
+    f += fixedint(s.nbars, 5);
+    for (double v : {s.unittotal, s.fixspace, s.indent, s.flatexp, s.flatscale}) f += fmte1(v, 12, 3);
+    f += '\n';
 }
 
 // The head's text, written again only when a value in it changed.

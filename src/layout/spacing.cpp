@@ -104,9 +104,20 @@ struct Run1 {
 
 // The factor of increment i, skipping the notes that ended before it;
 // sounding only moves forward as the runs walk the bar.
+// The scans read entries sounding..ninc and i only: that range is checked
+// once here and the entries are then read from views without a check each.
 double factorat(const Increments& inc, int i, double dt, int& sounding) {
-    sounding = stillsounding(inc.time, inc.fdur, inc.ninc, sounding, inc.time(i));
-    return notefactor(inc, i, dt, sounding);
+    struct View {
+        const double* first;
+        double operator()(long k) const { return first[k - 1]; }
+    };
+    if (inc.ninc < 1 || inc.ninc > kMaxIncrements) tableindexstop(inc.ninc, 1, kMaxIncrements);
+    if (i < 1 || i > inc.ninc) tableindexstop(i, 1, inc.ninc);
+    if (sounding < 1) tableindexstop(sounding, 1, inc.ninc);
+    const View time{&inc.time(1)};
+    const View fdur{&inc.fdur(1)};
+    sounding = stillsounding(time, fdur, inc.ninc, sounding, time(i));
+    return notefactor(time, fdur, inc.ninc, i, dt, sounding);
 }
 
 // The run that starts at increment k: zero-duration increments are absorbed

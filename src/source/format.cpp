@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace qtv {
 
@@ -129,6 +130,21 @@ std::string roundeddigits(double v, int d, bool& negative) {
     return digits;
 }
 
+// 10^e as a double: the powers 10^0 .. 10^22 are exact doubles and come from
+// a table (pow gives the same exact values); others go through pow.
+double pow10of(int e) {
+    static constexpr std::array<double, 23> kExact = [] {
+        std::array<double, 23> p{};
+        double x = 1.0;
+        for (double& v : p) {
+            v = x;
+            x *= 10.0;
+        }
+        return p;
+    }();
+    return e >= 0 && e <= 22 ? kExact[static_cast<std::size_t>(e)] : std::pow(10.0, e);
+}
+
 }  // namespace
 
 std::string fmti(long v, int w) {
@@ -142,12 +158,47 @@ std::string fmti(long v, int w) {
     return out;
 }
 
+// Digits of |v| rounded to d decimals as roundeddigits gives them, for the
+// usual case: the 15 significant digits n come from the exact path and the
+// rounded value fits 19 digits. They are written to the end of buf (at least
+// d + 1 of them, the leading zeros of the integer part dropped but one) and
+// their count returned; 0 leaves the case to roundeddigits.
+std::size_t roundeddigitsfast(double v, int d, char (&buf)[24]) {
+    std::uint64_t n = 0;
+    int exp10 = 0;
+    if (d < 0 || d > 9 || !sigdigitsexact(std::fabs(v), n, exp10)) return 0;
+    // |v| = n * 10^(exp10 - 14); scaled by 10^d it is n / 10^q, rounded half up
+    // at the first digit dropped.
+    const int q = 14 - exp10 - d;
+    std::uint64_t r = 0;
+    if (q > 15) {
+        r = 0;
+    } else if (q >= 1) {
+        const auto p = static_cast<std::uint64_t>(kPow10[static_cast<std::size_t>(q)]);
+        r = (n + p / 10 * 5) / p;
+    } else if (q >= -4) {
+        r = n * static_cast<std::uint64_t>(kPow10[static_cast<std::size_t>(-q)]);
+    } else {
+        return 0;
+    }
+    char* end = buf + sizeof buf;
+    char* p = std::to_chars(buf, end, r).ptr;
+    const auto len = static_cast<std::size_t>(p - buf);
+    const std::size_t want = std::max(len, static_cast<std::size_t>(d) + 1);
+    std::memmove(end - len, buf, len);
+    std::fill(end - want, end - len, '0');
+    return want;
+}
+
 std::string fmtf(double v, int w, int d) {
     if (!std::isfinite(v)) return w > 0 ? stars(w) : "*";
-    bool negative = false;
-    const std::string digits = roundeddigits(v, d, negative);
+    bool negative = std::signbit(v);
+    char buf[24];
+    const std::size_t fast = roundeddigitsfast(v, d, buf);
+    const std::string slow = fast > 0 ? std::string() : roundeddigits(v, d, negative);
+    const std::string_view digits = fast > 0 ? std::string_view(buf + sizeof buf - fast, fast) : std::string_view(slow);
     const std::size_t ipn = digits.size() - static_cast<std::size_t>(d);
-    if (digits.find_first_not_of('0') == std::string::npos) negative = false;
+    if (digits.find_first_not_of('0') == std::string_view::npos) negative = false;
     // F fields always show the decimal point; with no room for the zero
     // before it, that zero is dropped.
     std::size_t skip = 0;
@@ -173,14 +224,14 @@ std::string fmte1(double v, int w, int d) {
     int exp10 = 0;
     double a = std::fabs(v);
     if (a > 0.0) exp10 = static_cast<int>(std::floor(std::log10(a)));
-    std::string mant = fmtf(a / std::pow(10.0, exp10), 0, d);
+    std::string mant = fmtf(a / pow10of(exp10), 0, d);
     // Keep one digit before the point when rounding or the logarithm is off.
     if (mant.rfind("10.", 0) == 0) {
         ++exp10;
-        mant = fmtf(a / std::pow(10.0, exp10), 0, d);
+        mant = fmtf(a / pow10of(exp10), 0, d);
     } else if (a > 0.0 && mant.rfind("0.", 0) == 0) {
         --exp10;
-        mant = fmtf(a / std::pow(10.0, exp10), 0, d);
+        mant = fmtf(a / pow10of(exp10), 0, d);
     }
     if (a == 0.0) exp10 = 0;
     const int ae = std::abs(exp10);

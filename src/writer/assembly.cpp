@@ -53,15 +53,19 @@ struct Values {
     double take() { return (*list)[next++]; }
 };
 
-// The hard-space placeholder becomes "\hardspace{" + amount + "pt}%".
-std::string hardline(const std::string& line, Values& amounts) {
-    constexpr std::size_t kHardLine = 19;
-    std::string r = line.substr(0, kHardLine);
-    r.resize(kHardLine, ' ');
+// The hard-space placeholder becomes "\hardspace{" + amount + "pt}%", built
+// in the caller's buffer of the line's 19 characters.
+constexpr std::size_t kHardLine = 19;
+std::string_view hardline(const std::string& line, Values& amounts, char (&r)[kHardLine]) {
+    const std::size_t n = std::min(line.size(), kHardLine);
+    std::copy_n(line.begin(), n, r);
+    std::fill(r + n, r + kHardLine, ' ');
     r[1] = 'h';
     double amount = amounts.left() ? amounts.take() : 0.0;
-    r.replace(11, 4, fmtf(amount, 4, 1));
-    return r;
+    // A field of four characters, asterisks when the amount does not fit.
+    const std::string field = fmtf(amount, 4, 1);
+    std::copy_n(field.begin(), 4, r + 11);
+    return std::string_view(r, kHardLine);
 }
 
 // Hands emit the line as written: most lines hold no width placeholder and
@@ -117,10 +121,12 @@ void assemble(const AssemblyInput& in, Emit&& emit) {
     };
     for (; k < body.size(); ++k) {
         const std::string& line = body[k];
-        if (line.rfind("\\xard", 0) == 0)
-            emitline(std::string_view(hardline(line, amounts)));
-        else
+        if (line.rfind("\\xard", 0) == 0) {
+            char hard[kHardLine];
+            emitline(hardline(line, amounts, hard));
+        } else {
             filledline(line, widths, emitline);
+        }
     }
 }
 

@@ -10,14 +10,7 @@ namespace {
 
 // Only the slots a note table has filled move; the rest hold defaults.
 void shiftvoice(ScoreModel& sm, int ivx, int d) {
-    sm.notelev.shiftrow(ivx, d);
-    sm.notedur.shiftrow(ivx, d);
-    sm.flgrest.shiftrow(ivx, d);
-    sm.flgbeam.shiftrow(ivx, d);
-    sm.flgacc.shiftrow(ivx, d);
-    sm.flgchd.shiftrow(ivx, d);
-    sm.flgstem.shiftrow(ivx, d);
-    sm.flgorn.shiftrow(ivx, d);
+    sm.notelev.shiftrowwith(ivx, d, sm.notedur, sm.flgrest, sm.flgbeam, sm.flgacc, sm.flgchd, sm.flgstem, sm.flgorn);
     if (ivx == 1) sm.figflag.shiftdown(d);
 }
 

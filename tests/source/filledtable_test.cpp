@@ -45,6 +45,37 @@ TEST(FilledTable, ClearEmptiesOneRowAndFillMarksEveryRowFull) {
     EXPECT_EQ(row(t, 2), (std::vector<int>{7, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
+// Tables of one shape shifted together, each filled to a different mark
+// (one not at all), end as if each had been shifted alone, marks included.
+TEST(FilledTable, ShiftTogetherMatchesShiftingEachAlone) {
+    using Flags = qtv::FilledTable2<unsigned, 3, 10>;
+    for (int d : {0, 1, 3, 6, 9}) {
+        Notes a, a1;
+        Flags b, b1;
+        Notes c, c1;
+        for (int j = 1; j <= 7; ++j) a(2, j) = a1(2, j) = j;
+        b(2, 3) = b1(2, 3) = 30u;
+        a(1, 2) = a1(1, 2) = 12;  // another row stays as it is
+        a.shiftrowwith(2, d, b, c);
+        a1.shiftrow(2, d);
+        b1.shiftrow(2, d);
+        c1.shiftrow(2, d);
+        EXPECT_EQ(row(a, 2), row(a1, 2)) << d;
+        EXPECT_EQ(row(a, 1), row(a1, 1)) << d;
+        EXPECT_EQ(row(c, 2), row(c1, 2)) << d;
+        const Flags& bc = b;
+        const Flags& bc1 = b1;
+        for (int j = 1; j <= 10; ++j) EXPECT_EQ(bc(2, j), bc1(2, j)) << d << " " << j;
+        EXPECT_EQ(a.filled(2), a1.filled(2)) << d;
+        EXPECT_EQ(b.filled(2), b1.filled(2)) << d;
+        EXPECT_EQ(c.filled(2), c1.filled(2)) << d;
+    }
+    Notes a;
+    Flags b;
+    b(1, 1) = 1u;
+    EXPECT_THROW(a.shiftrowwith(1, -1, b), qtv::RunStop);
+}
+
 TEST(FilledTable, IndexesAreChecked) {
     Notes t;
     EXPECT_THROW(t(4, 1), qtv::RunStop);
