@@ -60,14 +60,17 @@ double columnwidth(const BarSetup& setup, double step, double ratio) {
 
 namespace {
 
+// A voice's place in the merge. The table of cursors starts zeroed (the
+// state of a voice before its first note), and the cursor of a voice with
+// notes in the bar is set up as its first note is listed.
 struct VoiceCursor {
-    int next = 1;          // index of the voice's next note
-    int nnotes = 0;        // the voice's notes in the bar
-    double time = kNever;  // its start time
-    int prevdur = 0;       // duration of the note listed last
-    bool xtupopen = false;
-    int autofb = 0;        // automatic forced beam made for the open xtuplet
-    double xtupat = 0.0;   // the open xtuplet's start, block time
+    int next;       // index of the voice's next note
+    int nnotes;     // the voice's notes in the bar
+    int prevdur;    // duration of the note listed last
+    int autofb;     // automatic forced beam made for the open xtuplet
+    bool xtupopen;
+    double time;    // the next note's start time
+    double xtupat;  // the open xtuplet's start, block time
 };
 
 [[noreturn]] [[gnu::noinline, gnu::cold]] void toomanynotes(Io& io) {
