@@ -270,7 +270,9 @@ bool fpsourceend(const FirstPassContext& ctx) {
 // The next symbol's first character; false at the end of the source.
 bool fpfetchsymbol(const FirstPassContext& ctx) {
     FirstPassTables& fp = ctx.fp;
-    Cursor c = fpcursor(ctx);
+    // Only fetches characters: it reports nothing, so it needs no bar.
+    Cursor c{ctx.io, ctx.src, fp.line, fp.col, fp.ch, true};
+    c.lastnonblank = &fp.lastnonblank;
     do {
         c.next();
         if (ctx.src.endflag1) {

@@ -142,9 +142,9 @@ void fpnoteentry(const FirstPassContext& ctx, Cursor& c) {
         fp.nodur(ivx, ip) = 0;
         fpxtuplet(ctx, c, n, ip, dur);
     }
-    c.bar = fpshownbar(ctx);
     if (!n.rest) noteshortnote(ctx, startcol, dur);
     fpbarcheck(ctx, c, dur);
+    // Reports after the note name the bar it may have completed.
     c.bar = fpshownbar(ctx);
 }
 
