@@ -130,6 +130,8 @@ struct SectionCtx {
     int ib = 0;
     bool clefs = false;
     bool lastsection = false;
+    double start = 0.0;  // the section's start and column step
+    double step = 0.0;
 };
 
 // Appends notestr, shifted left or right with the chord's note heads.
@@ -321,17 +323,17 @@ void notesequence(const BarContext& ctx, const SectionCtx& sc, const Pos& p, dou
     BarState& bs = ctx.bs;
     const ScoreModel& sm = ctx.sm;
     if (firstinsection) bs.lastoct = startoct(notemid(ctx, p.iv, p.ivx, p.ip));
-    double step = bs.secstep(sc.ib);
+    double step = sc.step;
     // Figures go with the top voice, while the block has any left.
     bool figures = p.ivx == 1 && ctx.ws.fignext <= sm.nfigr;
     if (figures) writefigures(ctx, t - kTol, t, step);
     while (t + kTol < bs.ttime(p.k)) {
         addtexstr(ctx.tex, "\\sk");
-        t += bs.secstep(sc.ib);
+        t += step;
     }
     std::uint32_t fr = sm.flgrest(p.ivx, p.ip);
     if (bittest(fr, kUShiftBit) || bittest(fr, kGrpShiftStartBit)) writeuserspace(ctx, p.ivx, p.ip, true);
-    if (bs.askpointer(p.ivx) <= bs.extraskip.count()) writeextraskips(ctx, p.ivx, t, bs.secstart(sc.ib));
+    if (bs.askpointer(p.ivx) <= bs.extraskip.count()) writeextraskips(ctx, p.ivx, t, sc.start);
     // Figures at the note, and any left between the last column and it.
     if (figures) writefigures(ctx, t + kTol, t, step);
     if (sc.clefs && bittest(sm.flgbeam(p.ivx, p.ip), kClefChangeBit)) writeclefchange(ctx, p.ivx, p.ip);
@@ -346,7 +348,7 @@ void notesequence(const BarContext& ctx, const SectionCtx& sc, const Pos& p, dou
     if (p.ip == bs.nnotesbar(p.ivx)) aftergracefit(ctx, sc, p);
     if (bittest(sm.flgchd(p.ivx, p.ip), kAfterGraceABit))
         writegraceafter(ctx, p.ivx, p.ip, "Problem finding grace index at \"do 77\"");
-    t += bs.secstep(sc.ib);
+    t += step;
 }
 
 // How far the voice's last note sticks out to the right of its column,
@@ -398,7 +400,7 @@ void writevoice(const BarContext& ctx, const SectionCtx& sc, int iv, int ivx) {
     BarState& bs = ctx.bs;
     if (ivx >= 2) addtexstr(ctx.tex, ivx > ctx.sm.nstaff ? "\\nextvoice" : sepof(bs.setup, iv - 1));
     if (ivx == ctx.sm.nstaff) writetoptexts(ctx);
-    double t = bs.secstart(sc.ib);
+    double t = sc.start;
     bool first = true;
     // The voice's notes in the section follow on from those of the section
     // before, in the order of the list.
@@ -432,6 +434,8 @@ void writesection(const BarContext& ctx, int ib) {
     SectionCtx sc;
     sc.ib = ib;
     sc.lastsection = ib == bs.nsect;
+    sc.start = bs.secstart(ib);
+    sc.step = bs.secstep(ib);
     segnoline(ctx, ib);
     sc.clefs = sectionclefs(ctx, ib);
     double v = bs.secwidth(ib);

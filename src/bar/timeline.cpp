@@ -214,12 +214,14 @@ namespace {
 bool forcesbreak(const BarContext& ctx, int j, bool& clef) {
     const ScoreModel& sm = ctx.sm;
     int ivx = ctx.bs.tvoice(j), ip = ctx.bs.tnote(j);
-    clef = bittest(sm.flgbeam(ivx, ip), kClefAtTimeBit);
+    std::uint32_t fb = sm.flgbeam(ivx, ip);
+    clef = bittest(fb, kClefAtTimeBit);
     if (clef || bittest(sm.flgrest(ivx, ip), kContinuedBeamBit)) return true;
     if (ivx != 1) return false;
-    std::uint32_t fb = sm.flgbeam(ivx, ip);
-    return bittest(sm.flgorn(ivx, ip), kOrnSegnoBit) || bittest(fb, kLeftRepeatBit) || bittest(fb, kRightRepeatBit) ||
-           bittest(fb, kDoubleBarBit) || bittest(fb, kHeavyBarBit) || bittest(sm.flgchd(ivx, ip), kKeyChangeBit);
+    constexpr std::uint32_t barmarks =
+        bitmask(kLeftRepeatBit) | bitmask(kRightRepeatBit) | bitmask(kDoubleBarBit) | bitmask(kHeavyBarBit);
+    return (fb & barmarks) != 0 || bittest(sm.flgorn(ivx, ip), kOrnSegnoBit) ||
+           bittest(sm.flgchd(ivx, ip), kKeyChangeBit);
 }
 
 // Checks the entries of the column first..last for a forced break. A clef
