@@ -134,12 +134,20 @@ struct SectionCtx {
     double step = 0.0;
 };
 
-// Appends notestr, shifted left or right with the chord's note heads.
-void appendshifted(const BarContext& ctx, const std::string& text, std::uint32_t chd) {
+// Appends notestr shifted left or right with the chord's note heads.
+[[gnu::noinline]] void appendheadshifted(const BarContext& ctx, const std::string& text, std::uint32_t chd) {
     if (bittest(chd, kMainLeftBit))
         addtexstr(ctx.tex, "\\loff{" + text + "}");
-    else if (bittest(chd, kMainRightBit))
+    else
         addtexstr(ctx.tex, "\\roff{" + text + "}");
+}
+
+// Appends notestr, shifted when the chord's note heads are; most notes
+// are not, and take the short way.
+inline void appendshifted(const BarContext& ctx, const std::string& text, std::uint32_t chd) {
+    constexpr std::uint32_t shifted = bitmask(kMainLeftBit) | bitmask(kMainRightBit);
+    if ((chd & shifted) != 0)
+        appendheadshifted(ctx, text, chd);
     else
         addtexstr(ctx.tex, text);
 }
