@@ -245,16 +245,21 @@ void notestep(const BarContext& ctx, const Pos& p, double& t) {
     }
 }
 
+// The flag words of a note as they stand before its decorations are
+// written.
+struct DecorWords {
+    std::uint32_t fr, fb, fc, fo, fa;
+    bool prevafter;  // the previous note's grace group goes at this one
+};
+
 // Decorations written in front of the note, in their fixed order.
-void decorbefore(const BarContext& ctx, const Pos& p) {
+[[gnu::noinline]] void writedecorbefore(const BarContext& ctx, const Pos& p, const DecorWords& w) {
     const ScoreModel& sm = ctx.sm;
-    std::uint32_t fr = sm.flgrest(p.ivx, p.ip), fb = sm.flgbeam(p.ivx, p.ip), fc = sm.flgchd(p.ivx, p.ip);
-    std::uint32_t fo = sm.flgorn(p.ivx, p.ip), fa = sm.flgacc(p.ivx, p.ip);
+    std::uint32_t fr = w.fr, fb = w.fb, fc = w.fc, fo = w.fo, fa = w.fa;
     if (bittest(fc, kChordBit)) preparechordaccidentals(ctx, p.ivx, p.ip);
     ctx.ws.slurup = 0;
     if (bittest(fb, kSlurBit)) writeslurs(ctx, p.ivx, p.ip);
-    bool prevafter = p.ip > 1 && bittest(sm.flgchd(p.ivx, p.ip - 1), kAfterGraceWBit);
-    if (bittest(fb, kGraceBit) || prevafter) writegracebefore(ctx, p.ivx, p.ip);
+    if (bittest(fb, kGraceBit) || w.prevafter) writegracebefore(ctx, p.ivx, p.ip);
     if (bittest(fo, kGraceSlurBit)) writegraceslurstart(ctx, p.ivx, p.ip);
     // Inside an xtuplet the notes are drawn as eighths or quarters. Only
     // dynamics, chord notes and ornaments need the drawn duration.
@@ -272,6 +277,26 @@ void decorbefore(const BarContext& ctx, const Pos& p) {
     // A dot moves only when the user shifted it or dots are placed
     // automatically.
     if (bittest(fr, kDotShiftBit) || ctx.bs.autodots) writedotshifts(ctx, p.ivx, p.ip);
+}
+
+// Most notes have no decorations in front of them but an accidental: the
+// words tell so, and the other writers are called only for a note that
+// has more.
+inline void decorbefore(const BarContext& ctx, const Pos& p) {
+    const ScoreModel& sm = ctx.sm;
+    DecorWords w{sm.flgrest(p.ivx, p.ip), sm.flgbeam(p.ivx, p.ip), sm.flgchd(p.ivx, p.ip), sm.flgorn(p.ivx, p.ip),
+                 sm.flgacc(p.ivx, p.ip), p.ip > 1 && bittest(sm.flgchd(p.ivx, p.ip - 1), kAfterGraceWBit)};
+    constexpr std::uint32_t restbits = bitmask(kDynBit) | bitmask(kDotShiftBit);
+    constexpr std::uint32_t beambits = bitmask(kSlurBit) | bitmask(kGraceBit);
+    constexpr std::uint32_t ornbits = bitmask(kGraceSlurBit) | bitmask(kBcMarkBit) | kOrnamentMask;
+    bool more = (w.fr & restbits) != 0 || (w.fb & beambits) != 0 || bittest(w.fc, kChordBit) ||
+                (w.fo & ornbits) != 0 || w.prevafter || ctx.bs.setup.midion || ctx.bs.autodots;
+    if (more) {
+        writedecorbefore(ctx, p, w);
+        return;
+    }
+    ctx.ws.slurup = 0;
+    if (readbits(w.fa, kAccField) != 0 && !bittest(w.fa, kAccOptIBit)) writemainaccidental(ctx, p.ivx, p.ip);
 }
 
 // The grace group that follows note ip.
