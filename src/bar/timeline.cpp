@@ -133,7 +133,8 @@ void markcontinuedbeam(const BarContext& ctx, int k) {
 // Lists note ip of voice ivx at time t as the next entry and returns its
 // sounding duration. The entry before learns its column step, and the
 // note learns its entry; only a note in or after an xtuplet has more to do.
-double listnote(const BarContext& ctx, VoiceCursor& vc, int ivx, int ip, double t) {
+// It runs once for every note, and is inlined into the merge.
+[[gnu::always_inline]] inline double listnote(const BarContext& ctx, VoiceCursor& vc, int ivx, int ip, double t) {
     BarState& bs = ctx.bs;
     ScoreModel& sm = ctx.sm;
     if (bs.ntimed >= kMaxTimed) toomanynotes(ctx.io);
