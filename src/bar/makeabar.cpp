@@ -214,8 +214,10 @@ bool iswholebarrest(const BarContext& ctx, const Pos& p) {
     return !(su.pickupbar && bittest(sm.flgbeam(p.ivx, p.ip), kWholeBarRestBit));
 }
 
-// The note, rest or beamed note itself, into notestr.
-void notestep(const BarContext& ctx, const Pos& p, double& t) {
+// The note, rest or beamed note itself, into notestr. It runs for every
+// note and shares most of its tests with the note's other steps, so it is
+// inlined where they are.
+[[gnu::always_inline]] inline void notestep(const BarContext& ctx, const Pos& p, double& t) {
     BarState& bs = ctx.bs;
     const ScoreModel& sm = ctx.sm;
     bs.notestr.clear();
