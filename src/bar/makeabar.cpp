@@ -172,7 +172,8 @@ bool opensbeam(const BarContext& ctx, int ivx, int ip) {
     return next || beamresumes(ctx.bm, ctx.sm, ivx, ip);
 }
 
-void beamstartstep(const BarContext& ctx, const Pos& p) {
+// Inlined into the note's steps, as its tests are theirs.
+[[gnu::always_inline]] inline void beamstartstep(const BarContext& ctx, const Pos& p) {
     const ScoreModel& sm = ctx.sm;
     if (!opensbeam(ctx, p.ivx, p.ip)) return;
     if (bittest(sm.flgrest(p.ivx, p.ip), kFbStartJBit)) {
