@@ -54,8 +54,9 @@ SectionTimes sectiontimes(const BarContext& ctx, int ib) {
     return st;
 }
 
-// The beam of the bar that holds note ip of voice ivx, 0 when none.
-int beamholding(const BarContext& ctx, int ivx, int ip) {
+// The beam of the bar that holds note ip of voice ivx, 0 when none. The
+// scan asks it for most notes, and it is inlined there.
+[[gnu::always_inline]] inline int beamholding(const BarContext& ctx, int ivx, int ip) {
     const BeamState& bm = ctx.bm;
     for (int ib = 1, n = bm.nbeams(ivx); ib <= n; ++ib)
         if (ip >= bm.beamfirst(ivx, ib) && ip <= bm.beamlast(ivx, ib)) return ib;
