@@ -91,12 +91,23 @@ void appendqb(const BarContext& ctx, const BarClock& clk, int ivx, int ip, int r
               bool firstnote, int& lastoct, std::string& notestr) {
     int level = shownlevel(ctx.sm, ivx, ip);
     int mid = midat(ctx, clk, ivx, ip);
-    notestr += "\\qb";
-    notestr += dots;
-    appendnumarg(notestr, ref % 12);
+    // "\qb", at most two dot letters and the reference (0..11) go in as one
+    // piece.
+    if (dots.size() > 2) internalstop("a beamed note has at most two dot letters");
+    char head[8] = {'\\', 'q', 'b'};
+    std::size_t len = 3;
+    for (char c : dots) head[len++] = c;
+    int r = ref % 12;
+    if (r >= 0 && r <= 9) {
+        head[len++] = static_cast<char>('0' + r);
+        notestr.append(head, len);
+    } else {
+        notestr.append(head, len);
+        appendbracednum(notestr, r);
+    }
     std::size_t at = notestr.size();
     int n = appendnotename(notestr, lastoct, level, mid);
-    if (dots == "m") secondpitch(notestr, at, n, firstnote);
+    if (dots.size() == 1 && dots[0] == 'm') secondpitch(notestr, at, n, firstnote);
 }
 
 // Reference number and direction letter of a note: a beam continued from an
@@ -117,7 +128,7 @@ void listnotes(const BarContext& ctx, const BarClock& clk, int ivx) {
     BeamState& bm = ctx.bm;
     const ScoreModel& sm = ctx.sm;
     BeamNoteList& l = bm.list(ivx);
-    l.clear();
+    l.restart();
     bm.nresume(ivx) = 0;
     bm.nresumeused(ivx) = 0;
     int first = curfirst(bm, ivx);
@@ -125,13 +136,15 @@ void listnotes(const BarContext& ctx, const BarClock& clk, int ivx) {
     double x0 = clk.xpos(ivx, first);
     for (int ip = first; ip <= last; ++ip) {
         if (isrest(sm, ivx, ip)) continue;
-        ++l.n;
-        l.ip(l.n) = ip;
-        l.x(l.n) = clk.xpos(ivx, ip) - x0;
-        l.y(l.n) = sm.notelev(ivx, ip);
-        l.sumx += l.x(l.n);
-        l.sumy += l.y(l.n);
-        if (beamresumes(bm, sm, ivx, ip)) bm.resumex(ivx, ++bm.nresume(ivx)) = l.x(l.n);
+        int k = ++l.n;
+        double x = clk.xpos(ivx, ip) - x0;
+        int y = sm.notelev(ivx, ip);
+        l.ip(k) = ip;
+        l.x(k) = x;
+        l.y(k) = y;
+        l.sumx += x;
+        l.sumy += y;
+        if (beamresumes(bm, sm, ivx, ip)) bm.resumex(ivx, ++bm.nresume(ivx)) = x;
     }
 }
 
@@ -143,7 +156,8 @@ void listxtuplets(const BarContext& ctx, const BarClock& clk, int ivx) {
     BeamXtuplets& xt = bm.xtup(ivx);
     xt.clear();
     int open = 0;
-    for (int ip = curfirst(bm, ivx); ip <= curlast(bm, ivx); ++ip) {
+    int last = curlast(bm, ivx);
+    for (int ip = curfirst(bm, ivx); ip <= last; ++ip) {
         int d = sm.notedur(ivx, ip);
         if (open == 0 && d == 0) {
             open = ip;
@@ -165,27 +179,49 @@ void listxtuplets(const BarContext& ctx, const BarClock& clk, int ivx) {
     }
 }
 
-// The median of the slopes between every pair of listed notes; level runs
-// count three times so that a beam over repeated notes stays flat. The
-// slopes are gathered in s, emptied first.
+// How often a pair's slope counts towards the median: level runs count
+// three times, so that a beam over repeated notes stays flat.
+int slopeweight(double v) { return std::fabs(v) < 0.0001 ? 3 : 1; }
+
+// The median of the slopes between every pair of listed notes, each slope
+// counted with its weight. The slopes are gathered once each in s, emptied
+// first, and sorted; the weighted list is that order with every slope
+// repeated, so its middle entries are found by walking the weights.
 double medianslope(const BeamNoteList& l, std::vector<double>& s) {
     s.clear();
-    for (int i = 1; i < l.n; ++i)
+    std::size_t c = 0;  // length of the weighted list
+    for (int i = 1; i < l.n; ++i) {
+        double xi = l.x(i);
+        double yi = l.y(i);
         for (int j = i + 1; j <= l.n; ++j) {
-            double dx = l.x(j) - l.x(i);
-            double v = std::fabs(dx) < 1e-9 ? 0.0 : (l.y(j) - l.y(i)) / dx;
-            int times = std::fabs(v) < 0.0001 ? 3 : 1;
-            for (int k = 0; k < times; ++k) s.push_back(v);
+            double dx = l.x(j) - xi;
+            double v = std::fabs(dx) < 1e-9 ? 0.0 : (l.y(j) - yi) / dx;
+            s.push_back(v);
+            c += static_cast<std::size_t>(slopeweight(v));
         }
+    }
     std::sort(s.begin(), s.end());
-    std::size_t c = s.size();
-    double upper = s[c / 2];
+    // The entries c/2 - 1 (when c is even) and c/2 of the weighted list.
+    std::size_t hi = c / 2;
+    double upper = 0.0;
+    double lower = 0.0;
+    std::size_t seen = 0;
+    for (double v : s) {
+        std::size_t w = static_cast<std::size_t>(slopeweight(v));
+        if (hi >= 1 && seen + 1 <= hi && hi - 1 < seen + w) lower = v;
+        if (hi < seen + w) {
+            upper = v;
+            break;
+        }
+        seen += w;
+    }
     if (c % 2 != 0) return upper;
-    double lower = s[c / 2 - 1];
     if (std::fabs(lower) < std::fabs(upper) - 0.001) return lower;
     if (std::fabs(lower + upper) < 0.001) {
+        // Summed in the order of the weighted list.
         double sum = 0.0;
-        for (double v : s) sum += v;
+        for (double v : s)
+            for (int k = slopeweight(v); k > 0; --k) sum += v;
         return static_cast<long>(sum) >= 0 ? std::fabs(upper) : -std::fabs(upper);
     }
     return upper;

@@ -206,13 +206,10 @@ struct SlotMarks {
         return (covered & m) == m;
     }
     bool any() const { return covered.any(); }
-    void clear(int a, int b) {
-        covered &= ~span(a, b);
-        for (int k = a; k <= b; ++k) {
-            startip(k) = 0;
-            endip(k) = 0;
-        }
-    }
+    // Slots a..b are no longer covered. Their note marks stay as they are:
+    // a pattern reads the marks only of slots that are all covered, and a
+    // cleared slot is never covered again within the group.
+    void clear(int a, int b) { covered &= ~span(a, b); }
 };
 
 bool beamablenote(const ScoreModel& sm, int ivx, int ip) {

@@ -17,6 +17,8 @@ void writebrokenline(TexOut& tex, int n) {
     tex.writeline(std::move(line));
 }
 
+}  // namespace
+
 // A piece that does not fit on the output line: the line goes out even
 // when empty, as a bare "%", so that a piece too long for any line still
 // starts on a line of its own. A single piece longer than the whole line
@@ -33,23 +35,6 @@ void addbrokentexstr(TexOut& tex, std::string_view text) {
     }
     tex.texline.put(1, text);
     tex.ltexline = n;
-}
-
-}  // namespace
-
-void addtexstr(TexOut& tex, std::string_view text) {
-    // A measuring run keeps no TeX, so the line is never assembled.
-    if (!tex.outputon) return;
-    int n = static_cast<int>(text.size());
-    // A piece too long for the whole buffer is always too long for the line.
-    if (tex.ltexline + n > kTexLineLimit) {
-        addbrokentexstr(tex, text);
-        return;
-    }
-    // The columns after ltexline are always blank: every reset of the
-    // line blanks it whole, so only the new text is written.
-    tex.texline.put(tex.ltexline + 1, text);
-    tex.ltexline += n;
 }
 
 void flushtexline(TexOut& tex) {

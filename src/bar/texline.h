@@ -13,10 +13,29 @@ namespace qtv {
 // characters; every broken line then ends in "%".
 constexpr int kTexLineLimit = 72;
 
+// The piece that does not fit on the output line: the line is flushed and
+// the piece starts the next one.
+void addbrokentexstr(TexOut& tex, std::string_view text);
+
 // Appends text to the output line. A piece that would take the line past
 // 72 characters first flushes the line (with a trailing "%") and starts a
-// new one, so a note group is only ever broken between macros.
-void addtexstr(TexOut& tex, std::string_view text);
+// new one, so a note group is only ever broken between macros. The common
+// case, a piece that fits, is inline: the bar writers call it for every
+// macro they write.
+inline void addtexstr(TexOut& tex, std::string_view text) {
+    // A measuring run keeps no TeX, so the line is never assembled.
+    if (!tex.outputon) return;
+    int n = static_cast<int>(text.size());
+    // A piece too long for the whole buffer is always too long for the line.
+    if (tex.ltexline + n > kTexLineLimit) {
+        addbrokentexstr(tex, text);
+        return;
+    }
+    // The columns after ltexline are always blank: every reset of the
+    // line blanks it whole, so only the new text is written.
+    tex.texline.put(tex.ltexline + 1, text);
+    tex.ltexline += n;
+}
 
 // Writes the output line followed by "%" when it holds anything, and
 // empties it.

@@ -42,6 +42,13 @@ struct BeamNoteList {
         sumx = 0.0;
         sumy = 0.0;
     }
+    // Back to the empty list for a list that is rebuilt at once, leaving the
+    // old entries in place: its readers read entries 1..n only.
+    void restart() {
+        n = 0;
+        sumx = 0.0;
+        sumy = 0.0;
+    }
 };
 
 // The xtuplets of the beam being placed: notes from the one that opens each

@@ -38,6 +38,9 @@ struct FirstPassTables {
     int ivx = 1;
     int iv = 1;
     int nv = 1;  // voice indices in use (staves plus second voices)
+    // Voices that may hold entries since the last block reset: the most nv
+    // has been. A voice is written only while its index is at most nv.
+    int nvfilled = kFpVoices;
     Table<int, kFpVoices> nvmx;
     Table2<int, kFpVoices, 2> ivmx;
 

@@ -79,7 +79,8 @@ void clearvoice(FirstPassTables& fp, int ivx) {
 void resetfpblock(const FirstPassContext& ctx) {
     FirstPassTables& fp = ctx.fp;
     const int nstaff = ctx.hdr.nstaff;
-    for (int ivx = 1; ivx <= kFpVoices; ++ivx) clearvoice(fp, ivx);
+    // The voices beyond the most the block had are empty already.
+    for (int ivx = 1; ivx <= fp.nvfilled; ++ivx) clearvoice(fp, ivx);
     for (int iv = 1; iv <= nstaff; ++iv) {
         fp.nvmx(iv) = 1;
         fp.ivmx(iv, 1) = iv;
@@ -88,6 +89,7 @@ void resetfpblock(const FirstPassContext& ctx) {
     fp.ivx = 1;
     fp.iv = 1;
     fp.nv = nstaff;
+    fp.nvfilled = nstaff;
     fp.nbarblock = 0;
     fp.firstblock = fp.nblock == 0;
     fp.mtrchg = false;
@@ -174,6 +176,7 @@ void fpopenvoice2(const FirstPassContext& ctx, Cursor& c) {
         abortrun();
     }
     int nvx = ++fp.nv;
+    fp.nvfilled = std::max(fp.nvfilled, nvx);
     fp.nvmx(fp.iv) = 2;
     fp.ivmx(fp.iv, 2) = nvx;
     clearvoice(fp, nvx);

@@ -1,5 +1,6 @@
 // The first pass's layout and option symbols: each is checked, stopping at
 // the first fault, and what the layout needs is recorded.
+#include <algorithm>
 #include <istream>
 #include <string>
 
@@ -99,6 +100,7 @@ void fpnewinstruments(const FirstPassContext& ctx, Cursor& c) {
     h.nstaff = nstaff;
     ctx.lay.nstaff = nstaff;
     fp.nv = nstaff;
+    fp.nvfilled = std::max(fp.nvfilled, nstaff);
 }
 
 // "M" and its options, up to the blank that ends the symbol.

@@ -97,22 +97,25 @@ int newusershift(ScoreModel& sm, int ivx);
 // Makes room for n forced beams of the voice.
 void growforcedbeams(ScoreModel& sm, int ivx, int n);
 
-// Keeps the slur-list entries i for which keep(i) holds, in order.
+// Keeps the slur-list entries i for which keep(i) holds, in order. The
+// lists are closed up in place: an entry moves only to an index at or
+// before its own, after keep has read it.
 template <typename F>
 void keepslurentries(ScoreModel& sm, F keep) {
-    List<std::uint32_t> ent, pos, shape, tie;
+    int kept = 0;
     for (int i = 1; i <= sm.nslurent; ++i) {
         if (!keep(i)) continue;
-        ent.append(sm.slurent(i));
-        pos.append(sm.slurpos(i));
-        shape.append(sm.slurshape(i));
-        tie.append(sm.slurtie(i));
+        if (++kept == i) continue;
+        sm.slurent(kept) = sm.slurent(i);
+        sm.slurpos(kept) = sm.slurpos(i);
+        sm.slurshape(kept) = sm.slurshape(i);
+        sm.slurtie(kept) = sm.slurtie(i);
     }
-    sm.slurent = std::move(ent);
-    sm.slurpos = std::move(pos);
-    sm.slurshape = std::move(shape);
-    sm.slurtie = std::move(tie);
-    sm.nslurent = static_cast<int>(sm.slurent.count());
+    sm.slurent.resize(kept);
+    sm.slurpos.resize(kept);
+    sm.slurshape.resize(kept);
+    sm.slurtie.resize(kept);
+    sm.nslurent = kept;
 }
 // Appends an empty chord note, grace group or grace note to the block's
 // lists and returns its index.

@@ -8,50 +8,54 @@ namespace qtv {
 
 // What one note or rest symbol says, in the order-free form the passes need.
 struct NoteSymbol {
-    char letter = ' ';
-    bool rest = false;
+    // The fields are grouped by size, so that a fresh symbol (one per note
+    // in both passes) is set up in a few wide stores.
     int ndigits = 0;    // digits read, counting from the value it started with
     int durdigit = -1;  // duration digit given with this note
     int octdigit = -1;  // octave digit given with this note
     int levshift = 0;   // octave shifts before the octave digit, in levels
     int octadj = 0;     // octave shifts after it, in octaves
+    int acc = 0;        // 1 flat, 2 sharp, 3 natural
+    int accvcode = 0;
+    int acchcode = 0;
+    int stemcode = 0;
+    int restoffset = 0;
+    int mbrn = 0;  // bars of a multibar rest
+    int pair = 0;  // 1 after ".", 3 after ","
+
+    double dotx = 0.0;
+    double doty = 0.0;
+
+    char letter = ' ';
+    char stem = ' ';  // 'u', 'l' or blank
+    bool rest = false;
     bool octshift = false;
     bool warned = false;
 
     bool dot = false;
     bool ddot = false;
     bool dotshift = false;
-    double dotx = 0.0;
-    double doty = 0.0;
 
-    int acc = 0;  // 1 flat, 2 sharp, 3 natural
     bool accdouble = false;
     bool accseen = false;  // "f", "s", "n" or "A" so far
     bool opti = false;
     bool accvset = false;
-    int accvcode = 0;
     bool acchset = false;
-    int acchcode = 0;
     bool accAo = false;
     bool accA = false;
 
-    char stem = ' ';  // 'u', 'l' or blank
     bool opta = false;
     bool opte = false;
     bool optr = false;
     bool optc = false;
     bool stemshort = false;
-    int stemcode = 0;
 
     bool wholebar = false;
     bool blank = false;
     bool resto = false;
     bool restL = false;
     bool restoff = false;
-    int restoffset = 0;
-    int mbrn = 0;  // bars of a multibar rest
 
-    int pair = 0;  // 1 after ".", 3 after ","
     bool xtup = false;   // "x": an xtuplet starts at this note
     bool xtupD = false;  // "D" or "F": the note counts as two in its xtuplet
     bool xtupF = false;

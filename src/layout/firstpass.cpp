@@ -308,9 +308,18 @@ void replayreading(const FirstPassContext& ctx, const FirstPassReplay& rp) {
 void readsource(const FirstPassContext& ctx, bool firstcall, const BlockParser& parser) {
     start(ctx, firstcall, parser);
     auto bar = std::make_unique<BarNotes>();
+    // The parser runs once per symbol: a plain function is called as such,
+    // not through the wrapper.
+    using Parse = bool (*)(const FirstPassContext&);
+    const Parse* direct = parser.parse.target<Parse>();
     for (;;) {
         parser.reset(ctx);
-        while (parser.parse(ctx)) {
+        if (direct) {
+            while ((*direct)(ctx)) {
+            }
+        } else {
+            while (parser.parse(ctx)) {
+            }
         }
         if (ctx.fp.endofsource) break;
         checkblock(ctx);

@@ -31,7 +31,9 @@ void bardisplay(Io& io, int& col, int b) {
         both(io, "\n");
         col = d + 5;
     }
-    both(io, "  Bar" + fmti(b, d));
+    std::string text = "  Bar";
+    text += fmti(b, d);
+    both(io, text);
 }
 
 void mbrdisplay(Io& io, int& col, int first, int last) {

@@ -102,6 +102,11 @@ TEST(BeamGeom, HeightsAndSlopes) {
     const std::vector<GeomCase> cases = {
         // All pair slopes 0 (each entered three times).
         {"one level", {{8, 33}, {8, 33}, {8, 33}}, {}, false, 33, 0},
+        // 30 30 34: slopes 0 (counted three times), 1/4 and 1/2, so the
+        // median is 0 where counting each slope once would give 1/4 (code
+        // 3). Height nint(94/3) = 31; the last stem, 3 levels, raises it to
+        // nint(31.9) = 32; the mean stem sqrt(142/3) = 6.9 needs no refit.
+        {"a level run outweighs the rise", {{8, 30}, {8, 30}, {8, 34}}, {}, false, 32, 0},
         // A third over 8 units: nint(0.5 x 20 x 2/8) = nint(2.5) = 3;
         // height nint((62 - 3 x 8/20)/2) = nint(30.4) = 30.
         {"a third apart", {{8, 30}, {8, 32}}, {}, false, 30, 3},
