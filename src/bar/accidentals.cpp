@@ -1,5 +1,6 @@
 #include "accidentals.h"
 
+#include <array>
 #include <cstdlib>
 #include <string_view>
 
@@ -31,22 +32,28 @@ std::string accname(int code) { return std::string(accletters(code)); }
 void accmacro(Io& io, int& lastoct, int shift, int voffset, std::string& out, std::uint32_t accword, int level,
               int mid, bool cflag) {
     if (shift == -kAccShiftZero) shift = 0;
-    if (shift == 0) {
-        out += "\\";
-    } else {
+    if (shift != 0) {
         double v = std::abs(shift) * 0.05;
         out += shift < 0 ? "\\loffset{" : "\\roffset{";
         out += v >= 1.0 ? fmtf(v, 4, 2) : fmtf(v, 3, 2);
-        out += "}{\\";
+        out += "}{";
     }
-    if (bittest(accword, kAccBigBit)) out += "big";
-    if (cflag) out += "c";
     const int code = readfield(accword, kAccCodeField);
     const std::string_view name = accletters(code);
-    if (name.empty())
-        conmsg(io, "bad accidental: " + std::to_string(code));
-    else
-        out += name;
+    if (name.empty()) conmsg(io, "bad accidental: " + std::to_string(code));
+    // The macro's name is appended in one piece: the big and cautionary
+    // forms, then the accidental (at most "\\bigcdsh").
+    std::array<char, 8> head{};
+    std::size_t n = 0;
+    head[n++] = '\\';
+    if (bittest(accword, kAccBigBit)) {
+        head[n++] = 'b';
+        head[n++] = 'i';
+        head[n++] = 'g';
+    }
+    if (cflag) head[n++] = 'c';
+    name.copy(head.data() + n, name.size());
+    out.append(head.data(), n + name.size());
     if (voffset != 0) level += voffset - 32;
     appendpaddednote(out, lastoct, level, mid);
     if (shift != 0) out += "}";
@@ -59,7 +66,8 @@ void writemainaccidental(const BarContext& ctx, int ivx, int ip) {
     int shift = field == 0 ? 0 : field - kAccShiftZero;
     // A main note set off to the left without a chord takes its accidental
     // a little further left with it.
-    if (bittest(sm.flgchd(ivx, ip), kMainLeftBit) && !bittest(sm.flgchd(ivx, ip), kChordBit)) shift -= 5;
+    const std::uint32_t fc = sm.flgchd(ivx, ip);
+    if (bittest(fc, kMainLeftBit) && !bittest(fc, kChordBit)) shift -= 5;
     const int iv = staffof(ctx.io, ctx.sm, ivx);
     std::string text;
     accmacro(ctx.io, ctx.bs.lastoct, shift, readfield(fa, kAccVShiftField), text, fa, sm.notelev(ivx, ip),

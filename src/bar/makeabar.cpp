@@ -130,14 +130,24 @@ struct SectionCtx {
     int ib = 0;
     bool clefs = false;
     bool lastsection = false;
+    double start = 0.0;  // the section's start and column step
+    double step = 0.0;
 };
 
-// Appends notestr, shifted left or right with the chord's note heads.
-void appendshifted(const BarContext& ctx, const std::string& text, std::uint32_t chd) {
+// Appends notestr shifted left or right with the chord's note heads.
+[[gnu::noinline]] void appendheadshifted(const BarContext& ctx, const std::string& text, std::uint32_t chd) {
     if (bittest(chd, kMainLeftBit))
         addtexstr(ctx.tex, "\\loff{" + text + "}");
-    else if (bittest(chd, kMainRightBit))
+    else
         addtexstr(ctx.tex, "\\roff{" + text + "}");
+}
+
+// Appends notestr, shifted when the chord's note heads are; most notes
+// are not, and take the short way.
+inline void appendshifted(const BarContext& ctx, const std::string& text, std::uint32_t chd) {
+    constexpr std::uint32_t shifted = bitmask(kMainLeftBit) | bitmask(kMainRightBit);
+    if ((chd & shifted) != 0)
+        appendheadshifted(ctx, text, chd);
     else
         addtexstr(ctx.tex, text);
 }
@@ -162,7 +172,8 @@ bool opensbeam(const BarContext& ctx, int ivx, int ip) {
     return next || beamresumes(ctx.bm, ctx.sm, ivx, ip);
 }
 
-void beamstartstep(const BarContext& ctx, const Pos& p) {
+// Inlined into the note's steps, as its tests are theirs.
+[[gnu::always_inline]] inline void beamstartstep(const BarContext& ctx, const Pos& p) {
     const ScoreModel& sm = ctx.sm;
     if (!opensbeam(ctx, p.ivx, p.ip)) return;
     if (bittest(sm.flgrest(p.ivx, p.ip), kFbStartJBit)) {
@@ -204,8 +215,10 @@ bool iswholebarrest(const BarContext& ctx, const Pos& p) {
     return !(su.pickupbar && bittest(sm.flgbeam(p.ivx, p.ip), kWholeBarRestBit));
 }
 
-// The note, rest or beamed note itself, into notestr.
-void notestep(const BarContext& ctx, const Pos& p, double& t) {
+// The note, rest or beamed note itself, into notestr. It runs for every
+// note and shares most of its tests with the note's other steps, so it is
+// inlined where they are.
+[[gnu::always_inline]] inline void notestep(const BarContext& ctx, const Pos& p, double& t) {
     BarState& bs = ctx.bs;
     const ScoreModel& sm = ctx.sm;
     bs.notestr.clear();
@@ -235,16 +248,21 @@ void notestep(const BarContext& ctx, const Pos& p, double& t) {
     }
 }
 
+// The flag words of a note as they stand before its decorations are
+// written.
+struct DecorWords {
+    std::uint32_t fr, fb, fc, fo, fa;
+    bool prevafter;  // the previous note's grace group goes at this one
+};
+
 // Decorations written in front of the note, in their fixed order.
-void decorbefore(const BarContext& ctx, const Pos& p) {
+[[gnu::noinline]] void writedecorbefore(const BarContext& ctx, const Pos& p, const DecorWords& w) {
     const ScoreModel& sm = ctx.sm;
-    std::uint32_t fr = sm.flgrest(p.ivx, p.ip), fb = sm.flgbeam(p.ivx, p.ip), fc = sm.flgchd(p.ivx, p.ip);
-    std::uint32_t fo = sm.flgorn(p.ivx, p.ip), fa = sm.flgacc(p.ivx, p.ip);
+    std::uint32_t fr = w.fr, fb = w.fb, fc = w.fc, fo = w.fo, fa = w.fa;
     if (bittest(fc, kChordBit)) preparechordaccidentals(ctx, p.ivx, p.ip);
     ctx.ws.slurup = 0;
     if (bittest(fb, kSlurBit)) writeslurs(ctx, p.ivx, p.ip);
-    bool prevafter = p.ip > 1 && bittest(sm.flgchd(p.ivx, p.ip - 1), kAfterGraceWBit);
-    if (bittest(fb, kGraceBit) || prevafter) writegracebefore(ctx, p.ivx, p.ip);
+    if (bittest(fb, kGraceBit) || w.prevafter) writegracebefore(ctx, p.ivx, p.ip);
     if (bittest(fo, kGraceSlurBit)) writegraceslurstart(ctx, p.ivx, p.ip);
     // Inside an xtuplet the notes are drawn as eighths or quarters. Only
     // dynamics, chord notes and ornaments need the drawn duration.
@@ -262,6 +280,26 @@ void decorbefore(const BarContext& ctx, const Pos& p) {
     // A dot moves only when the user shifted it or dots are placed
     // automatically.
     if (bittest(fr, kDotShiftBit) || ctx.bs.autodots) writedotshifts(ctx, p.ivx, p.ip);
+}
+
+// Most notes have no decorations in front of them but an accidental: the
+// words tell so, and the other writers are called only for a note that
+// has more.
+inline void decorbefore(const BarContext& ctx, const Pos& p) {
+    const ScoreModel& sm = ctx.sm;
+    DecorWords w{sm.flgrest(p.ivx, p.ip), sm.flgbeam(p.ivx, p.ip), sm.flgchd(p.ivx, p.ip), sm.flgorn(p.ivx, p.ip),
+                 sm.flgacc(p.ivx, p.ip), p.ip > 1 && bittest(sm.flgchd(p.ivx, p.ip - 1), kAfterGraceWBit)};
+    constexpr std::uint32_t restbits = bitmask(kDynBit) | bitmask(kDotShiftBit);
+    constexpr std::uint32_t beambits = bitmask(kSlurBit) | bitmask(kGraceBit);
+    constexpr std::uint32_t ornbits = bitmask(kGraceSlurBit) | bitmask(kBcMarkBit) | kOrnamentMask;
+    bool more = (w.fr & restbits) != 0 || (w.fb & beambits) != 0 || bittest(w.fc, kChordBit) ||
+                (w.fo & ornbits) != 0 || w.prevafter || ctx.bs.setup.midion || ctx.bs.autodots;
+    if (more) {
+        writedecorbefore(ctx, p, w);
+        return;
+    }
+    ctx.ws.slurup = 0;
+    if (readbits(w.fa, kAccField) != 0 && !bittest(w.fa, kAccOptIBit)) writemainaccidental(ctx, p.ivx, p.ip);
 }
 
 // The grace group that follows note ip.
@@ -321,17 +359,17 @@ void notesequence(const BarContext& ctx, const SectionCtx& sc, const Pos& p, dou
     BarState& bs = ctx.bs;
     const ScoreModel& sm = ctx.sm;
     if (firstinsection) bs.lastoct = startoct(notemid(ctx, p.iv, p.ivx, p.ip));
-    double step = bs.secstep(sc.ib);
+    double step = sc.step;
     // Figures go with the top voice, while the block has any left.
     bool figures = p.ivx == 1 && ctx.ws.fignext <= sm.nfigr;
     if (figures) writefigures(ctx, t - kTol, t, step);
     while (t + kTol < bs.ttime(p.k)) {
         addtexstr(ctx.tex, "\\sk");
-        t += bs.secstep(sc.ib);
+        t += step;
     }
     std::uint32_t fr = sm.flgrest(p.ivx, p.ip);
     if (bittest(fr, kUShiftBit) || bittest(fr, kGrpShiftStartBit)) writeuserspace(ctx, p.ivx, p.ip, true);
-    if (bs.askpointer(p.ivx) <= bs.extraskip.count()) writeextraskips(ctx, p.ivx, t, bs.secstart(sc.ib));
+    if (bs.askpointer(p.ivx) <= bs.extraskip.count()) writeextraskips(ctx, p.ivx, t, sc.start);
     // Figures at the note, and any left between the last column and it.
     if (figures) writefigures(ctx, t + kTol, t, step);
     if (sc.clefs && bittest(sm.flgbeam(p.ivx, p.ip), kClefChangeBit)) writeclefchange(ctx, p.ivx, p.ip);
@@ -346,7 +384,7 @@ void notesequence(const BarContext& ctx, const SectionCtx& sc, const Pos& p, dou
     if (p.ip == bs.nnotesbar(p.ivx)) aftergracefit(ctx, sc, p);
     if (bittest(sm.flgchd(p.ivx, p.ip), kAfterGraceABit))
         writegraceafter(ctx, p.ivx, p.ip, "Problem finding grace index at \"do 77\"");
-    t += bs.secstep(sc.ib);
+    t += step;
 }
 
 // How far the voice's last note sticks out to the right of its column,
@@ -398,7 +436,7 @@ void writevoice(const BarContext& ctx, const SectionCtx& sc, int iv, int ivx) {
     BarState& bs = ctx.bs;
     if (ivx >= 2) addtexstr(ctx.tex, ivx > ctx.sm.nstaff ? "\\nextvoice" : sepof(bs.setup, iv - 1));
     if (ivx == ctx.sm.nstaff) writetoptexts(ctx);
-    double t = bs.secstart(sc.ib);
+    double t = sc.start;
     bool first = true;
     // The voice's notes in the section follow on from those of the section
     // before, in the order of the list.
@@ -432,6 +470,8 @@ void writesection(const BarContext& ctx, int ib) {
     SectionCtx sc;
     sc.ib = ib;
     sc.lastsection = ib == bs.nsect;
+    sc.start = bs.secstart(ib);
+    sc.step = bs.secstep(ib);
     segnoline(ctx, ib);
     sc.clefs = sectionclefs(ctx, ib);
     double v = bs.secwidth(ib);

@@ -54,8 +54,9 @@ SectionTimes sectiontimes(const BarContext& ctx, int ib) {
     return st;
 }
 
-// The beam of the bar that holds note ip of voice ivx, 0 when none.
-int beamholding(const BarContext& ctx, int ivx, int ip) {
+// The beam of the bar that holds note ip of voice ivx, 0 when none. The
+// scan asks it for most notes, and it is inlined there.
+[[gnu::always_inline]] inline int beamholding(const BarContext& ctx, int ivx, int ip) {
     const BeamState& bm = ctx.bm;
     for (int ib = 1, n = bm.nbeams(ivx); ib <= n; ++ib)
         if (ip >= bm.beamfirst(ivx, ib) && ip <= bm.beamlast(ivx, ib)) return ib;
@@ -110,12 +111,12 @@ struct Front {
 // The previous note of the voice leaves a flag (an unbeamed short note
 // with its stem up) or a ")" sticking out to the right. A beam whose first
 // note has option "a" does not count as a beam here.
-bool prevflag(const BarContext& ctx, int iv, int ivx, int ip) {
+// The previous note's rest word and duration come from the caller.
+bool prevflag(const BarContext& ctx, int iv, int ivx, int ip, std::uint32_t prevrest, int d) {
     const ScoreModel& sm = ctx.sm;
     int prev = ip - 1;
     if (bittest(sm.flgorn(ivx, prev), kOrnRParenBit)) return true;
-    if (isrest(sm, ivx, prev)) return false;
-    int d = sm.notedur(ivx, prev);
+    if (bittest(prevrest, kRestBit)) return false;
     if (d <= kTol || d >= 16 - kTol) return false;
     // The beam is looked at first: it is cheaper than the stem direction.
     int ib = beamholding(ctx, ivx, prev);
@@ -146,9 +147,10 @@ Front scanfront(const BarContext& ctx, int iv, int ivx, int ip, bool clefs) {
         std::uint32_t pc = sm.flgchd(ivx, ip - 1);
         f.prevafter = bittest(pc, kAfterGraceABit) || bittest(pc, kAfterGraceWBit);
         f.grace = f.grace || f.prevafter;
-        f.rightheads = bittest(sm.flgrest(ivx, ip - 1), kRightOffBit);
-        f.flag = prevflag(ctx, iv, ivx, ip);
+        std::uint32_t pr = sm.flgrest(ivx, ip - 1);
         int pd = sm.notedur(ivx, ip - 1);
+        f.rightheads = bittest(pr, kRightOffBit);
+        f.flag = prevflag(ctx, iv, ivx, ip, pr, pd);
         f.dot = pd > 0 && hasdots(pd);
     }
     f.clef = clefs && bittest(fb, kClefChangeBit);

@@ -60,27 +60,22 @@ double columnwidth(const BarSetup& setup, double step, double ratio) {
 
 namespace {
 
+// A voice's place in the merge. The table of cursors starts zeroed (the
+// state of a voice before its first note), and the cursor of a voice with
+// notes in the bar is set up as its first note is listed.
 struct VoiceCursor {
-    int next = 1;          // index of the voice's next note
-    double time = kNever;  // its start time
-    bool xtupopen = false;
-    int autofb = 0;        // automatic forced beam made for the open xtuplet
-    double xtupat = 0.0;   // the open xtuplet's start, block time
+    int next;       // index of the voice's next note
+    int nnotes;     // the voice's notes in the bar
+    int prevdur;    // duration of the note listed last
+    int autofb;     // automatic forced beam made for the open xtuplet
+    bool xtupopen;
+    double time;    // the next note's start time
+    double xtupat;  // the open xtuplet's start, block time
 };
 
 [[noreturn]] [[gnu::noinline, gnu::cold]] void toomanynotes(Io& io) {
     conmsg(io, "More than " + std::to_string(kMaxTimed) + " notes in one bar, counting all voices");
     abortrun();
-}
-
-void addentry(const BarContext& ctx, int ivx, int ip, double t) {
-    BarState& bs = ctx.bs;
-    if (bs.ntimed >= kMaxTimed) toomanynotes(ctx.io);
-    ++bs.ntimed;
-    bs.tvoice(bs.ntimed) = ivx;
-    bs.tnote(bs.ntimed) = ip;
-    bs.ttime(bs.ntimed) = t;
-    bs.tdur(bs.ntimed) = fnote(ctx, ivx, ip);
 }
 
 // True when block time t lies inside one of the voice's forced beams.
@@ -126,14 +121,6 @@ void trackxtuplet(const BarContext& ctx, VoiceCursor& vc, int ivx, int d, double
     }
 }
 
-// Lists note ip of voice ivx at time t; only a note in or after an
-// xtuplet has more to do.
-void listnote(const BarContext& ctx, VoiceCursor& vc, int ivx, int ip, double t) {
-    addentry(ctx, ivx, ip, t);
-    int d = std::as_const(ctx.sm).notedur(ivx, ip);
-    if (d == 0 || vc.xtupopen) trackxtuplet(ctx, vc, ivx, d, t);
-}
-
 // A continued forced beam forces a section break at its column: the
 // column's first entry is marked.
 void markcontinuedbeam(const BarContext& ctx, int k) {
@@ -141,6 +128,32 @@ void markcontinuedbeam(const BarContext& ctx, int k) {
     int first = k;
     while (first > 1 && std::fabs(bs.ttime(first - 1) - bs.ttime(k)) < kTol) --first;
     bitset(ctx.sm.flgrest(bs.tvoice(first), bs.tnote(first)), kContinuedBeamBit);
+}
+
+// Lists note ip of voice ivx at time t as the next entry and returns its
+// sounding duration. The entry before learns its column step, and the
+// note learns its entry; only a note in or after an xtuplet has more to do.
+// It runs once for every note, and is inlined into the merge.
+[[gnu::always_inline]] inline double listnote(const BarContext& ctx, VoiceCursor& vc, int ivx, int ip, double t) {
+    BarState& bs = ctx.bs;
+    ScoreModel& sm = ctx.sm;
+    if (bs.ntimed >= kMaxTimed) toomanynotes(ctx.io);
+    int k = ++bs.ntimed;
+    int d = std::as_const(sm).notedur(ivx, ip);
+    // A note with a duration of its own after one that has its own too
+    // sounds for that duration; only an xtuplet's notes share theirs.
+    double f = d > 0 && (ip == 1 || vc.prevdur != 0) ? d : fnote(ctx, ivx, ip);
+    vc.prevdur = d;
+    bs.tvoice(k) = ivx;
+    bs.tnote(k) = ip;
+    bs.ttime(k) = t;
+    bs.tdur(k) = f;
+    if (k > 1) bs.dtcol(k - 1) = t - bs.ttime(k - 1);
+    std::uint32_t w = std::as_const(sm).flgrest(ivx, ip);
+    if (bittest(w, kFbStartJBit) || bittest(w, kFbAfterJBit)) markcontinuedbeam(ctx, k);
+    setbits(ctx.io, sm.flgchd(ivx, ip), kTimeEntryField, k);
+    if (d == 0 || vc.xtupopen) trackxtuplet(ctx, vc, ivx, d, t);
+    return f;
 }
 
 }  // namespace
@@ -165,9 +178,9 @@ void buildtimelist(const BarContext& ctx) {
         if (bs.nnotesbar(ivx) < 1) return;
         VoiceCursor& vc = cur(++nactive);
         voiceof(nactive) = ivx;
-        listnote(ctx, vc, ivx, 1, 0.0);
-        double d = bs.tdur(bs.ntimed);
-        bool fills = std::fabs(d - su.lenbar) < kTol || bs.nnotesbar(ivx) == 1;
+        vc.nnotes = bs.nnotesbar(ivx);
+        double d = listnote(ctx, vc, ivx, 1, 0.0);
+        bool fills = std::fabs(d - su.lenbar) < kTol || vc.nnotes == 1;
         vc.next = 2;
         vc.time = fills ? kNever : d;
     });
@@ -187,19 +200,13 @@ void buildtimelist(const BarContext& ctx) {
         VoiceCursor& vc = cur(best);
         int ivx = voiceof(best);
         int ip = vc.next;
-        listnote(ctx, vc, ivx, ip, besttime);
+        double d = listnote(ctx, vc, ivx, ip, besttime);
         ++vc.next;
-        vc.time = ip >= bs.nnotesbar(ivx) ? kNever : vc.time + bs.tdur(bs.ntimed);
+        vc.time = ip >= vc.nnotes ? kNever : vc.time + d;
     }
     for (int j = 1; j <= nactive; ++j) bs.nlisted(voiceof(j)) = cur(j).next - 1;
-    // Each note learns its entry, each column its step.
-    for (int k = 1; k <= bs.ntimed; ++k) {
-        int ivx = bs.tvoice(k), ip = bs.tnote(k);
-        std::uint32_t w = std::as_const(sm).flgrest(ivx, ip);
-        if (bittest(w, kFbStartJBit) || bittest(w, kFbAfterJBit)) markcontinuedbeam(ctx, k);
-        bs.dtcol(k) = k < bs.ntimed ? bs.ttime(k + 1) - bs.ttime(k) : bs.tdur(k);
-        setbits(ctx.io, sm.flgchd(ivx, ip), kTimeEntryField, k);
-    }
+    // The last column's step is its note's own length.
+    if (bs.ntimed > 0) bs.dtcol(bs.ntimed) = bs.tdur(bs.ntimed);
 }
 
 namespace {
@@ -208,12 +215,14 @@ namespace {
 bool forcesbreak(const BarContext& ctx, int j, bool& clef) {
     const ScoreModel& sm = ctx.sm;
     int ivx = ctx.bs.tvoice(j), ip = ctx.bs.tnote(j);
-    clef = bittest(sm.flgbeam(ivx, ip), kClefAtTimeBit);
+    std::uint32_t fb = sm.flgbeam(ivx, ip);
+    clef = bittest(fb, kClefAtTimeBit);
     if (clef || bittest(sm.flgrest(ivx, ip), kContinuedBeamBit)) return true;
     if (ivx != 1) return false;
-    std::uint32_t fb = sm.flgbeam(ivx, ip);
-    return bittest(sm.flgorn(ivx, ip), kOrnSegnoBit) || bittest(fb, kLeftRepeatBit) || bittest(fb, kRightRepeatBit) ||
-           bittest(fb, kDoubleBarBit) || bittest(fb, kHeavyBarBit) || bittest(sm.flgchd(ivx, ip), kKeyChangeBit);
+    constexpr std::uint32_t barmarks =
+        bitmask(kLeftRepeatBit) | bitmask(kRightRepeatBit) | bitmask(kDoubleBarBit) | bitmask(kHeavyBarBit);
+    return (fb & barmarks) != 0 || bittest(sm.flgorn(ivx, ip), kOrnSegnoBit) ||
+           bittest(sm.flgchd(ivx, ip), kKeyChangeBit);
 }
 
 // Checks the entries of the column first..last for a forced break. A clef

@@ -10,10 +10,12 @@ namespace qtv {
 
 // The bar's timeline as the beam grouping and the beam writers read it:
 // each note's start, sounding duration and place, found through the list
-// index kept in its flag word.
+// index kept in its flag word. The clock refers to the bar's context, which
+// it must not outlive; one made from a temporary context does not compile.
 class TimelineClock : public BarClock {
    public:
     explicit TimelineClock(const BarContext& ctx) : ctx_(ctx) {}
+    explicit TimelineClock(BarContext&&) = delete;
     int nnotes(int ivx) const override;
     double start(int ivx, int ip) const override;
     double sound(int ivx, int ip) const override;
@@ -22,7 +24,7 @@ class TimelineClock : public BarClock {
 
    private:
     int entry(int ivx, int ip) const;
-    BarContext ctx_;
+    const BarContext& ctx_;
 };
 
 // Sounding duration of note ip of voice ivx in the bar: its own duration,
