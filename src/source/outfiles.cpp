@@ -133,6 +133,29 @@ void stageoutput(Io& io, const std::string& name, std::string_view bytes) {
     io.staged.push_back(f);
 }
 
+void stageoutputpieces(Io& io, const std::string& name, const std::function<void(const PutPiece&)>& produce) {
+    StagedFile f{name, {}, io.path(name)};
+    if (isfolder(f.dest)) cannotwrite(io, name);
+    int fd = createunique(f.dest, f.temp);
+    if (fd < 0) cannotwrite(io, name);
+    bool ok = true;
+    try {
+        produce([fd, &ok](std::string_view piece) {
+            if (ok) ok = writeall(fd, piece);
+        });
+    } catch (...) {
+        ::close(fd);
+        removetemp(f.temp);
+        throw;
+    }
+    if (::close(fd) != 0) ok = false;
+    if (!ok) {
+        removetemp(f.temp);
+        cannotwrite(io, name);
+    }
+    io.staged.push_back(f);
+}
+
 void commitoutputs(Io& io) {
     for (const StagedFile& f : io.staged)
         if (isfolder(f.dest)) cannotwrite(io, f.name);

@@ -6,6 +6,7 @@
 // at once.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,11 @@ namespace qtv {
 // Writes bytes under a fresh temporary name beside the named file and keeps
 // it for commitoutputs. A failure ends the run with "Cannot write <name>".
 void stageoutput(Io& io, const std::string& name, std::string_view bytes);
+
+// The same for a file produced in pieces: produce hands each piece to put,
+// which writes it at once, so that the whole file is never held in memory.
+using PutPiece = std::function<void(std::string_view)>;
+void stageoutputpieces(Io& io, const std::string& name, const std::function<void(const PutPiece&)>& produce);
 
 // Renames every staged file into place. A destination that cannot be
 // replaced (a folder of that name) is found before any file is renamed, so

@@ -150,16 +150,35 @@ std::vector<std::string> assemblelines(const AssemblyInput& in) {
 
 void assembletex(Io& io, const std::string& target, const AssemblyInput& in) {
     // The lines are at most as long as the body's, with room for the pieces
-    // put in.
-    std::size_t size = 0;
+    // put in. A small file is built whole and written at once; a larger one
+    // goes out in pieces of about kPiece bytes through one buffer instead of
+    // being built whole in fresh memory.
+    constexpr std::size_t kPiece = 32768;
+    std::size_t size = 4096;
     for (const std::string& l : *in.body) size += l.size() + 1;
-    std::string text;
-    text.reserve(size + 4096);
-    assemble(in, [&text](std::string_view line) {
-        text += line;
-        text += '\n';
+    if (size <= kPiece) {
+        std::string text;
+        text.reserve(size);
+        assemble(in, [&text](std::string_view line) {
+            text += line;
+            text += '\n';
+        });
+        stageoutput(io, target, text);
+        return;
+    }
+    stageoutputpieces(io, target, [&in](const PutPiece& put) {
+        std::string text;
+        text.reserve(kPiece + 2 * kRecord);
+        assemble(in, [&text, &put](std::string_view line) {
+            text += line;
+            text += '\n';
+            if (text.size() >= kPiece) {
+                put(text);
+                text.clear();
+            }
+        });
+        put(text);
     });
-    stageoutput(io, target, text);
 }
 
 }  // namespace qtv

@@ -197,4 +197,42 @@ TEST(Assembly, FileIsWrittenWholeUnderItsName) {
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 
+// A file larger than one write goes out in pieces; every line arrives whole
+// and in order, cut to its record of 129 characters without trailing
+// blanks, and a failed destination still leaves nothing behind.
+TEST(Assembly, LargeFileIsWrittenInPiecesUnchanged) {
+    qtvtest::TempDir dir;
+    qtv::Io io;
+    std::ostringstream console;
+    io.out = &console;
+    io.workdir = dir.path();
+    std::vector<std::string> lines;
+    std::string expected = "%%%%%%%%%%%%%%%%%\n%\n% job.tex\n%\n%%%%%%%%%%%%%%%%\n\\input musixtex\n\\input qtv\n";
+    for (int i = 1; i <= 3000; ++i) {
+        std::string text = "\\notes line " + std::to_string(i);
+        if (i % 7 == 0) {
+            // Longer than the record: the tail past column 129 is cut.
+            lines.push_back(text + std::string(200 - text.size(), 'x'));
+            expected += text + std::string(129 - text.size(), 'x') + "\n";
+        } else {
+            lines.push_back(text + "    ");
+            expected += text + "\n";
+        }
+    }
+    std::vector<std::string> body = withbanner(lines);
+    std::vector<double> none;
+    qtv::AssemblyInput in{&body, nullptr, nullptr, nullptr, false, false, false, &none, &none};
+    qtv::assembletex(io, "job.tex", in);
+    EXPECT_FALSE(std::filesystem::exists(dir / "job.tex"));
+    qtv::commitoutputs(io);
+    const std::string written = qtvtest::readfile(dir / "job.tex");
+    EXPECT_GT(written.size(), 3u * 32768u);  // several pieces
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(qtvtest::filesin(dir.path()), std::vector<std::string>{"job.tex"});
+
+    EXPECT_THROW(qtv::assembletex(io, "missing/job.tex", in), qtv::RunStop);
+    EXPECT_EQ(console.str(), " Cannot write missing/job.tex\n");
+    EXPECT_EQ(qtvtest::filesin(dir.path()), std::vector<std::string>{"job.tex"});
+}
+
 }  // namespace
