@@ -149,6 +149,11 @@ void startsecondpass(const SecondPassContext& ctx, bool outputmode) {
     ws.outputmode = outputmode;
     ctx.tex.outputon = outputmode;
     ctx.tex.body.clear();
+    // Room for the body at once, so that growing it does not move every line
+    // written so far into fresh memory: a score writes well under one TeX
+    // line for every four characters of its source, and the pages of the
+    // room it leaves unused are never touched.
+    if (outputmode) ctx.tex.body.reserve(static_cast<std::size_t>(ctx.src.srctotal) / 4 + 256);
     ctx.bm.manybeams = false;
     loadlayoutrecords(ctx);
     readheaderagain(ctx);
