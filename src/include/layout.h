@@ -165,16 +165,6 @@ struct PageLayout {
     double staffdist = 0.0;  // staff distance including the staff itself
 };
 
-// The line store as loading left it, so that a later run of the first pass
-// (optimisation) starts from the same source and does not insert its include
-// files a second time.
-struct LoadedSource {
-    bool saved = false;
-    std::string srctext;
-    Table<int, kMaxSrcLines> srclinelen;
-    int nsrclines = 0;
-};
-
 // What a run of the first pass with firstcall false found before it laid the
 // systems out. Only the layout of systems reads the bars per system, so every
 // such run reads the source to the same tables and writes the same messages;
@@ -286,7 +276,6 @@ struct Layout {
     std::string recordjobname;
     int recordjobnamelen = 0;
 
-    LoadedSource loaded;
     FirstPassReplay replay;
     LayoutMemo memo;
 

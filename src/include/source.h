@@ -109,6 +109,13 @@ struct SourceStore {
     std::string srctext;  // at most kMaxSrcChars characters
     Table<int, kMaxSrcLines> srclinelen;
     int nsrclines = 0;
+    // The store as loaded, kept only once a first pass changes it (an
+    // include file spliced in, the last block closed): a later first pass
+    // starts again from the loaded text. Most scores never change it, and
+    // no copy is made for them.
+    bool pristinekept = false;
+    std::string pristinetext;
+    std::vector<int> pristinelen;  // srclinelen(1..) as loaded
     int srcnext = 1;
     int srcpos = 0;
     int srctotal = 0;

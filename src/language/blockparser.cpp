@@ -248,6 +248,7 @@ bool fpsourceend(const FirstPassContext& ctx) {
         abortrun();
     }
     st.endflag1 = false;
+    keeppristine(st);
     st.srctext += " /";
     st.srctotal += 2;
     const int n = st.nsrclines;

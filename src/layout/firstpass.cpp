@@ -10,6 +10,7 @@
 #include "../source/include.h"
 #include "../source/messages.h"
 #include "../source/srcerror.h"
+#include "../source/store.h"
 #include "progress.h"
 #include "records.h"
 #include "spacing.h"
@@ -35,17 +36,8 @@ void finish(Io& io) {
 }
 
 // The store as loading left it: kept on the first run, put back on later ones.
-void startsource(SourceStore& st, LoadedSource& loaded) {
-    if (!loaded.saved) {
-        loaded.srctext = st.srctext;
-        loaded.srclinelen = st.srclinelen;
-        loaded.nsrclines = st.nsrclines;
-        loaded.saved = true;
-    } else {
-        st.srctext = loaded.srctext;
-        st.srclinelen = loaded.srclinelen;
-        st.nsrclines = loaded.nsrclines;
-    }
+void startsource(SourceStore& st) {
+    restorepristine(st);
     auto recorder = std::move(st.mac1.recorder);
     st.mac1 = MacroTables{};
     st.mac1.recorder = std::move(recorder);
@@ -100,7 +92,7 @@ void start(const FirstPassContext& ctx, bool firstcall, const BlockParser& parse
     }
     resetlayout(ctx.lay);
     if (!quiet) ctx.lay.displaycol = 81;
-    startsource(ctx.src, ctx.lay.loaded);
+    startsource(ctx.src);
     readheader(ctx.io, ctx.src, ctx.hdr);
     takeheader(ctx, firstcall);
     parser.start(ctx);

@@ -22,15 +22,13 @@ int systemsperpage(int nstaff) {
 
 void resetlayout(Layout& lay) {
     // The fresh state is built in place, keeping the bars per system and
-    // the loaded source: the tables are large, and a copy would touch them
+    // what an earlier run left for later ones: the tables are large, and a copy would touch them
     // twice more. The layout the run was built with is fresh already.
     if (!lay.fresh) {
         const auto nbarsys = lay.nbarsys;
-        LoadedSource loaded = std::move(lay.loaded);
         FirstPassReplay replay = std::move(lay.replay);
         rebuild(lay);
         lay.nbarsys = nbarsys;
-        lay.loaded = std::move(loaded);
         lay.replay = std::move(replay);
     }
     lay.fresh = false;

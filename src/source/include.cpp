@@ -55,6 +55,7 @@ void insertline(Io& io, SourceStore& st, int i, std::size_t p, const std::string
         logmsg(io, "Include file makes the source longer than 65536 characters");
         abortrun();
     }
+    keeppristine(st);
     for (int k = st.nsrclines; k >= i; --k) st.srclinelen(k + 1) = st.srclinelen(k);
     st.srclinelen(i) = static_cast<int>(text.size());
     st.srctext.insert(p, text);

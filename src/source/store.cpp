@@ -20,6 +20,7 @@ void loadsource(Io& io, SourceStore& st, std::istream& file) {
     st.srcnext = 1;
     st.srcpos = 0;
     st.srctext.clear();
+    st.pristinekept = false;
     std::string raw;
     bool more = true;
     for (int n = 0; n < kMaxSrcLines; ++n) {
@@ -49,6 +50,24 @@ void loadsource(Io& io, SourceStore& st, std::istream& file) {
         abortrun();
     }
     st.nsrclines = st.srcnext - 1;
+}
+
+void keeppristine(SourceStore& st) {
+    if (st.pristinekept) return;
+    st.pristinetext = st.srctext;
+    st.pristinelen.resize(static_cast<std::size_t>(st.nsrclines));
+    for (int k = 1; k <= st.nsrclines; ++k) st.pristinelen[static_cast<std::size_t>(k - 1)] = st.srclinelen(k);
+    st.pristinekept = true;
+}
+
+void restorepristine(SourceStore& st) {
+    if (!st.pristinekept) return;
+    const int n = static_cast<int>(st.pristinelen.size());
+    st.srctext = st.pristinetext;
+    for (int k = 1; k <= n; ++k) st.srclinelen(k) = st.pristinelen[static_cast<std::size_t>(k - 1)];
+    // Lines a change added past the loaded ones held no length when loaded.
+    for (int k = n + 1; k <= st.nsrclines; ++k) st.srclinelen(k) = 0;
+    st.nsrclines = n;
 }
 
 void readstoreline(SourceStore& st, Line& line) {

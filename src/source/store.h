@@ -21,6 +21,11 @@ void loadsource(Io& io, SourceStore& st, std::istream& file);
 // Copies stored line srcnext into the buffer and advances to the next line.
 void readstoreline(SourceStore& st, Line& line);
 
+// Keeps the store as loaded before its first change; restorepristine puts
+// it back for a later first pass (nothing to do while it was never changed).
+void keeppristine(SourceStore& st);
+void restorepristine(SourceStore& st);
+
 // Next line from macro playback or from the store; sets endflag when the
 // store is used up (the buffer is then left unchanged).
 void nextsrcline(SourceStore& st, MacroTables& mac, Line& line, bool& endflag);

@@ -140,7 +140,7 @@ TEST(Systems, LaterRunsTakeTheGivenBarsPerSystem) {
 }
 
 // A later run of the first pass starts from the start values again, keeping
-// only the bars per system it was given and the source as loaded.
+// only the bars per system it was given.
 TEST(Systems, AResetAfterARunGivesTheStartValuesBack) {
     auto lay = layouttest::freshlayout();
     EXPECT_EQ(lay->barminspace(7), -1.0);
@@ -150,8 +150,6 @@ TEST(Systems, AResetAfterARunGivesTheStartValuesBack) {
     lay->barminspace(7) = 2.0;
     lay->ientry(2) = 9;
     lay->nbarsys(1) = 4;
-    lay->loaded.saved = true;
-    lay->loaded.nsrclines = 40;
     qtv::resetlayout(*lay);
     EXPECT_EQ(lay->ibarcnt, 0);
     EXPECT_EQ(lay->nsyst, 0);
@@ -162,8 +160,6 @@ TEST(Systems, AResetAfterARunGivesTheStartValuesBack) {
     EXPECT_EQ(lay->ientry(2), 0);
     EXPECT_EQ(lay->lbbar(0), 1);
     EXPECT_EQ(lay->nbarsys(1), 4);
-    EXPECT_TRUE(lay->loaded.saved);
-    EXPECT_EQ(lay->loaded.nsrclines, 40);
 }
 
 TEST(Systems, SystemsPerPage) {

@@ -145,4 +145,28 @@ TEST(Store, MacroPlaybackOverThreeLines) {
     EXPECT_EQ(st.srcnext, 4);
 }
 
+// A store changed after loading (an include file spliced in, the last block
+// closed) is put back as loaded, lengths past the loaded lines cleared; one
+// never changed is left as it is.
+TEST(Store, RestoreGivesBackTheStoreAsLoaded) {
+    SourceStore st = loaded("ab\ncde\n");
+    qtv::restorepristine(st);
+    EXPECT_FALSE(st.pristinekept);
+    EXPECT_EQ(st.srctext, "abcde");
+
+    qtv::keeppristine(st);
+    st.srctext += " /";
+    st.srclinelen(2) = 5;
+    st.srclinelen(3) = 2;
+    st.nsrclines = 3;
+    qtv::keeppristine(st);  // a second change keeps the first copy
+    st.srctext.insert(0, "xyz");
+    qtv::restorepristine(st);
+    EXPECT_EQ(st.srctext, "abcde");
+    EXPECT_EQ(st.nsrclines, 2);
+    EXPECT_EQ(st.srclinelen(1), 2);
+    EXPECT_EQ(st.srclinelen(2), 3);
+    EXPECT_EQ(st.srclinelen(3), 0);
+}
+
 }  // namespace
