@@ -20,16 +20,21 @@ std::string stars(int w) { return std::string(static_cast<std::size_t>(w), '*');
 
 using U128 = unsigned __int128;
 
-// 10^0 .. 10^22, the powers the exact path multiplies by.
-constexpr std::array<U128, 23> kPow10 = [] {
-    std::array<U128, 23> p{};
-    U128 x = 1;
-    for (U128& e : p) {
+// 10^0 .. 10^22 in T; every one is exact both as a 128-bit integer and as
+// a double.
+template <typename T>
+constexpr std::array<T, 23> powersof10() {
+    std::array<T, 23> p{};
+    T x = 1;
+    for (T& e : p) {
         e = x;
         x *= 10;
     }
     return p;
-}();
+}
+
+// The powers the exact path multiplies by.
+constexpr std::array<U128, 23> kPow10 = powersof10<U128>();
 
 // |a| for 1e-7 <= a < 1e15 rounded to 15 significant digits, ties to even,
 // as the integer n of 15 digits and the decimal exponent of its first digit;
@@ -133,15 +138,7 @@ std::string roundeddigits(double v, int d, bool& negative) {
 // 10^e as a double: the powers 10^0 .. 10^22 are exact doubles and come from
 // a table (pow gives the same exact values); others go through pow.
 double pow10of(int e) {
-    static constexpr std::array<double, 23> kExact = [] {
-        std::array<double, 23> p{};
-        double x = 1.0;
-        for (double& v : p) {
-            v = x;
-            x *= 10.0;
-        }
-        return p;
-    }();
+    static constexpr std::array<double, 23> kExact = powersof10<double>();
     return e >= 0 && e <= 22 ? kExact[static_cast<std::size_t>(e)] : std::pow(10.0, e);
 }
 

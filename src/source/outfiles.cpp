@@ -128,9 +128,7 @@ bool isfolder(const fs::path& p) {
 }  // namespace
 
 void stageoutput(Io& io, const std::string& name, std::string_view bytes) {
-    StagedFile f{name, {}, io.path(name)};
-    if (isfolder(f.dest) || !writetemp(f.dest, bytes, f.temp)) cannotwrite(io, name);
-    io.staged.push_back(f);
+    stageoutputpieces(io, name, [bytes](const PutPiece& put) { put(bytes); });
 }
 
 void stageoutputpieces(Io& io, const std::string& name, const std::function<void(const PutPiece&)>& produce) {

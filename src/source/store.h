@@ -36,21 +36,19 @@ void nextsrcline(SourceStore& st, MacroTables& mac, Line& line, bool& endflag);
 // Within a line the fetch is one step of the column, done in place; only a
 // used-up line (and a column no fetch can come from) goes out of line.
 void nextcharline(SourceStore& st, MacroTables& mac, bool& endflag, Line& line, int& col, char& ch);
-inline void nextchar1(SourceStore& st, Line& line, int& col, char& ch) {
+inline void nextcharof(SourceStore& st, MacroTables& mac, bool& endflag, Line& line, int& col, char& ch) {
     if (col >= 0 && col < Line::length) {
         ++col;
         ch = line(col);
         return;
     }
-    nextcharline(st, st.mac1, st.endflag1, line, col, ch);
+    nextcharline(st, mac, endflag, line, col, ch);
+}
+inline void nextchar1(SourceStore& st, Line& line, int& col, char& ch) {
+    nextcharof(st, st.mac1, st.endflag1, line, col, ch);
 }
 inline void nextchar2(SourceStore& st, Line& line, int& col, char& ch) {
-    if (col >= 0 && col < Line::length) {
-        ++col;
-        ch = line(col);
-        return;
-    }
-    nextcharline(st, st.mac2, st.endflag2, line, col, ch);
+    nextcharof(st, st.mac2, st.endflag2, line, col, ch);
 }
 
 // Text of stored line k (1-based), without trailing blanks.
